@@ -269,13 +269,6 @@ uint16_t InformationWord(uint16_t firstInformation, int log, int word)
 
 }  // namespace
 
-qint64 TDataLogPage::ReportedRecordSize(int log) const
-{
-    const std::optional<uint16_t> size =
-        m_logic && log >= 0 ? m_logic->ReportedWord(InformationWord(m_blocks.firstInformation, log, 4)) : std::nullopt;
-    return size.value_or(0);
-}
-
 QDateTime TDataLogPage::ReportedFirstRecordTime(int log) const
 {
     const std::optional<QList<uint16_t>> stamp = m_logic && log >= 0 && m_blocks.stamp
@@ -285,20 +278,25 @@ QDateTime TDataLogPage::ReportedFirstRecordTime(int log) const
     return ParseDateTimeText(stamp ? m_blocks.stamp((*stamp)[0], (*stamp)[1], (*stamp)[2]) : QString());
 }
 
-bool TDataLogPage::BeginRead(UserPrompt& prompt, const std::function<bool(int log, int status)>& settingError)
+std::optional<QList<uint16_t>> TDataLogPage::BeginRead(UserPrompt& prompt,
+                                                       const std::function<bool(int log, int status)>& settingError)
 {
-    const int log = ComboDataLog->currentIndex();
+    const int log = std::max(ComboDataLog->currentIndex(), 0);
     const std::optional<int> status = ReportedWindowStatus();
     if (status && StatusText(*status) == Erasing) {
         prompt.info(tr("Memory is being erased, please wait and try later."));
-        return false;
+        return std::nullopt;
     }
     if (status && settingError && settingError(log, *status)) {
         prompt.info(tr("The value of Record Size is wrong. Please set Data Log %1 Settings again.").arg(log + 1));
-        return false;
+        return std::nullopt;
     }
-    if (!prompt.confirm(tr("Are you sure you want to read the data log?")))
-        return false;
+    if (!m_logic || !prompt.confirm(tr("Are you sure you want to read the data log?")))
+        return std::nullopt;
+    std::optional<QList<uint16_t>> information =
+        DataLogInformationFor(*m_logic, InformationWord(m_blocks.firstInformation, log, 0), InformationWords);
+    if (!information)
+        return std::nullopt;
     // A read still running ends first: nothing of it is taken into this one.
     Retrieval().Start();
     // A chosen start time becomes a start record number.
@@ -313,7 +311,7 @@ bool TDataLogPage::BeginRead(UserPrompt& prompt, const std::function<bool(int lo
     SetChoicesEnabled(false);
     EditStartRecord->setEnabled(false);
     StringGridDataLog->ClearCells();
-    return true;
+    return information;
 }
 
 bool TDataLogPage::ConfirmStop(UserPrompt& prompt) const
@@ -540,6 +538,15 @@ void TDataLogPage::GoOnAfterInformation(qint64 windowFirst, qint64 windowRecords
     }
     // Finished: no window of this read is asked for again.
     ButtonStopReadingClick(false);
+}
+
+QString DataLogReadCaption() { return tr("Read"); }
+
+QString DataLogInformationWhat() { return tr("data log information"); }
+
+std::optional<QList<uint16_t>> DataLogInformationFor(TFormDeviceLogic& logic, uint16_t first, int count)
+{
+    return logic.ReportedWordsFor(DataLogReadCaption(), first, count, DataLogInformationWhat());
 }
 
 DataLogRecordWindow DataLogRecordWindowOf(int kind, qint64 usedRecords, qint64 startRecord)

@@ -39,6 +39,16 @@ struct DataLogRecordWindow {
 };
 DataLogRecordWindow DataLogRecordWindowOf(int kind, qint64 usedRecords, qint64 startRecord);
 
+// The words of a log's information block (count registers from first: its used records, record
+// size, first and last record) that a Read of the log decides from, as the meter the window talks
+// to reported them (TFormDeviceLogic::ReportedWordsFor). Known neither from before nor since the
+// window may talk to another meter, they are read where polling runs and the user is told under
+// the Read's caption what it waits for: none then, and the Read does not go. Every on-board
+// data-log Read asks here once its question is answered, before it empties anything.
+std::optional<QList<uint16_t>> DataLogInformationFor(TFormDeviceLogic& logic, uint16_t first, int count);
+QString DataLogReadCaption();
+QString DataLogInformationWhat();
+
 // One value of a logged record: the register it starts at, the words it takes and its heading.
 // Known is false for a register the catalogue does not name: its word is shown as it is.
 struct DataLogColumn {
@@ -65,6 +75,8 @@ QList<uint16_t> DataLogEntryRegisters(const QStringList& entries, const std::fun
 // time stamps, the order of the buttons, the readers behind) comes in as arguments.
 class TDataLogPage {
 public:
+    // The words of a log's information block.
+    static constexpr int InformationWords = 12;
     // The count choices, in the order of ComboDataCount.
     enum CountItem { NewestFifty, Thousand, SixtyFourThousand, ThousandFromTime, SixtyFourThousandFromTime };
     using Rounding = qint64 (*)(double);
@@ -158,13 +170,17 @@ protected:
     // page set for reading: memory being erased, and where the series has it a setting error of
     // the log by the window status (settingError(log, status)), end it. The checks decide from
     // the window status the meter reported last (ReportedWindowStatus), never from a label's
-    // text. False when the read does not go.
-    bool BeginRead(UserPrompt& prompt, const std::function<bool(int log, int status)>& settingError = {});
+    // text. Once the question is answered, the read decides from the information block of the
+    // log chosen (InformationWords: used records at words 2-3, record size at word 4) as the
+    // meter the window talks to reported it: not known, it is read and the user told what the
+    // read waits for, and nothing on the page changes (DataLogInformationFor). The information
+    // block when the read goes, none when it does not.
+    std::optional<QList<uint16_t>> BeginRead(UserPrompt& prompt,
+                                             const std::function<bool(int log, int status)>& settingError = {});
     // What the meter reported last in the blocks of GuardReads (TFormDeviceLogic::ReportedWords),
-    // also where the labels show another text: the window status (none before any window), a
-    // log's record size (0 before its information) and its first record's time (invalid before).
+    // also where the labels show another text: the window status (none before any window) and a
+    // log's first record's time (invalid before its information).
     std::optional<int> ReportedWindowStatus() const;
-    qint64 ReportedRecordSize(int log) const;
     QDateTime ReportedFirstRecordTime(int log) const;
     bool ConfirmStop(UserPrompt& prompt) const;
     // The readers of every log stopped (their state lives in the logic form).

@@ -329,6 +329,10 @@ void TFormDeviceLogic::ForgetMeterReports()
     m_reportedCoils.clear();
     m_reportedCoilsKnown.clear();
     m_reportedWords.clear();
+    // The password the write gate compares with is the one the meter reported, and one accepted
+    // was accepted for that meter.
+    MeterPassword.clear();
+    PasswordAccepted = false;
     ForgetSeriesReports();
 }
 

@@ -180,6 +180,9 @@ public:
     // them, never from a label's text, which may still wait to be shown or be older.
     std::optional<QList<uint16_t>> ReportedWords(uint16_t first, int count) const;
     std::optional<uint16_t> ReportedWord(uint16_t reg) const;
+    // Words the meter no longer holds as it reported them, by what the program did (a settings
+    // write after which the meter erases its logs): unknown until it reports them again.
+    void ForgetReportedWords(uint16_t first, int count);
     // The words of a command that decides from them: when the meter has not reported them (never
     // read, or gone with another meter), they are read now where polling runs and the user is
     // told, under the command's caption, what the command waits for (what, e.g. "data log
@@ -188,8 +191,8 @@ public:
                                                     const QString& what);
     // The text ReportedWordsFor tells the user.
     static QString NotReportedText(const QString& what, bool polling);
-    // What the meter reported (coil states, register words, and every copy a series keeps of
-    // them, ForgetSeriesReports) belongs to the meter that answered. It stays while the window
+    // What the meter reported (coil states, register words, its password, and every copy a
+    // series keeps of them, ForgetSeriesReports) belongs to the meter that answered. It stays while the window
     // talks to the same meter (a Disconnect and Connect keep it) and goes at the moments another
     // meter may answer: the user's address edit (MoveToAddress), a move to another connection
     // (TFormPModbus::AddDevice), and an identity reply unlike the one before (IdentityReported). The identity itself and
@@ -402,6 +405,8 @@ public:
     int NoResponseCount = 0;
     int LostCount = 0;
     int LastSampleFailedRequests = 0;
+    // The password the meter reported (the write gate's over a network, PasswordMatches): it goes
+    // with what the meter reported (ForgetMeterReports), and a password accepted with it.
     QString MeterPassword;
     bool PasswordAccepted = false;
     // A series whose unsupported meters keep their pages (only the caption marks them).

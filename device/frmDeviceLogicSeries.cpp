@@ -149,6 +149,12 @@ std::optional<QList<uint16_t>> TFormDeviceLogic::ReportedWords(uint16_t first, i
     return words;
 }
 
+void TFormDeviceLogic::ForgetReportedWords(uint16_t first, int count)
+{
+    for (int i = 0; i < count && first + i <= 0xFFFF; ++i)
+        m_reportedWords.remove(uint16_t(first + i));
+}
+
 std::optional<QList<uint16_t>> TFormDeviceLogic::ReportedWordsFor(const QString& command, uint16_t first, int count,
                                                                   const QString& what)
 {

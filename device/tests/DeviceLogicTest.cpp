@@ -1108,9 +1108,15 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
         identify(device, identityA);
         device.F01Response(0, {true, false, true});
         device.BeforeDecoding(0x0200, {7, 8});
+        device.MeterPassword = QStringLiteral("0042");
+        device.PasswordAccepted = true;
         ASSERT_TRUE(device.CoilReportedOn(0) && device.CoilReportedOn(2));
         ASSERT_EQ(device.forgotten, 0);
         row.apply(device);
+        EXPECT_EQ(device.MeterPassword.isEmpty(), !row.kept) << "the write gate's password is the meter's";
+        EXPECT_EQ(device.PasswordMatches(QStringLiteral("0042")), row.kept);
+        if (!row.kept)
+            EXPECT_FALSE(device.PasswordAccepted) << "accepted for the meter before";
         EXPECT_EQ(device.ReportedWords(0x0200, 2).has_value(), row.kept);
         EXPECT_EQ(device.CoilReportedOn(0), row.kept);
         EXPECT_EQ(device.CoilReportedOn(2), row.kept);

@@ -59,12 +59,12 @@ QList<DornixVIBlock> DornixVIDataLogBlocks()
     return {{0x6000, 4, &DecodeWindowStatus}, {0x6000, 124, &DecodeWindowStatus}};
 }
 
-bool TFormDornixVIForm::StartDataLogRead(int log, int recordSize)
+bool TFormDornixVIForm::StartDataLogRead(int log, qint64 usedRecords, int recordSize)
 {
     DataLogHeadersRead = false;
     DataLogRequestedFirst.fill(-1);
     ReadRegisterList = &DataLogRegisterLists[log];
-    ReadUsedRecords = BoundedDataLogRecords(DataLogUsedRecords[log]);
+    ReadUsedRecords = BoundedDataLogRecords(usedRecords);
     // A size of 0 would leave no records per window; such a read has nothing to fetch.
     if (ReadUsedRecords <= 0 || recordSize <= 0)
         return false;
@@ -126,7 +126,7 @@ void TFormDornixVIForm::ContinueDataLogReading(int log, int windowIndex)
 
 QList<DataLogColumn> TFormDornixVIForm::DataLogColumnsOf(int log) const
 {
-    const QList<uint16_t>& meter = DataLogMeterRegisters[log];
+    const QList<uint16_t> meter = DataLogMeterRegisters(log);
     const QList<uint16_t> registers =
         meter.isEmpty() ? DataLogEntryRegisters(DataLogRegisterLists[log], &DornixVICatalogue::DataLogRegisterSize) : meter;
     return DataLogColumns(registers, &DornixVICatalogue::DataLogRegisterName, &DornixVICatalogue::DataLogRegisterSize);

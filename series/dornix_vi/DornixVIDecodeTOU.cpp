@@ -196,7 +196,7 @@ void DecodeDataLogHeader(F& form, const Words& w)
 template <int Log>
 void DecodeDataLogRegisterMap(F& form, const Words& w)
 {
-    form.DataLogMeterRegisters[Log] = w.mid(0, std::clamp<qsizetype>(form.DataLogRegisterCount[Log], 0, w.size()));
+    const QList<uint16_t> registers = w.mid(0, std::clamp<qsizetype>(form.DataLogRegisterCount[Log], 0, w.size()));
     QStringList& list = form.DataLogRegisterLists[Log];
     list.clear();
     int log = 0;
@@ -205,7 +205,7 @@ void DecodeDataLogRegisterMap(F& form, const Words& w)
             log = i;
     // A register no catalogue entry names is an entry of no name, so the list holds every one.
     form.DataLogRegisterLists[log] += RegisterListEntries(
-        form.DataLogMeterRegisters[Log], &DornixVICatalogue::DataLogRegisterName, &DornixVICatalogue::DataLogRegisterSize);
+        registers, &DornixVICatalogue::DataLogRegisterName, &DornixVICatalogue::DataLogRegisterSize);
     form.Settings.SetText(LogKey(Log, "DataLogSet"), JoinSemicolonList(list));
     // The words past the count go back as the meter held them while the list is unchanged.
     form.Settings.Decoded(LogKey(Log, "DataLogSet"), w, {form.DataLogRegisterCount[Log]});

@@ -3,12 +3,15 @@
 
 #include "app/foundation/UserPrompt.h"
 #include "app/foundation/glbMain.h"
+#include "device/DataLogPage.h"
 #include "device/EntryCheck.h"
 #include "device/RegisterEntries.h"
 #include "device/SeriesRequests.h"
 
 #include <QDate>
 #include <QTime>
+
+#include <algorithm>
 
 namespace {
 
@@ -124,6 +127,17 @@ constexpr DataLogBlocks kDataLogBlocks[3] = {{0x1100, 0x1102, 0x11B2}, {0x11C0, 
 
 }  // namespace
 
+QList<uint16_t> TFormDornixVIForm::DataLogMeterRegisters(int log) const
+{
+    if (log < 0 || log > 2)
+        return {};
+    const std::optional<uint16_t> head = ReportedWord(kDataLogBlocks[log].head);
+    if (!head)
+        return {};
+    return ReportedWords(kDataLogBlocks[log].list, std::clamp(*head >> 8, 0, kDataLogListRegisters))
+        .value_or(QList<uint16_t>());
+}
+
 void TFormDornixVIForm::AppendDataLogRegister(const QString& entry, QString& data, int& count)
 {
     const int address = EntryRegister(entry);
@@ -235,10 +249,13 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
     s.SetTime(LogKey(log, "StartTime"), startTime);
     DataLogRegisterLists[log] = list;
     // The meter's own list comes back with the read-back; until then the entries stand for it.
-    DataLogMeterRegisters[log].clear();
+    ForgetReportedWords(kDataLogBlocks[log].head, 2);
+    ForgetReportedWords(kDataLogBlocks[log].list, kDataLogListRegisters);
     DataLogSettingsWritten[log] = true;
-    // The meter erases all three logs when the settings of one change.
-    DataLogUsedRecords.fill(0);
+    // The meter erases all three logs when the settings of one change: a Read waits for their
+    // information again.
+    for (int k = 0; k < 3; ++k)
+        ForgetReportedWords(uint16_t(0x6100 + 0x100 * k), TDataLogPage::InformationWords);
     DataLogRequestedFirst.fill(-1);
     return true;
 }

@@ -301,8 +301,6 @@ void TFormDornixVIForm::FormCreate()
 
     for (QStringList& list : DataLogRegisterLists)
         list.clear();
-    for (QList<uint16_t>& registers : DataLogMeterRegisters)
-        registers.clear();
     CustomReadRegisters.clear();
 }
 

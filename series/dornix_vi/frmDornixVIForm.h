@@ -222,8 +222,9 @@ public:
     bool EventLogStopRequested = false;
     std::array<bool, 3> DataLogReaderStopped{};
     std::array<QStringList, 3> DataLogRegisterLists;
-    // The registers each log records, as its register list reply gave them (one word each).
-    std::array<QList<uint16_t>, 3> DataLogMeterRegisters;
+    // The registers a log records, as the meter the window talks to listed them (its header's
+    // count and its register list, ReportedWords; one word each); none before both were reported.
+    QList<uint16_t> DataLogMeterRegisters(int log) const;
     std::array<bool, 3> DataLogReading{};
     std::array<qint32, 3> DataLogRegisterCount{};
     std::array<qint32, 3> DataLogBytesRemaining{};
@@ -298,9 +299,7 @@ public:
     bool SendDataLogSettings(int log);  // log 0..2
     // Set by a log's settings write until the next window status reply has checked it.
     std::array<bool, 3> DataLogSettingsWritten{};
-    // Records in each log, 0 after any data-log settings write; the first record of the window
-    // last asked for, -1 for none.
-    std::array<qint32, 3> DataLogUsedRecords{};
+    // The first record of the window last asked for, -1 for none.
     std::array<qint32, 3> DataLogRequestedFirst{-1, -1, -1};
     // The register or registers of a list entry ("4000: Frequency") as request bytes appended to
     // data; count grows by the registers (data log) or by the bytes (custom read). An entry whose
@@ -317,9 +316,10 @@ public:
     // The meter hands out a log's records through the window at 0x6000: the reader writes which
     // log, how many records and from which record, reads the window back, then the log's
     // information block decides whether another window follows. Logs are 0..2 here.
-    // A read of log with the record size the reader page shows: false, and nothing set up for
-    // windows, when the log has no used records or no record size is known.
-    bool StartDataLogRead(int log, int recordSize);
+    // A read of log with the used records and record size the meter reported in the log's
+    // information block: false, and nothing set up for windows, when the log has no used records
+    // or no record size.
+    bool StartDataLogRead(int log, qint64 usedRecords, int recordSize);
     // The records of the read: kind 0 the newest 50, 1 up to 1000 and 2 up to 64000 from
     // startRecord (counted from 1, bounded to the used records).
     void SetDataLogRecordWindow(int kind, qint64 startRecord);
@@ -358,8 +358,6 @@ public:
     std::array<bool, 3> DataLogReadStarted{};
     std::array<bool, 3> DataLogInfoPending{};
     std::array<int, 3> DataLogWindowStatus{};
-    std::array<qint64, 3> DataLogMaxRecords{};
-    std::array<int, 3> DataLogDataBytes{};
 
     // What a setpoint of parameter code (an alarm rule's, an analog output's input point) was
     // decoded or is encoded with: the code and the ratios and frequency option that scale it.

@@ -83,10 +83,11 @@ void TFrameQMG_DataLog::ButtonReadAllClick()
     if (!form)
         return;
     const int log = ComboDataLog->currentIndex();
-    if (!BeginRead(Prompt(), &SettingError))
+    const std::optional<QList<uint16_t>> information = BeginRead(Prompt(), &SettingError);
+    if (!information)
         return;
 
-    if (!form->StartDataLogRead(log, int(ReportedRecordSize(log)))) {
+    if (!form->StartDataLogRead(log, DWord(*information, 2), (*information)[4])) {
         ButtonStopReadingClick(false);
         return;
     }
@@ -188,9 +189,6 @@ void TFrameQMG_DataLog::ShowInformation(int log, const QList<uint16_t>& w)
     F* form = Form();
     if (!form)
         return;
-    form->DataLogMaxRecords[log] = DWord(w, 0);
-    form->DataLogUsedRecords[log] = qint32(DWord(w, 2));
-    form->DataLogDataBytes[log] = w[4] - 12;
     ShowLogInformation(log, w, &DornixVIParse::FormatRegisterTimestamp);
     if (!form->DataLogInfoPending[log])
         return;

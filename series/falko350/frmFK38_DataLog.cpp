@@ -34,9 +34,11 @@
 namespace {
 
 const QString kStatusRead = QStringLiteral("01,03,07,00,00,10");
-// The status block's start (kStatusRead): the used records at words 2-3, the first record's time
-// stamp at words 12-14.
+// The status block (kStatusRead): the used records at words 2-3, the records a window holds at
+// word 4, the last and first record numbers at words 5-6 and 7-8, the first record's time stamp
+// at words 12-14.
 constexpr uint16_t kStatusBlock = 0x0700;
+constexpr int kStatusWords = 16;
 const QString kWindowRead = QStringLiteral("01,03,06,00,00,7C");
 const QString kColumnsRead = QStringLiteral("01,03,05,00,00,25");
 const QDateTime kEarliestStart(QDate(2000, 1, 1), QTime(0, 0));
@@ -166,9 +168,8 @@ void TFrameFK38_DataLog::ShowStatus(const QList<uint16_t>& v)
     SetValue(Value(QStringLiteral("LabelUsedRecords")), QString::number(Form->RegistersToUInt32(v[2], v[3])));
     Form->RecordsPerWindow = v[4];
     Form->LastRecordNumber = Form->RegistersToInt32(v[5], v[6]);
-    Form->FirstRecordNumber = Form->RegistersToInt32(v[7], v[8]);
     SetValue(Value(QStringLiteral("LabelLastRecordNum")), QString::number(Form->LastRecordNumber));
-    SetValue(Value(QStringLiteral("LabelFirstRecordNum")), QString::number(Form->FirstRecordNumber));
+    SetValue(Value(QStringLiteral("LabelFirstRecordNum")), QString::number(Form->RegistersToInt32(v[7], v[8])));
     SetValue(Value(QStringLiteral("LabelLastRecordTime")), TimeStamp(v, 9));
     SetValue(Value(QStringLiteral("LabelFirstRecordTime")), TimeStamp(v, 12));
     SetValue(Value(QStringLiteral("LabelDataLogStatus")), (v[15] & 0xFF) == 0xFE ? tr("Being erased") : tr("Normal"));
@@ -227,10 +228,10 @@ void TFrameFK38_DataLog::ComboReadRecordsCountChange()
         ToStartTime();
 }
 
-qint64 TFrameFK38_DataLog::ReportedUsedRecords() const
+qint32 TFrameFK38_DataLog::ReportedFirstRecordNumber() const
 {
-    const std::optional<QList<uint16_t>> used = Form ? Form->ReportedWords(kStatusBlock + 2, 2) : std::nullopt;
-    return used ? Form->RegistersToUInt32((*used)[0], (*used)[1]) : 0;
+    const std::optional<QList<uint16_t>> first = Form ? Form->ReportedWords(kStatusBlock + 7, 2) : std::nullopt;
+    return first ? Form->RegistersToInt32((*first)[0], (*first)[1]) : 0;
 }
 
 QDateTime TFrameFK38_DataLog::ReportedFirstRecordTime() const
@@ -256,7 +257,7 @@ void TFrameFK38_DataLog::ToRecordNumber()
         k = minutes / interval;
     }
     k = std::max<qint64>(k, 0);
-    EditStartRecordNum->setText(QString::number(Form->FirstRecordNumber + k));
+    EditStartRecordNum->setText(QString::number(ReportedFirstRecordNumber() + k));
 }
 
 void TFrameFK38_DataLog::ToStartTime()
@@ -266,7 +267,7 @@ void TFrameFK38_DataLog::ToStartTime()
     Label10->show();
     DatePickerStartTime->show();
     TimePickerStartTime->show();
-    const qint64 k = std::max<qint64>(TDataLogPage::NumberOrZero(EditStartRecordNum->text()) - Form->FirstRecordNumber, 0);
+    const qint64 k = std::max<qint64>(TDataLogPage::NumberOrZero(EditStartRecordNum->text()) - ReportedFirstRecordNumber(), 0);
     QDateTime start = ReportedFirstRecordTime().addSecs(k * LoggingIntervalMinutes() * 60);
     if (start < kEarliestStart)
         start = kEarliestStart;
@@ -304,6 +305,14 @@ void TFrameFK38_DataLog::ButtonReadClick()
 {
     if (!Form || !Prompt().confirm(tr("Are you sure you want to start reading it?")))
         return;
+    // The read decides from the status the meter the window talks to reported: not known, it is
+    // read and the user told what the read waits for, and nothing on the page changes.
+    const std::optional<QList<uint16_t>> status = DataLogInformationFor(*Form, kStatusBlock, kStatusWords);
+    if (!status)
+        return;
+    const QList<uint16_t>& v = *status;
+    Form->RecordsPerWindow = v[4];
+    Form->LastRecordNumber = Form->RegistersToInt32(v[5], v[6]);
     // A chosen start time becomes the start record number.
     const int item = ComboReadRecordsCount->currentIndex();
     if (item == ThousandFromTime || item == AllFromTime) {
@@ -316,7 +325,7 @@ void TFrameFK38_DataLog::ButtonReadClick()
     ProgressRead->setValue(0);
     LabelRemainingTime->clear();
     StringGridDataLog->ClearCells();
-    if (ReportedUsedRecords() == 0) {
+    if (Form->RegistersToUInt32(v[2], v[3]) == 0) {
         m_retrieval->End();
         return;
     }

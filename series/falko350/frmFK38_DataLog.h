@@ -60,9 +60,10 @@ private:
     // Records wanted by the item of the combo: 50, 1000 or 64000.
     int WantedRecords() const;
     // What the meter reported last in its status block (Form->ReportedWords), also while the page
-    // is out of view and its labels still show an older status: the used records a Read reads
-    // (0 before any report) and the first record's time a start time counts from.
-    qint64 ReportedUsedRecords() const;
+    // is out of view and its labels still show an older status: the first record's number and
+    // time a start time counts from (0 and invalid before any report). Read takes the whole
+    // block (DataLogInformationFor).
+    qint32 ReportedFirstRecordNumber() const;
     QDateTime ReportedFirstRecordTime() const;
     void ToRecordNumber();
     void ToStartTime();

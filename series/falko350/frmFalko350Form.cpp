@@ -183,7 +183,7 @@ void TFormFalko350Form::F03Response(uint16_t startAddr, const QList<uint16_t>& v
             break;
         case B::DataLog:
             if (n == B::DataLogCount)
-                DataLogBlockText = DecodeDataLogBlock(*this, values);
+                DecodeDataLogBlock(*this, values);
             break;
         default:
             break;
@@ -321,9 +321,11 @@ bool TFormFalko350Form::SendDataLogSettings()
     if (!error.isEmpty())
         return ReportRefusal(*this, error);
     QStringList requests;
-    // Any change after the enable flag clears the meter's log, so it is asked; the enable flag
-    // alone is written without the question.
-    if (block.mid(6) != DataLogBlockText.mid(6)) {
+    // Compared with what the meter the window talks to holds: any change after the enable flag
+    // clears its log, so it is asked; the enable flag alone is written without the question. A
+    // block it has not reported is asked and written whole.
+    const QString held = ReportedDataLogBlockText();
+    if (block.mid(6) != held.mid(6)) {
         const auto answer =
             Prompt().message(QStringLiteral("Confirm"),
                              QStringLiteral("Notice: This operation will clear data log. Are you sure you want to continue?"),
@@ -331,11 +333,22 @@ bool TFormFalko350Form::SendDataLogSettings()
         if (answer != UserPrompt::Answer::Yes)
             return false;
     }
-    if (block != DataLogBlockText)
+    if (block != held)
         requests << QStringLiteral("01,10,05,00,00,25,4A") + block;
     requests << kDataLogSettingsRead;
     QueueWrites(*this, requests);
     return true;
+}
+
+QString TFormFalko350Form::ReportedDataLogBlockText() const
+{
+    const std::optional<QList<uint16_t>> words = ReportedWords(Falko350Blocks::DataLog, Falko350Blocks::DataLogCount);
+    if (!words)
+        return QString();
+    QList<WireWord> held;
+    for (const uint16_t word : *words)
+        held << WireWord::Bits(word);
+    return WordsToQueryBytes(held);
 }
 
 QList<TFormDeviceLogic::SettingsGroupOffer> TFormFalko350Form::SettingsGroups() const

@@ -81,14 +81,15 @@ public:
     bool HasDataLog = false;
     int MeterDI1Type = 0;
     int MeterDI2Type = 0;
-    // Block 0500 as last read, as request text (empty until the first read).
-    QString DataLogBlockText;
+    // Block 0500 as the meter the window talks to reported it (ReportedWords), as request text:
+    // empty before it reported the block, and again where another meter may answer.
+    QString ReportedDataLogBlockText() const;
     // A data-log retrieval runs on the data log page.
     bool DataLogReading = false;
     // The data-log page's retrieval marks the requests it queues with this name.
     static const QString DataLogRetrieval;
-    // The meter's data log as its status block last told, and the retrieval in progress.
-    qint32 FirstRecordNumber = 0;
+    // The retrieval in progress: the meter's data log as its status block told at Read (and its
+    // status replies since).
     qint32 LastRecordNumber = 0;
     int RecordsPerWindow = 0;
     // Counted on in 64 bits: a record past the last number a request holds ends the retrieval.

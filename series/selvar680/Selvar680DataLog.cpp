@@ -147,9 +147,8 @@ void DecodeRegisterList(F& form, const QList<uint16_t>& words)
 {
     QStringList& list = form.DataLogRegisterLists[Log];
     list.clear();
-    form.DataLogMeterRegisters[Log] =
-        words.mid(0, std::clamp<qsizetype>(form.DataLogStatus[Log].RegisterCount, 0, std::min<qsizetype>(words.size(), kListRegisters)));
-    form.AddDataLogRegisterItems(form.DataLogMeterRegisters[Log]);
+    form.AddDataLogRegisterItems(
+        words.mid(0, std::clamp<qsizetype>(form.DataLogStatus[Log].RegisterCount, 0, std::min<qsizetype>(words.size(), kListRegisters))));
     TDataLogSettings& s = form.DataLogSettings[Log];
     s.RegisterListText = F::JoinSemicolonList(list);
     s.Record.Record(kList, words.mid(0, kListRegisters), s.RegisterListText, {s.Registers});
@@ -426,13 +425,15 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
     s.StartTime = startTime;
     QueueWrites(*this, requests);
 
-    // The meter erases all three logs: a window still on its way matches no request.
+    // The meter erases all three logs: a window still on its way matches no request, and a Read
+    // waits for their information again.
     for (int k = 0; k < 3; ++k) {
-        DataLogStatus[k].RecordCount = 0;
+        ForgetReportedWords(uint16_t(0x3C00 + 0x100 * k), TDataLogPage::InformationWords);
         DataLogReaders[k].RequestedFirstRecord = -1;
     }
     // The meter's own list comes back with the read-back; until then the entries stand for it.
-    DataLogMeterRegisters[log].clear();
+    ForgetReportedWords(blocks.header, 2);
+    ForgetReportedWords(blocks.list, kListRegisters);
 }
 
 // --- record windows -----------------------------------------------------------------------------------
@@ -483,10 +484,21 @@ void TFormSelvar680Form::ContinueDataLogReading(int log, int windowIndex)
 
 // --- logged values ------------------------------------------------------------------------------------
 
+QList<uint16_t> TFormSelvar680Form::DataLogMeterRegisters(int log) const
+{
+    if (log < 0 || log > 2)
+        return {};
+    const LogBlocks& blocks = kLogBlocks[log];
+    const std::optional<uint16_t> header = ReportedWord(blocks.header);
+    if (!header)
+        return {};
+    return ReportedWords(blocks.list, std::clamp(*header >> 8, 0, kListRegisters)).value_or(QList<uint16_t>());
+}
+
 QList<DataLogColumn> TFormSelvar680Form::DataLogColumnsOf(int log) const
 {
     const auto size = [this](uint16_t reg) { return DataLogRegisterSize(reg); };
-    const QList<uint16_t>& meter = DataLogMeterRegisters[log];
+    const QList<uint16_t> meter = DataLogMeterRegisters(log);
     const QList<uint16_t> registers = meter.isEmpty() ? DataLogEntryRegisters(DataLogRegisterLists[log], size) : meter;
     return DataLogColumns(registers, [this](uint16_t reg) { return DataLogRegisterLabel(reg); }, size);
 }

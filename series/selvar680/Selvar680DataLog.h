@@ -34,8 +34,7 @@ void RecordDataLogScheduleWords(TDataLogSettings& s, const QString& suffix, cons
 // What the meter reported of a log, and the counts the reader works with.
 struct TDataLogStatus {
     qint32 UsedBytes = 0;      // value bytes per record
-    qint32 RecordCount = 0;    // records the log holds
-    qint32 RecordSize = 0;     // bytes per record, as last shown
+    qint32 RecordSize = 0;     // bytes per record of the read that runs, as the meter reported it at Read
     qint32 FreeBytes = 0;      // 228 - 2 x registers
     qint32 RegisterCount = 0;  // registers per record from the header
     qint32 SectorTotal = 0;    // sector end from the header
@@ -43,7 +42,6 @@ struct TDataLogStatus {
 
 // The window reader of one log.
 struct TDataLogReader {
-    qint32 MaxRecords = 0;
     bool WindowDone = false;
     qint32 WindowIndex = 0;
     qint32 RequestedFirstRecord = -1;

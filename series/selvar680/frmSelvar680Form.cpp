@@ -202,8 +202,6 @@ void TFormSelvar680Form::FormCreate()
     UserChannelCodes.clear();
     for (QStringList& list : DataLogRegisterLists)
         list.clear();
-    for (QList<uint16_t>& registers : DataLogMeterRegisters)
-        registers.clear();
 }
 
 // --- polling --------------------------------------------------------------------------------------

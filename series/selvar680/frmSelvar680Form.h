@@ -229,6 +229,9 @@ public:
     // The values of a record of log by position: from the registers the meter said it records,
     // or from the log's entries until the meter's list was read.
     QList<DataLogColumn> DataLogColumnsOf(int log) const;
+    // The registers a log records, as the meter the window talks to listed them (its header's
+    // count and its register list, ReportedWords; one word each); none before both were reported.
+    QList<uint16_t> DataLogMeterRegisters(int log) const;
     // The names of a category 0..12 in list order (empty outside).
     QStringList DataLogParameterNames(int category) const;
 
@@ -268,8 +271,6 @@ public:
     // Data logs 1..3 (index 0..2).
     std::array<TDataLogSettings, 3> DataLogSettings;
     std::array<QStringList, 3> DataLogRegisterLists;
-    // The registers each log records, as its register list reply gave them (one word each).
-    std::array<QList<uint16_t>, 3> DataLogMeterRegisters;
     int ActiveDataLogList = 0;  // index of the list a register-list reply fills
     std::array<bool, 3> DataLogListTarget{};
     bool DataLogHeadersRead = false;

@@ -91,14 +91,15 @@ void TFrameSv680_DataLog::ButtonReadAllClick()
     F* form = Form();
     if (!form)
         return;
-    if (!BeginRead(Prompt()))
+    const std::optional<QList<uint16_t>> information = BeginRead(Prompt());
+    if (!information)
         return;
 
     const int log = std::max(ComboDataLog->currentIndex(), 0);
     form->DataLogHeadersRead = false;
     for (TDataLogReader& reader : form->DataLogReaders)
         reader.RequestedFirstRecord = -1;
-    const qint32 used = qint32(BoundedDataLogRecords(form->DataLogStatus[log].RecordCount));
+    const qint32 used = qint32(BoundedDataLogRecords(DWord(*information, 2)));
     form->ReadRecordCount = used;
     if (used == 0) {
         ButtonStopReadingClick(false);
@@ -109,7 +110,7 @@ void TFrameSv680_DataLog::ButtonReadAllClick()
     reader.Reading = true;
     reader.Stopped = false;
     reader.WindowIndex = 0;
-    const qint32 recordSize = qint32(ReportedRecordSize(log));
+    const qint32 recordSize = (*information)[4];
     form->DataLogStatus[log].RecordSize = recordSize;
     if (recordSize != 0)
         form->RecordsPerWindow[log] = std::max(std::min(kWindowBytes / recordSize, used), 1);
@@ -222,9 +223,6 @@ void TFrameSv680_DataLog::ShowStatus(int log, const QList<uint16_t>& w)
     if (!form)
         return;
     TDataLogReader& reader = form->DataLogReaders[log];
-    reader.MaxRecords = qint32(DWord(w, 0));
-    form->DataLogStatus[log].RecordCount = qint32(DWord(w, 2));
-    form->DataLogStatus[log].RecordSize = w[4];
     ShowLogInformation(log, w, &F::FormatRegisterTimestamp);
     if (!reader.WindowDone)
         return;

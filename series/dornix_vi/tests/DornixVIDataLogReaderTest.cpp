@@ -4,12 +4,14 @@
 #include "app/foundation/DeviceTypes.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
+#include "device/DataLogPage.h"
 #include "device/ListExport.h"
 #include "device/StringGrid.h"
 #include "series/dornix_vi/frmQMG_DataLog.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/MeterMoments.h"
 #include "tests/support/kit/OpenpyxlReader.h"
 
 #include <QComboBox>
@@ -110,8 +112,7 @@ TEST_F(DornixVIDataLogWindows, RecordRangeByTheCountChoice)
 
 TEST_F(DornixVIDataLogWindows, WindowsFollowTheRecordSizeAndNeverCrossASector)
 {
-    form->DataLogUsedRecords = {10000, 10000, 10000};
-    ASSERT_TRUE(form->StartDataLogRead(2, 14));
+    ASSERT_TRUE(form->StartDataLogRead(2, 10000, 14));
     EXPECT_EQ(form->DataLogWindowRecords[2], 17);
     form->SetDataLogRecordWindow(2, 4673);
     form->RequestDataLogWindow(2, 0);
@@ -135,7 +136,7 @@ TEST_F(DornixVIDataLogWindows, WindowsFollowTheRecordSizeAndNeverCrossASector)
     EXPECT_TRUE(form->PageQueue.isEmpty());
 
     // One record of 240 bytes per window; a stopped read asks for nothing.
-    ASSERT_TRUE(form->StartDataLogRead(0, 240));
+    ASSERT_TRUE(form->StartDataLogRead(0, 10000, 240));
     form->SetDataLogRecordWindow(0, 1);
     form->RequestDataLogWindow(0, 0);
     EXPECT_EQ(form->PageQueue, (QStringList{WindowRequest(0, 1, 9950), kWindowRead}));
@@ -148,13 +149,11 @@ TEST_F(DornixVIDataLogWindows, WindowsFollowTheRecordSizeAndNeverCrossASector)
 
 TEST_F(DornixVIDataLogWindows, ReadsWithoutRecordsOrRecordSizeAreRefused)
 {
-    form->DataLogUsedRecords = {0, 40, 40};
-    EXPECT_FALSE(form->StartDataLogRead(0, 18));
-    EXPECT_FALSE(form->StartDataLogRead(1, 0));
-    ASSERT_TRUE(form->StartDataLogRead(2, 18));
+    EXPECT_FALSE(form->StartDataLogRead(0, 0, 18));
+    EXPECT_FALSE(form->StartDataLogRead(1, 40, 0));
+    ASSERT_TRUE(form->StartDataLogRead(2, 40, 18));
     // Fewer records than a window holds: the window is the used records.
-    form->DataLogUsedRecords[2] = 5;
-    ASSERT_TRUE(form->StartDataLogRead(2, 18));
+    ASSERT_TRUE(form->StartDataLogRead(2, 5, 18));
     EXPECT_EQ(form->WindowRecordCount, 5);
     EXPECT_EQ(form->ReadRegisterList, &form->DataLogRegisterLists[2]);
     EXPECT_FALSE(form->DataLogHeadersRead);
@@ -291,6 +290,48 @@ TEST_F(DornixVIDataLogPage, ReadsTheNewestRecordsWindowByWindowIntoTheGrid)
         EXPECT_EQ(grid->Cell(3, row), form->Format().FormatPercent2(row - 1));
     }
     EXPECT_FALSE(Frame()->DataLogReading());
+}
+
+// Read decides from the information of the meter the window talks to. After a Disconnect and
+// Connect to the same meter it reads by what that meter reported before. Where another meter may
+// answer (another address, connection or identity), once the question is answered the log's
+// information is read and Read says what it waits for under its caption, the grid and the page as
+// they were; once the new meter's information (unlike the old) is reported, Read reads by it.
+TEST_F(DornixVIDataLogPage, ReadDecidesFromTheInformationOfTheMeterItTalksTo)
+{
+    const Words identity = ViIdentityBlock("CB", '1', "3.50");
+    Words otherMeter = identity;
+    otherMeter[8] ^= 0x0101;  // another serial number
+    for (const MeterMomentCase& moment : MeterMoments()) {
+        SCOPED_TRACE(moment.name);
+        SetUp();
+        form->IdentityText = TFormDeviceLogic::IdentityTextOf(identity);
+        Ready(30);
+        page->StringGridDataLog->SetCell(0, 1, QStringLiteral("kept"));
+        ApplyMeterMoment(*form, *connection, moment.moment, [&] { Reply(0xF000, otherMeter); });
+        form->PageQueue.clear();
+        form->LogQueue.clear();
+        ASSERT_TRUE(page->ButtonReadAll->isEnabled());
+        if (!moment.kept) {
+            prompt.answer(Answer::Yes, QStringLiteral("Are you sure you want to read the data log?"));
+            prompt.answer(Answer::Ok, TFormDeviceLogic::NotReportedText(DataLogInformationWhat(), true));
+            page->ButtonReadAll->click();
+            EXPECT_EQ(prompt.captions().last(), DataLogReadCaption());
+            EXPECT_EQ(TakeQueue(), QStringList{QStringLiteral("01,03,61,00,00,0C")}) << "the information is read, no window";
+            EXPECT_EQ(page->StringGridDataLog->Cell(0, 1), QStringLiteral("kept"));
+            EXPECT_FALSE(Reading());
+            EXPECT_TRUE(page->ButtonReadAll->isEnabled());
+            // The new meter: 100 records of 20 bytes, twelve a window.
+            Reply(0x6100, Information(1000, 100, 20));
+        }
+        prompt.answer(Answer::Yes, QStringLiteral("Are you sure you want to read the data log?"));
+        page->ButtonReadAll->click();
+        EXPECT_TRUE(Reading());
+        EXPECT_EQ(TakeQueue(), (QStringList{moment.kept ? WindowRequest(0, 13, 0) : WindowRequest(0, 12, 50), kWindowRead}));
+        EXPECT_EQ(page->StringGridDataLog->RowCount(), moment.kept ? 31 : 51);
+        prompt.answer(Answer::Yes);
+        page->ButtonStopReading->click();
+    }
 }
 
 // A read decides from what the meter reported last of its logs, never from the page's labels: a
@@ -515,7 +556,8 @@ TEST_F(DornixVIDataLogPage, RecordsDecodeByPositionFromTheMetersRegisterList)
 {
     // The meter records the frequency (two words), a register the catalogue does not name and
     // a harmonic: 20-byte records; the entries on the page were renamed by a settings file.
-    form->DataLogMeterRegisters[0] = {0x4000, 0x4001, 0x5000, 0x4062};
+    form->BeforeDecoding(0x1100, {4 << 8, 15});
+    form->BeforeDecoding(0x1102, {0x4000, 0x4001, 0x5000, 0x4062});
     form->DataLogRegisterLists[0] = {QStringLiteral("4000: Freq (edited)"), QStringLiteral("4062: Harmonic V A 2nd")};
     Ready(30, 20);
     prompt.answer(Answer::Yes);
@@ -544,7 +586,7 @@ TEST_F(DornixVIDataLogPage, RecordsDecodeByPositionFromTheMetersRegisterList)
     // Until the meter's list is read the entries stand for it, by position whatever their names.
     prompt.answer(Answer::Yes);
     page->ButtonStopReading->click();
-    form->DataLogMeterRegisters[0].clear();
+    form->ForgetReportedWords(0x1102, 117);
     Ready(30);
     prompt.answer(Answer::Yes);
     page->ButtonReadAll->click();

@@ -67,8 +67,28 @@ protected:
             form->Settings.SetDate(Key(log, "EndDate"), QDate(2025, 12, 31));
             form->Settings.SetTime(Key(log, "EndTime"), QTime(23, 59, 58));
         }
-        form->DataLogUsedRecords = {5, 6, 7};
+        // The logs' information as the meter reported it: 5, 6 and 7 records.
+        for (int log = 0; log < 3; ++log)
+            form->BeforeDecoding(uint16_t(0x6100 + 0x100 * log), Information(5 + log));
         form->DataLogRequestedFirst = {1, 2, 3};
+    }
+
+    static QList<uint16_t> Information(uint16_t used)
+    {
+        QList<uint16_t> words(12, 0);
+        words[3] = used;
+        words[4] = 18;
+        return words;
+    }
+    // The used records of each log as the meter reported them; -1 for none known.
+    std::array<qint64, 3> UsedRecords() const
+    {
+        std::array<qint64, 3> used{};
+        for (int log = 0; log < 3; ++log) {
+            const auto words = form->ReportedWords(uint16_t(0x6100 + 0x100 * log), 12);
+            used[log] = words ? qint64((*words)[2]) << 16 | (*words)[3] : -1;
+        }
+        return used;
     }
 
     static QString Key(int log, const char* field) { return QStringLiteral("Log%1_").arg(log) + QLatin1String(field); }
@@ -118,8 +138,8 @@ TEST_F(DornixVIWritersLogsTest, DataLogWritesHeadListAndModeThenReadsThemBack)
                   (QStringList{QStringLiteral("4000: Frequency"), QStringLiteral("4062: Harmonic V A 2nd")}));
         for (int log = 0; log < 3; ++log)
             EXPECT_EQ(form->DataLogSettingsWritten[log], log == c.log - 1);
-        // The meter erases all three logs.
-        EXPECT_EQ(form->DataLogUsedRecords, (std::array<qint32, 3>{0, 0, 0}));
+        // The meter erases all three logs: a Read waits for their information again.
+        EXPECT_EQ(UsedRecords(), (std::array<qint64, 3>{-1, -1, -1}));
         EXPECT_EQ(form->DataLogRequestedFirst, (std::array<qint32, 3>{-1, -1, -1}));
     }
 }
@@ -190,7 +210,7 @@ TEST_F(DornixVIWritersLogsTest, DataLogListUpToARecordIsWrittenLongerOrMiscounte
             EXPECT_TRUE(prompt.texts().value(0).startsWith(kRegistersWrong)) << prompt.texts().value(0).toStdString();
             EXPECT_TRUE(form->PageQueue.isEmpty());
             EXPECT_FALSE(form->DataLogSettingsWritten[1]);
-            EXPECT_EQ(form->DataLogUsedRecords, (std::array<qint32, 3>{5, 6, 7}));
+            EXPECT_EQ(UsedRecords(), (std::array<qint64, 3>{5, 6, 7}));
             continue;
         }
         ASSERT_EQ(form->PageQueue.size(), 7);

@@ -4,11 +4,13 @@
 #include "app/foundation/WorkbookFile.h"
 #include "app/foundation/glbMain.h"
 #include "comm/ZyModbusTcp.h"
+#include "device/DataLogPage.h"
 #include "device/RetrievalGuard.h"
 #include "device/StringGrid.h"
 #include "series/falko350/tests/Falko350TestSupport.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/MeterMoments.h"
 #include "tests/support/kit/SeriesPeerFixture.h"
 
 #include <QComboBox>
@@ -187,6 +189,49 @@ TEST_F(Falko350DataLogTest, ReadDecidesFromTheNewestStateWhileTheStatusWaitsOutO
         QCoreApplication::sendPostedEvents();
         EXPECT_EQ(Text("LabelUsedRecords"), QLatin1String(row.usedNewest));
         form->hide();
+    }
+}
+
+// Read decides from the status of the meter the window talks to. After a Disconnect and Connect
+// to the same meter it reads by the status that meter reported before. Where another meter may
+// answer (another address, connection or identity) the status is read and Read says what it waits
+// for under its caption, the grid as it was and nothing of the log asked for; once the new
+// meter's status (unlike the old) is reported, Read reads by it.
+TEST_F(Falko350DataLogTest, ReadDecidesFromTheStatusOfTheMeterItTalksTo)
+{
+    const QList<uint16_t> identity = FalkoIdentity("HF", '2', "2.11");
+    for (const MeterMomentCase& moment : MeterMoments()) {
+        SCOPED_TRACE(moment.name);
+        Make(1, "2.11", true);
+        form->LoggingInterval = QStringLiteral("15");
+        page = Open<TFrameFK38_DataLog>("Data Log");
+        ASSERT_TRUE(page);
+        form->IdentityText = Form::IdentityOf(identity);
+        form->F03Response(0x0700, Status(120, 10, 120, 1));
+        Grid()->SetCell(0, 1, QStringLiteral("kept"));
+        ApplyMeterMoment(*form, *connection, moment.moment,
+                         [&] { form->F03Response(0xF000, FalkoIdentity("HF", '2', "2.11", "1.00", "250101")); });
+        form->PageQueue.clear();
+        form->LogQueue.clear();
+        ASSERT_TRUE(page->ButtonRead->isEnabled());
+        if (!moment.kept) {
+            prompt.answer(UserPrompt::Answer::Yes, kStart);
+            prompt.answer(UserPrompt::Answer::Ok, TFormDeviceLogic::NotReportedText(DataLogInformationWhat(), true));
+            page->ButtonRead->click();
+            EXPECT_EQ(prompt.captions().last(), DataLogReadCaption());
+            EXPECT_EQ(form->PageQueue, QStringList{kStatusRead}) << "the status is read, nothing of the log";
+            EXPECT_EQ(Grid()->Cell(0, 1), QStringLiteral("kept"));
+            EXPECT_FALSE(page->ButtonStop->isEnabled());
+            form->PageQueue.clear();
+            // The new meter: 300 records, 12 a window.
+            form->F03Response(0x0700, Status(300, 12, 300, 1));
+        }
+        prompt.answer(UserPrompt::Answer::Yes, kStart);
+        page->ButtonRead->click();
+        EXPECT_TRUE(form->DataLogReading);
+        EXPECT_EQ(form->RecordsPerWindow, moment.kept ? 10 : 12);
+        EXPECT_EQ(form->PageQueue, (QStringList{kColumnsRead, Window(moment.kept ? 71 : 251), kWindowRead}));
+        EXPECT_EQ(Grid()->Cell(0, 1), QString()) << "a read that goes empties the grid";
     }
 }
 

@@ -8,6 +8,7 @@
 #include "series/falko350/frmFalko350.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/MeterMoments.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 #include "tests/support/kit/SeriesFormFixture.h"
 
@@ -469,7 +470,7 @@ TEST_F(Falko350FormTest, DataLogWriteAsksBeforeClearingTheLog)
         block[i] = 0;
     block[2] = 15;
     Reply(0x0500, block);
-    ASSERT_FALSE(form->DataLogBlockText.isEmpty());
+    ASSERT_FALSE(form->ReportedDataLogBlockText().isEmpty());
 
     form->PageQueue.clear();
     ASSERT_TRUE(form->SendDataLogSettings());
@@ -486,6 +487,88 @@ TEST_F(Falko350FormTest, DataLogWriteAsksBeforeClearingTheLog)
     prompt.answer(UserPrompt::Answer::Yes, question);
     ASSERT_TRUE(form->SendDataLogSettings());
     EXPECT_EQ(form->PageQueue.size(), 2);
+}
+
+// The data-log write compares with the block the meter the window talks to reported, by Send All
+// and by "Import and Update" of a file of meter X. After a Disconnect and Connect to X that is
+// X's block: a file equal to it goes as the read-back alone, one of another enable flag is
+// written without the question. Where another meter may answer (another address, connection or
+// identity) nothing of X's is compared with: the first-time rule asks, then writes the whole
+// block; once the new meter's block is read it is the one compared with (items unlike the file:
+// asked; the file's own block: the read-back alone).
+TEST_F(Falko350FormTest, DataLogWriteComparesWithTheBlockOfTheMeterItTalksTo)
+{
+    const QString clears = QStringLiteral("Notice: This operation will clear data log. Are you sure you want to continue?");
+    const QString write = QStringLiteral("01,10,05,00,00,25,4A");
+    const QString readBack = QStringLiteral("01,03,05,00,00,25");
+    const auto block = [](const QList<uint16_t>& list) {
+        QList<uint16_t> words = {0, 0, 15, 0x1803, 0x0506, 0x0708, 0x1901, 0x0203, 0x0405, 0x0610, uint16_t(list.size())};
+        words += list;
+        words.resize(Falko350Blocks::DataLogCount, Falko350Format::EmptyItemSlot);
+        return words;
+    };
+    const QList<uint16_t> meterX = block({0x0200, 0x0201, 0x0300, 0x0301});
+    const QList<uint16_t> meterY = block({0x0204, 0x0205});
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("meterX.pmt"));
+    enum class Path { SendAll, ImportAndUpdate };
+    enum class Next { Nothing, ReadOther, ReadSame };  // the new meter's block read before the write
+    const struct {
+        const char* name;
+        Path path;
+        bool enableToggled;  // the file differs from X's block in the enable flag only
+    } writes[] = {
+        {"Send All, X's block", Path::SendAll, false},
+        {"Send All, the enable flag changed", Path::SendAll, true},
+        {"Import and Update of X's file", Path::ImportAndUpdate, false},
+        {"Import and Update of X's file of another enable flag", Path::ImportAndUpdate, true},
+    };
+    for (const MeterMomentCase& moment : MeterMoments())
+        for (const auto& w : writes)
+            for (const Next next : {Next::Nothing, Next::ReadOther, Next::ReadSame}) {
+                // Send All writes the model, which a block read decodes into: it runs before any.
+                if ((moment.kept || w.path == Path::SendAll) && next != Next::Nothing)
+                    continue;
+                SCOPED_TRACE(testing::Message() << moment.name << ", " << w.name << ", the new meter's block "
+                                                << (next == Next::Nothing    ? "not read"
+                                                    : next == Next::ReadOther ? "read, of other items"
+                                                                              : "read, the file's"));
+                Identified(1, "2.01");
+                Reply(0x0100, General380Block(42, 3));
+                Reply(Falko350Blocks::DataLog, meterX);
+                if (w.enableToggled)
+                    form->DataLogEnabled = true;
+                form->ExportSettings(file, false);
+                ApplyMeterMoment(*form, *connection, moment.moment,
+                                 [&] { Reply(0xF000, FalkoIdentity("HF", '2', "2.01", "1.00", "250101")); });
+                if (next != Next::Nothing) {
+                    QList<uint16_t> other = next == Next::ReadOther ? meterY : meterX;
+                    other[0] = w.enableToggled && next == Next::ReadSame ? 1 : 0;
+                    Reply(Falko350Blocks::DataLog, other);
+                }
+                if (w.path == Path::ImportAndUpdate)
+                    ASSERT_TRUE(form->ImportSettings(file));
+                form->PageQueue.clear();
+                form->LogQueue.clear();
+                const qsizetype before = prompt.records().size();
+                // Compared with X's block kept, the new meter's once read, or nothing: first-time.
+                const bool asked = (!moment.kept && next != Next::ReadSame);
+                const bool written = asked || (moment.kept && w.enableToggled);
+                if (asked)
+                    prompt.answer(UserPrompt::Answer::Yes, clears);
+                form->SendAllSettings();
+                const QStringList said = prompt.texts().mid(before);
+                EXPECT_EQ(said.contains(clears), asked) << said.join(u'|').toStdString();
+                QStringList dataLog;
+                for (const QString& request : form->WriteQueue())
+                    if (request.startsWith(write) || request == readBack)
+                        dataLog << (request.startsWith(write) ? QStringLiteral("write") : request);
+                EXPECT_EQ(dataLog, (written ? QStringList{QStringLiteral("write"), readBack} : QStringList{readBack}));
+                QString error;
+                const QString sent = write + BuildDataLogBlockText(*form, &error);
+                EXPECT_EQ(form->WriteQueue().contains(sent), written) << "the whole block as the file holds it";
+                EXPECT_EQ(sent.mid(write.size() + 12, 6), QStringLiteral(",00,0F")) << "the file's interval";
+            }
 }
 
 TEST_F(Falko350FormTest, SendAllSettingsWritesEveryGroupOfTheModel)

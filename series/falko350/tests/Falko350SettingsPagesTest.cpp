@@ -437,7 +437,7 @@ TEST_F(Falko350DataLogSettingsTest, AMeterWhoseLogWasNeverSetGetsItsZeroDatesBac
     EXPECT_TRUE(prompt.records().isEmpty());
     EXPECT_EQ(form->WriteQueue(), QStringList{QStringLiteral("01,03,05,00,00,25")});
     QString error;
-    EXPECT_EQ(BuildDataLogBlockText(*form, &error), form->DataLogBlockText) << "the zero date bytes go back";
+    EXPECT_EQ(BuildDataLogBlockText(*form, &error), form->ReportedDataLogBlockText()) << "the zero date bytes go back";
 }
 
 // A list a meter holds with an item twice goes back through its settings file as the meter holds

@@ -1,7 +1,9 @@
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
 
+#include "device/DataLogPage.h"
 #include "device/StringGrid.h"
 #include "series/selvar680/frmSv680_DataLog.h"
+#include "tests/support/kit/MeterMoments.h"
 
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -111,6 +113,50 @@ TEST_F(Selvar680DataLogPageTest, ReadsTheNewestRecordsWindowByWindow)
     EXPECT_TRUE(page->ButtonReadAll->isEnabled());
     EXPECT_FALSE(page->ProgressRead->isVisibleTo(page));
     EXPECT_TRUE(Frame()->PageControlIndexChanging());
+}
+
+// Read decides from the information of the meter the window talks to. After a Disconnect and
+// Connect to the same meter it reads by what that meter reported before. Where another meter may
+// answer (another address, connection or identity), once the question is answered the log's
+// information is read and Read says what it waits for under its caption, the grid and the page as
+// they were; once the new meter's information (unlike the old) is reported, Read reads by it.
+TEST_F(Selvar680DataLogPageTest, ReadDecidesFromTheInformationOfTheMeterItTalksTo)
+{
+    const QList<uint16_t> identity = SvIdentityBlock("HC", '2', "2.60");
+    QList<uint16_t> otherMeter = identity;
+    otherMeter[8] ^= 0x0101;  // another serial number
+    for (const MeterMomentCase& moment : MeterMoments()) {
+        SCOPED_TRACE(moment.name);
+        SetUp();
+        form->IdentityText = TFormDeviceLogic::IdentityTextOf(identity);
+        ReadyToRead(30);
+        page->StringGridDataLog->SetCell(0, 1, QStringLiteral("kept"));
+        ApplyMeterMoment(*form, *connection, moment.moment, [&] { form->F03Response(0xF000, otherMeter); });
+        form->PageQueue.clear();
+        form->LogQueue.clear();
+        ASSERT_TRUE(page->ButtonReadAll->isEnabled());
+        if (!moment.kept) {
+            prompt.answer(A::Yes, kReadQuestion);
+            prompt.answer(A::Ok, TFormDeviceLogic::NotReportedText(DataLogInformationWhat(), true));
+            page->ButtonReadAll->click();
+            EXPECT_EQ(prompt.captions().last(), DataLogReadCaption());
+            EXPECT_EQ(form->PageQueue, QStringList{"01,03,3C,00,00,0C"}) << "the information is read, no window";
+            EXPECT_EQ(Cell(0, 1), QStringLiteral("kept"));
+            EXPECT_FALSE(page->ButtonStopReading->isEnabled());
+            EXPECT_TRUE(page->ButtonReadAll->isEnabled());
+            form->PageQueue.clear();
+            // The new meter: 100 records of 20 bytes, twelve a window.
+            form->F03Response(0x3C00, Status(100, 20));
+        }
+        prompt.answer(A::Yes, kReadQuestion);
+        page->ButtonReadAll->click();
+        EXPECT_TRUE(page->ButtonStopReading->isEnabled());
+        EXPECT_EQ(form->PageQueue.value(0), moment.kept ? QStringLiteral("01,10,3B,00,00,04,08,00,00,0F,00,00,00,00,00")
+                                                        : QStringLiteral("01,10,3B,00,00,04,08,00,00,0C,00,00,00,00,32"));
+        EXPECT_EQ(page->StringGridDataLog->RowCount(), moment.kept ? 31 : 51);
+        prompt.answer(A::Yes);
+        page->ButtonStopReading->click();
+    }
 }
 
 // A read decides from the record size the meter reported last, never from the page's label: a

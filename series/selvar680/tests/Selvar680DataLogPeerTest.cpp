@@ -102,10 +102,9 @@ private:
         }
     }
 
-    void Status(const QList<uint16_t>& words)
+    void Status(const QList<uint16_t>&)
     {
         TDataLogReader& reader = m_form.DataLogReaders[0];
-        m_form.DataLogStatus[0].RecordCount = qint32((quint32(words[2]) << 16) | words[3]);
         if (!reader.WindowDone)
             return;
         reader.WindowDone = false;

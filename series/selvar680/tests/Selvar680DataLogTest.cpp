@@ -151,7 +151,9 @@ TEST_F(Selvar680DataLogTest, WriterSendsHeaderListScheduleAndReadsThemBack)
     s.EndDate = QDate(2025, 12, 31);
     s.EndTime = QTime(23, 0, 0);
     for (int k = 0; k < 3; ++k) {
-        form->DataLogStatus[k].RecordCount = 100;
+        QList<uint16_t> information(12, 0);
+        information[3] = 100;
+        form->BeforeDecoding(uint16_t(0x3C00 + 0x100 * k), information);
         form->DataLogReaders[k].RequestedFirstRecord = 40;
     }
     form->SendDataLog1Settings();
@@ -163,7 +165,8 @@ TEST_F(Selvar680DataLogTest, WriterSendsHeaderListScheduleAndReadsThemBack)
                                             "01,10,13,B2,00,07,0E,00,01,18,03,05,0D,07,3B,19,0C,1F,17,00,00",
                                             "01,03,13,00,00,02", "01,03,13,02,00,75", "01,03,13,B2,00,08"}));
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(form->DataLogStatus[k].RecordCount, 0);
+        EXPECT_FALSE(form->ReportedWords(uint16_t(0x3C00 + 0x100 * k), 12))
+            << "the meter erases the logs: a Read waits for their information again";
         EXPECT_EQ(form->DataLogReaders[k].RequestedFirstRecord, -1);
     }
     EXPECT_TRUE(prompt.records().isEmpty());
