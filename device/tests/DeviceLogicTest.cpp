@@ -1106,6 +1106,7 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
         device.AddressWriteBlocks = {0x0100};
         device.DeviceAddress = 3;
         identify(device, identityA);
+        device.MeterPassword = QStringLiteral("0001");
         device.F01Response(0, {true, false, true});
         device.BeforeDecoding(0x0200, {7, 8});
         ASSERT_TRUE(device.CoilReportedOn(0) && device.CoilReportedOn(2));
@@ -1117,6 +1118,7 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
         EXPECT_EQ(device.CoilReported(1), row.kept) << "a coil reported off is known to be off";
         EXPECT_FALSE(device.CoilReportedOn(1));
         EXPECT_EQ(device.forgotten, row.kept ? 0 : 1) << "every series copy goes with the words";
+        EXPECT_EQ(device.MeterPassword.isEmpty(), !row.kept) << "the password the meter reported is its own";
         // The identity stays; the words of the reply that named it go with their meter.
         EXPECT_FALSE(device.IdentityText.isEmpty());
         EXPECT_EQ(device.ReportedWords(0xF000, 2).has_value(), row.kept || row.newIdentity);
