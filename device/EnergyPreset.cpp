@@ -11,9 +11,11 @@
 
 #include <limits>
 
+QString EnergyPresetCaption() { return QCoreApplication::translate("EnergyPreset", "Initializing energy (Are you sure?)"); }
+
 std::optional<WirePair> AskEnergyPresetValue(QString text, const QFont& font, const EnergyPresetParser& parse)
 {
-    if (!InputQueryDialog(QCoreApplication::translate("EnergyPreset", "Initializing energy (Are you sure?)"),
+    if (!InputQueryDialog(EnergyPresetCaption(),
                           QCoreApplication::translate("EnergyPreset", "Please input new value: (kWh/kvarh/kVAh)"),
                           text, &font))
         return std::nullopt;

@@ -24,6 +24,10 @@ enum class EnergyCounter { Unsigned, Signed };
 // between two steps is refused naming the nearest (EntryCheck::StepValue).
 WirePair EnergyPresetWords(const QString& text, double scale, EnergyCounter counter);
 
+// The caption of a preset's question, and of what a series tells when the scale the preset
+// takes is not known yet: "Initializing energy (Are you sure?)".
+QString EnergyPresetCaption();
+
 // "Initializing energy (Are you sure?)" offering text, then the series' parse of what was typed.
 // None when the question was cancelled or the value refused (shown as an error).
 std::optional<WirePair> AskEnergyPresetValue(QString text, const QFont& font, const EnergyPresetParser& parse);

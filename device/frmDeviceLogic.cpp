@@ -329,8 +329,8 @@ void TFormDeviceLogic::ForgetMeterReports()
     m_reportedCoils.clear();
     m_reportedCoilsKnown.clear();
     m_reportedWords.clear();
-    // The password the write gate compares with is the one the meter reported, and one accepted
-    // was accepted for that meter.
+    // The password the meter reported (written back over the network, checked by the write
+    // gate) and the one accepted for it are that meter's too.
     MeterPassword.clear();
     PasswordAccepted = false;
     ForgetSeriesReports();

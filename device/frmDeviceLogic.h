@@ -191,12 +191,13 @@ public:
                                                     const QString& what);
     // The text ReportedWordsFor tells the user.
     static QString NotReportedText(const QString& what, bool polling);
-    // What the meter reported (coil states, register words, its password, and every copy a
-    // series keeps of them, ForgetSeriesReports) belongs to the meter that answered. It stays while the window
-    // talks to the same meter (a Disconnect and Connect keep it) and goes at the moments another
-    // meter may answer: the user's address edit (MoveToAddress), a move to another connection
-    // (TFormPModbus::AddDevice), and an identity reply unlike the one before (IdentityReported). The identity itself and
-    // the settings model the user edits stay.
+    // What the meter reported (coil states, register words, its password and the one the write
+    // gate accepted for it, and every copy a series keeps of them, ForgetSeriesReports) belongs
+    // to the meter that answered. It stays while the window talks to the same meter (a
+    // Disconnect and Connect keep it) and goes at the moments another meter may answer: the
+    // user's address edit (MoveToAddress), a move to another connection
+    // (TFormPModbus::AddDevice), and an identity reply unlike the one before
+    // (IdentityReported). The identity itself and the settings model the user edits stay.
     void ForgetMeterReports();
     // Every series' identity reply: the text becomes IdentityText; one unlike the one before is
     // another meter, and what the earlier one reported goes (the words of the reply that named

@@ -117,17 +117,17 @@ void TFormDeviceLogic::BeforeDecoding(uint16_t startAddr, const QList<uint16_t>&
 {
     m_decodingStart = startAddr;
     m_decodingWords = values;
-    for (qsizetype i = 0; i < values.size() && startAddr + i <= 0xFFFF; ++i)
-        m_reportedWords.insert(uint16_t(startAddr + i), values[i]);
     // The same words again (an identity polled on a page's rotation, the settings read at every
-    // identification) change nothing: the kept blocks stay kept.
+    // identification) change nothing: the kept blocks stay kept. Other words format the kept
+    // blocks before they enter the reported words, so a formatter that reads its scale there
+    // reads it as the blocks came.
     const bool changing = std::any_of(FormatChangingBlocks.begin(), FormatChangingBlocks.end(),
                                       [&](const ReadBlock& block) { return block.Is(startAddr, values.size()); });
-    if (!changing || !FormatChangingWordsChanged(*this, startAddr, values))
-        return;
-    if (UIFrame)
+    if (changing && FormatChangingWordsChanged(*this, startAddr, values) && UIFrame)
         if (auto* page = qobject_cast<TDevicePage*>(UIFrame->CurrentPage.data()))
             page->FormatKeptBlocks();
+    for (qsizetype i = 0; i < values.size() && startAddr + i <= 0xFFFF; ++i)
+        m_reportedWords.insert(uint16_t(startAddr + i), values[i]);
 }
 
 std::optional<uint16_t> TFormDeviceLogic::ReportedWord(uint16_t reg) const

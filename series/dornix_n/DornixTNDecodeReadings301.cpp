@@ -77,7 +77,7 @@ PairFormatter EnergyFormatter(const F& form, int unit)
     static const PairFormatter coarse[3] = {&D::FormatEnergyKWh, &D::FormatEnergyKvarh, &D::FormatEnergyKVAh};
     static const PairFormatter fine[3] = {&D::FormatFineEnergyKWh, &D::FormatFineEnergyKvarh,
                                           &D::FormatFineEnergyKVAh};
-    return form.ReportedEnergyReading == 1 ? fine[unit] : coarse[unit];
+    return form.FineEnergy() ? fine[unit] : coarse[unit];
 }
 
 double LoggedEnergy(const F& form, const D& format, int unit, const Words& words, int value)

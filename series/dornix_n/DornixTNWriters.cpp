@@ -447,7 +447,6 @@ void DecodeGeneral1000(F& form, const Words& w)
         return;
     const int wiring = w[4];
     form.LineToLineWiring = wiring == 1 || wiring == 2;
-    form.ReportedEnergyReading = w[0x13];
     form.MeterAddress = w[1];
     form.MeterAddress2 = w[0x27];
     const bool unitCT = IsMilliOrMilliampereInput(form.CurrentInputCode);
@@ -574,8 +573,12 @@ void TFormDornixTNForm::SendGeneralSettings()
     ChannelAddressChange change{.followChannel1 = true};
     qint32 address2 = 0;
     if (FirmwareFrom("3.01")) {
+        // Whether the energies are reset is decided by the reading the meter it talks to holds.
+        const std::optional<int> meterReading = ReportedEnergyReadingFor(tr("General Settings"));
+        if (!meterReading)
+            return;
         // Converted once before the question, so a text without a number asks nothing.
-        s.SetInteger(QStringLiteral("EnergyReadingType"), ReportedEnergyReading);
+        s.SetInteger(QStringLiteral("EnergyReadingType"), *meterReading);
         NewGeneralRequests(*this, s);
         // The models with a second channel write its address too: the device follows the
         // channel it is reached through.
@@ -588,9 +591,9 @@ void TFormDornixTNForm::SendGeneralSettings()
         // After No the meter keeps its energy reading type; everything else is written.
         const int wanted = int(EntryCheck::Choice(Settings.Integer(QStringLiteral("EnergyReadingType")),
                                                   DornixTNFieldCaption(QStringLiteral("EnergyReadingType"), true)));
-        if (wanted != ReportedEnergyReading && Prompt().confirm(kResetEnergy))
-            ReportedEnergyReading = wanted;
-        s.SetInteger(QStringLiteral("EnergyReadingType"), ReportedEnergyReading);
+        // The read-back of the general block brings the reading the meter then holds.
+        const bool resetEnergy = wanted != *meterReading && Prompt().confirm(kResetEnergy);
+        s.SetInteger(QStringLiteral("EnergyReadingType"), resetEnergy ? wanted : *meterReading);
         requests = NewGeneralRequests(*this, s);
     } else {
         const int count = FirmwareFrom("2.01") || ModelIndex == 2 ? 20 : 13;

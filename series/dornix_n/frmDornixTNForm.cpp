@@ -392,6 +392,25 @@ QString TFormDornixTNForm::ClockWriteRequest(const QDateTime& now) const
     return QStringLiteral("01,10,01,84,00,06,0C") + words;
 }
 
+std::optional<int> TFormDornixTNForm::ReportedEnergyReading() const
+{
+    const std::optional<uint16_t> word = ReportedWord(uint16_t(GeneralBlock + EnergyReadingWord));
+    return word ? std::optional<int>(*word) : std::nullopt;
+}
+
+std::optional<int> TFormDornixTNForm::ReportedEnergyReadingFor(const QString& command)
+{
+    const std::optional<QList<uint16_t>> general =
+        ReportedWordsFor(command, GeneralBlock, GeneralBlockCount, tr("energy reading"));
+    return general ? std::optional<int>((*general)[EnergyReadingWord]) : std::nullopt;
+}
+
+void TFormDornixTNForm::ForgetSeriesReports()
+{
+    MeterAddress = 0;
+    MeterAddress2 = 0;
+}
+
 void TFormDornixTNForm::BuildPollRequest(QString& request)
 {
     if (!PollHeldOrClockWrite(request, [this](const QDateTime& now) { return ClockWriteRequest(now); }))

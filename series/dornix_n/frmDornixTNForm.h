@@ -91,6 +91,8 @@ public:
     void F02Response(uint16_t startAddr, const QList<bool>& values) override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
     void F10Response(uint16_t startAddr, uint16_t count) override;
+    // The addresses the meter reported go with the meter (ForgetMeterReports).
+    void ForgetSeriesReports() override;
     bool WriteMovesDevice(uint16_t start, uint16_t count) const override;
     // The device-settings file (DornixTNSettingsFile.cpp).
     bool ImportSettings(const QString& fileName) override;
@@ -165,8 +167,17 @@ public:
     // The current-input option of the hardware block: 100/333 mV and 200/668 mA CT inputs.
     qint32 CurrentInputCode = 0;
     bool LineToLineWiring = false;
-    // "Energy Reading" of the general settings from "3.01": 1 selects three-decimal energies.
-    qint32 ReportedEnergyReading = 0;
+    // "Energy Reading" of the general block from "3.01" (1 selects three-decimal energies), as the
+    // meter the window talks to reported it; none until it did.
+    std::optional<int> ReportedEnergyReading() const;
+    // The energies the meter reports count thousandths (tenths until it reported its reading).
+    bool FineEnergy() const { return ReportedEnergyReading().value_or(0) == 1; }
+    // The reading for a command that decides from it (command is its caption): when the meter has
+    // not reported it, the general block is read where polling runs and the user told; none then.
+    std::optional<int> ReportedEnergyReadingFor(const QString& command);
+    static constexpr uint16_t GeneralBlock = 0x1000;
+    static constexpr int GeneralBlockCount = 45;
+    static constexpr int EnergyReadingWord = 0x13;
     // The channel-1 and channel-2 addresses the meter reported in its general block from "3.01"
     // (0: not read yet), and whether the general write queued last follows a new channel-2
     // address (then the acknowledgement of the block carrying it moves the device).

@@ -171,7 +171,7 @@ void ShowEnergy301(TFormDornixTN& frame, const Words& w)
 {
     const TFormDornixTNForm* form = frame.DornixTNForm();
     const DornixTNFormat format = form->Format();
-    const bool fine = form->ReportedEnergyReading == 1;
+    const bool fine = form->FineEnergy();
     const WordText kWh = fine ? FineEnergyKWh : EnergyKWh;
     const WordText kvarh = fine ? FineEnergyKvarh : EnergyKvarh;
     const WordText kVAh = fine ? FineEnergyKVAh : EnergyKVAh;

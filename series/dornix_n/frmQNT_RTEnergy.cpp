@@ -96,22 +96,19 @@ TFrameQNT_RTEnergy::TFrameQNT_RTEnergy(TFormDornixTN* owner)
     }
 }
 
-// The preset is scaled as the page shows the energies: thousandths where the meter reports
-// secondary energies (firmware "3.01" and later), tenths otherwise.
-bool TFrameQNT_RTEnergy::ShowsFineEnergy() const
-{
-    return FirmwareFrom("3.01") && Form() && Form()->ReportedEnergyReading == 1;
-}
+// The preset is scaled as the meter counts the energies: thousandths where it reports secondary
+// energies (firmware "3.01" and later, by its energy reading), tenths otherwise.
+bool TFrameQNT_RTEnergy::ScaledByReading() const { return FirmwareFrom("3.01"); }
 
 void TFrameQNT_RTEnergy::LabelEp_impClick(QLabel* label)
 {
     const int tag = Tag(label);
-    PresetEnergy(label, uint16_t(FirmwareFrom("3.01") ? 0x2080 + tag : tag), ShowsFineEnergy());
+    PresetEnergy(label, uint16_t(FirmwareFrom("3.01") ? 0x2080 + tag : tag), ScaledByReading());
 }
 
 void TFrameQNT_RTEnergy::LabelEpa_impClick(QLabel* label)
 {
-    PresetEnergy(label, uint16_t((FirmwareFrom("3.01") ? 0x20B0 : 0x0160) + Tag(label)), ShowsFineEnergy());
+    PresetEnergy(label, uint16_t((FirmwareFrom("3.01") ? 0x20B0 : 0x0160) + Tag(label)), ScaledByReading());
 }
 
 void TFrameQNT_RTEnergy::ButtonClearEnergyClick()

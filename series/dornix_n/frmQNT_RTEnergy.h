@@ -17,5 +17,5 @@ public:
     QPushButton* ButtonClearEnergy = nullptr;
 
 private:
-    bool ShowsFineEnergy() const;
+    bool ScaledByReading() const;
 };

@@ -344,7 +344,7 @@ void QNTOUPage::ShowBlock(uint16_t start, const QList<uint16_t>& w)
 {
     const DornixTNFormat format = Form()->Format();
     // The energy reading type is read afresh for every block.
-    const bool fine = m_design.fineByReading && Form()->ReportedEnergyReading == 1;
+    const bool fine = m_design.fineByReading && Form()->FineEnergy();
     const QString date = m_design.shortStamps ? QStringLiteral("d") : QStringLiteral("Date");
     const QString time = m_design.shortStamps ? QStringLiteral("t") : QStringLiteral("Time");
     for (const TOUBlock& block : m_design.blocks) {
@@ -382,7 +382,7 @@ void QNTOUPage::ValueClicked(QNClickLabel* label)
     if (m_design.presetBase < 0 || !label->isEnabled())
         return;
     const int reg = m_design.presetBase + m_design.tagScale * Tag(label);
-    PresetEnergy(label, uint16_t(reg), m_design.fineByReading && Form()->ReportedEnergyReading == 1,
+    PresetEnergy(label, uint16_t(reg), m_design.fineByReading,
                  m_design.presetReadBack);
 }
 

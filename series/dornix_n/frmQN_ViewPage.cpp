@@ -126,8 +126,19 @@ QList<QStringList> QNViewPage::TableRows(const QStringList& groupNames) const
 
 bool QNViewPage::SaveTables(const QStringList& groupNames) const { return SaveRows(TableRows(groupNames)); }
 
-bool QNViewPage::PresetEnergy(const QLabel* label, uint16_t reg, bool fine, const QString& readBack)
+bool QNViewPage::PresetEnergy(const QLabel* label, uint16_t reg, bool byReading, const QString& readBack)
 {
+    if (!Form())
+        return false;
+    // A counter scaled by the meter's energy reading takes the reading of the meter the window
+    // talks to; one not reported is read first.
+    bool fine = false;
+    if (byReading) {
+        const std::optional<int> reading = Form()->ReportedEnergyReadingFor(EnergyPresetCaption());
+        if (!reading)
+            return false;
+        fine = *reading == 1;
+    }
     // The counters of tenths count unsigned until "3.01"; thousandths are signed on every firmware.
     const EnergyCounter counter = !fine && Form() && Form()->FirmwareBelow("3.01") ? EnergyCounter::Unsigned
                                                                                    : EnergyCounter::Signed;

@@ -52,9 +52,11 @@ public:
     bool SaveTables(const QStringList& groupNames) const;
 
     // The energy preset of a clicked label: the write gate, the input box offering the label's
-    // number, then the write of the entry to the register (tenths, or thousandths when fine);
-    // readBack is queued after it when given. False when stopped or the entry is no number.
-    bool PresetEnergy(const QLabel* label, uint16_t reg, bool fine, const QString& readBack = {});
+    // number, then the write of the entry to the register (tenths, or, for a counter byReading,
+    // thousandths when the meter's energy reading says so: a reading not reported is read first
+    // and the user told); readBack is queued after it when given. False when stopped or the
+    // entry is no number.
+    bool PresetEnergy(const QLabel* label, uint16_t reg, bool byReading, const QString& readBack = {});
 
     // The six THD values of the older harmonic pages, from the block 0x0400.
     void ShowTHDValues(const QList<uint16_t>& words);

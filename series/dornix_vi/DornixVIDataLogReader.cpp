@@ -137,7 +137,7 @@ QString TFormDornixVIForm::FormatDataLogValue(uint16_t reg, const QList<uint16_t
     const DornixVIFormat& f = Format();
     const quint16 hi = words.value(first);
     const quint16 lo = words.value(first + 1);
-    const bool fine = MeterEnergyReadingType == 1;
+    const bool fine = FineEnergy();
     if (const std::optional<MeterEnergy> energy = DornixVICatalogue::RealTimeEnergyAt(reg)) {
         switch (*energy) {
         case MeterEnergy::KWh: return fine ? f.FormatFineEnergyKWh(hi, lo) : f.FormatEnergyKWh(hi, lo);

@@ -114,7 +114,7 @@ enum class Energy { KWh, Kvarh, KVAh };
 double LoggedEnergy(const F& form, Energy energy, const Words& words, int word)
 {
     using D = DornixVIFormat;
-    const bool fine = form.MeterEnergyReadingType == 1;
+    const bool fine = form.FineEnergy();
     SingleFormatter format = nullptr;
     switch (energy) {
     case Energy::KWh:

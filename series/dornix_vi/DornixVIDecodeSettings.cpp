@@ -303,8 +303,6 @@ void DecodeGeneral(F& form, const Words& words)
     s.Decoded(QStringLiteral("CT1"), {words[8]});
     s.Decoded(QStringLiteral("CT2"), {words[9]});
     form.CT2Word = words[9];
-
-    form.MeterEnergyReadingType = words[25];
 }
 
 void DecodeRealTimeFlag(F& form, const Words& words)

@@ -47,7 +47,7 @@ QString ByReadingMode(const F& f, const Words& w, int i)
 template <auto Tenths, auto Thousandths>
 QString ByEnergyType(const F& f, const Words& w, int i)
 {
-    return (f.MeterEnergyReadingType == 1 ? RegisterPair<Thousandths, D> : RegisterPair<Tenths, D>)(f.Format(), w, i);
+    return (f.FineEnergy() ? RegisterPair<Thousandths, D> : RegisterPair<Tenths, D>)(f.Format(), w, i);
 }
 }  // namespace
 
@@ -180,15 +180,20 @@ bool PresetEnergy(TFrameQM_Page* page, const QLabel* label, uint16_t reg)
     const std::optional<MeterEnergy> energy = DornixVICatalogue::EnergyCounterAt(reg);
     if (!energy)
         return false;
-    // The counter at reg as the meter keeps it, read as the page reads it (apparent energy
-    // unsigned on every firmware, the others until "3.01"), whatever its label shows yet; the
-    // reading type and the firmware are the ones known once the value is typed.
-    const auto parse = [form, energy](const QString& text) {
-        const bool fine = form && form->MeterEnergyReadingType != 0;
-        const bool isSigned = form && form->Format().CounterIsSigned(*energy, fine);
+    if (!form)
+        return false;
+    // The counter at reg as the meter it talks to keeps it, read as the page reads it (apparent
+    // energy unsigned on every firmware, the others until "3.01"), whatever its label shows yet;
+    // a reading type not reported is read first.
+    const std::optional<int> type = form->ReportedEnergyReadingTypeFor(EnergyPresetCaption());
+    if (!type)
+        return false;
+    const bool fine = *type != 0;
+    const auto parse = [form, energy, fine](const QString& text) {
+        const bool isSigned = form->Format().CounterIsSigned(*energy, fine);
         return EnergyPresetWords(text, fine ? 1000 : 10, isSigned ? EnergyCounter::Signed : EnergyCounter::Unsigned);
     };
-    const QString request = EnergyPresetRequest(form, label, reg, form ? form->font() : QFont(), parse);
+    const QString request = EnergyPresetRequest(form, label, reg, form->font(), parse);
     if (request.isEmpty())
         return false;
     page->Queue({request});

@@ -99,6 +99,10 @@ bool TFormDornixVIForm::SendGeneralSettings()
         Prompt().error(tr("The device settings have not been read yet."));
         return false;
     }
+    // Whether the energies are reset is decided by the type the meter it talks to holds.
+    const std::optional<int> meterEnergyType = ReportedEnergyReadingTypeFor(tr("General Settings"));
+    if (!meterEnergyType)
+        return false;
     GeneralWords w;
     qint64 address = 0;
     qint64 address2 = 0;
@@ -225,17 +229,18 @@ bool TFormDornixVIForm::SendGeneralSettings()
     int energyType = 0;
     try {
         // Built once before the question, so that an empty choice is refused before anything is asked.
-        build(MeterEnergyReadingType);
+        build(*meterEnergyType);
         energyType = int(s.CheckedChoice(QStringLiteral("EnergyReadingType")));
         EntryCheck::Unsigned16(energyType, QStringLiteral("EnergyReadingType"));
     } catch (const ConversionError& error) {
         return ReportConversionError(*this, error);
     }
     // Another energy type resets the meter's energies; No writes the present type back.
-    if (MeterEnergyReadingType != energyType && Prompt().confirm(QStringLiteral("Are you sure you want to reset energy?")))
-        MeterEnergyReadingType = energyType;
-    // During an address-change pause the writes join the held requests, behind them.
-    QueueWrites(*this, build(MeterEnergyReadingType));
+    const bool resetEnergy =
+        *meterEnergyType != energyType && Prompt().confirm(QStringLiteral("Are you sure you want to reset energy?"));
+    // During an address-change pause the writes join the held requests, behind them; the
+    // read-back of the general block brings the type the meter then holds.
+    QueueWrites(*this, build(resetEnergy ? energyType : *meterEnergyType));
     // The groups queued after this one scale their setpoints by the ratios it writes.
     TakeRatios(w.pt1.high.bits(), w.pt1.low.bits(), w.pt2.bits(), w.ct1.bits(), w.ct2.bits());
     // A channel this program does not talk through keeps the present address.

@@ -358,6 +358,27 @@ void TFormDornixVIForm::BuildPollRequest(QString& request)
         request = NextRotationRead(PollRotation(CurrentPageIndex()));
 }
 
+std::optional<int> TFormDornixVIForm::ReportedEnergyReadingType() const
+{
+    const std::optional<uint16_t> word = ReportedWord(uint16_t(GeneralBlock + EnergyReadingTypeWord));
+    return word ? std::optional<int>(*word) : std::nullopt;
+}
+
+std::optional<int> TFormDornixVIForm::ReportedEnergyReadingTypeFor(const QString& command)
+{
+    const std::optional<QList<uint16_t>> general =
+        ReportedWordsFor(command, GeneralBlock, GeneralBlockCount, tr("energy reading type"));
+    return general ? std::optional<int>((*general)[EnergyReadingTypeWord]) : std::nullopt;
+}
+
+void TFormDornixVIForm::ForgetSeriesReports()
+{
+    MeterAddress = 0;
+    MeterAddress2 = 0;
+    EventLogRecordCount = -1;
+    WaveformRecordCount = -1;
+}
+
 void TFormDornixVIForm::PollingStopped()
 {
     DataLogReaderStopped.fill(true);

@@ -115,6 +115,9 @@ public:
     void F02Response(uint16_t startAddr, const QList<bool>& values) override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
     void F10Response(uint16_t startAddr, uint16_t count) override;
+    // The addresses the meter reported and the newest records of its event and waveform logs go
+    // with the meter (ForgetMeterReports).
+    void ForgetSeriesReports() override;
     // The block that holds the password and the device address (0x1000-0x1001) moves the
     // device, whether it starts at 0x0FFE, 0x0FFF or 0x1000; a parity write alone does not.
     bool WriteMovesDevice(uint16_t start, uint16_t count) const override;
@@ -179,7 +182,18 @@ public:
     bool CurrentInput333 = false;
     bool CurrentInput100 = false;
     bool LineToLineWiring = false;
-    qint32 MeterEnergyReadingType = 0;
+    // The meter's energy reading type (word 25 of its general block; 1 counts thousandths), as the
+    // meter the window talks to reported it; none until it did.
+    std::optional<int> ReportedEnergyReadingType() const;
+    // The energies the meter reports count thousandths (tenths until it reported its type).
+    bool FineEnergy() const { return ReportedEnergyReadingType().value_or(0) == 1; }
+    // The register of the energy reading type and the general block that holds it.
+    static constexpr uint16_t GeneralBlock = 0x1000;
+    static constexpr int GeneralBlockCount = 29;
+    static constexpr int EnergyReadingTypeWord = 25;
+    // The type for a command that decides from it (command is its caption): when the meter has
+    // not reported it, the general block is read where polling runs and the user told; none then.
+    std::optional<int> ReportedEnergyReadingTypeFor(const QString& command);
     bool RealTimeIsPrimary = false;
     std::array<bool, 6> IOModulePresent{};  // M11, M12, M21, M22, M31, M32
     DornixVIIOModuleWords IOModuleWords;

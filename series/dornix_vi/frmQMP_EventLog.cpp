@@ -2,6 +2,7 @@
 
 #include "app/foundation/glbMain.h"
 #include "device/RetrievalGuard.h"
+#include "device/frmPModbus.h"
 #include "device/ValueLabel.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
@@ -166,8 +167,17 @@ void TFrameQMP_EventLog::ButtonReadClick()
     F* form = Form();
     m_retrieval->End();
     ListViewEvent->clear();
-    // Right after a clear the newest record is unknown (negative): there is nothing to read.
-    if (!form || form->EventLogRecordCount <= 0 || ReadMode == NewestTen)
+    if (!form || ReadMode == NewestTen)
+        return;
+    // Right after a clear, or at another meter, the newest record is unknown (negative) until the
+    // pointer is polled again.
+    if (form->EventLogRecordCount < 0) {
+        Prompt().message(ButtonRead->text(), TFormDeviceLogic::NotReportedText(tr("newest event record"),
+                                                                                   form->Connection && form->Connection->IsPolling()),
+                         UserPrompt::Icon::Information, UserPrompt::Buttons::Ok);
+        return;
+    }
+    if (form->EventLogRecordCount == 0)
         return;
     const int newest = form->EventLogRecordCount;
     if (ReadMode == NewestFifty) {

@@ -247,31 +247,49 @@ TFrameQM_IOModules1Settings::TFrameQM_IOModules1Settings(TFormDornixVI* owner)
 
 void TFrameQM_IOModules1Settings::ButtonModuleTypeClick()
 {
+    TFormDornixVIForm* form = Form();
+    if (!form)
+        return;
+    // Which modules are fitted, the analog-input flag (the low byte of module 3's type word) and
+    // a type no item names are the meter's: the write takes them from what the meter it talks to
+    // reported, and reads them first when it has not.
+    const QString caption = tr("I/O Module Type");
+    const std::optional<QList<uint16_t>> status =
+        form->ReportedWordsFor(caption, 0x102E, 10, tr("fitted I/O modules"));
+    if (!status)
+        return;
+    const auto fitted = [&](int kind) { return ((*status)[8] >> ((kind - 1) * 2) & 3) != 0; };
+    auto* first = findChild<QComboBox*>(QStringLiteral("ComboIOM1_Type"));
+    auto* third = findChild<QComboBox*>(QStringLiteral("ComboIOM3_Type"));
+    const bool writesFirst = fitted(1) && first->currentIndex() >= 0;
+    const bool writesThird = fitted(3) && third->currentIndex() >= 0;
+    std::optional<QList<uint16_t>> types;
+    if (writesFirst || writesThird) {
+        types = form->ReportedWordsFor(caption, 0xF200, 3, tr("I/O module types"));
+        if (!types)
+            return;
+    }
     if (!ConfirmCommand(SendQuestion()))
         return;
     // The module-type registers take the private function of the meter's model.
     const uint8_t function = ModelIndex() >= 1 && ModelIndex() <= 3 ? 0x6A : 0xB0;
     QStringList requests;
     // A type no item names goes back as the meter's word; a module not fitted is not written.
-    auto* first = findChild<QComboBox*>(QStringLiteral("ComboIOM1_Type"));
-    if (first->isEnabledTo(this) && ModuleTypeAsRead(first))
+    if (writesFirst && ModuleTypeAsRead(first))
         requests << TFormDornixVIForm::DataWriteRequest(function, 0xF200, 1,
-                                                        WordToQueryBytes(WireWord::Bits(*ModuleTypeAsRead(first))));
-    else if (first->isEnabledTo(this) && first->currentIndex() >= 0)
+                                                        WordToQueryBytes(WireWord::Bits((*types)[0])));
+    else if (writesFirst)
         requests << TFormDornixVIForm::DataWriteRequest(
             function, 0xF200, 1, TextToQueryBytes(first->currentIndex() == 0 ? QStringLiteral("A0") : QStringLiteral("D0"), 1));
-    auto* third = findChild<QComboBox*>(QStringLiteral("ComboIOM3_Type"));
-    // The analog-input flag (the low byte of module 3's type word) goes back as the meter
-    // reported it last; a type never reported is not written.
-    const std::optional<uint16_t> thirdReported = Form() ? Form()->ReportedWord(0xF202) : std::nullopt;
-    if (third->isEnabledTo(this) && ModuleTypeAsRead(third))
+    // The analog-input flag goes back as the meter reported it.
+    if (writesThird && ModuleTypeAsRead(third))
         requests << TFormDornixVIForm::DataWriteRequest(function, 0xF202, 1,
-                                                        WordToQueryBytes(WireWord::Bits(*ModuleTypeAsRead(third))));
-    else if (third->isEnabledTo(this) && thirdReported && third->currentIndex() >= 0)
+                                                        WordToQueryBytes(WireWord::Bits((*types)[2])));
+    else if (writesThird)
         requests << TFormDornixVIForm::DataWriteRequest(
             function, 0xF202, 1,
             TextToQueryBytes((third->currentIndex() == 0 ? QStringLiteral("C") : QStringLiteral("F"))
-                                 + QChar(char16_t(*thirdReported & 0xFF)),
+                                 + QChar(char16_t((*types)[2] & 0xFF)),
                              1));
     requests << QStringLiteral("01,03,F2,00,00,03");
     Queue(requests);

@@ -333,7 +333,7 @@ TEST_F(DornixTNDecodeReadings, EnergiesOfTheMovedMapByTheReportedReading)
     PutU32(words, 2, 0xFFFFFFF6);  // minus 10
     for (int reading : {0, 1}) {
         Make(2, "3.01");
-        form->ReportedEnergyReading = reading;
+        ReportEnergyReading(*form, reading);
         StartSample({.Energy = true});
         Reply(0x2080, words);
         EXPECT_TRUE(Received(lcEnergy));

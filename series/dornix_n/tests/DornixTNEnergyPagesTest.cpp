@@ -70,17 +70,17 @@ TEST_F(DornixTNEnergyPages, TOUEnergyOf301TakesTheReadingTypeOfEachBlock)
                         &DornixTNFormat::FormatFineEnergyKVAh};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
-        form->ReportedEnergyReading = c.reading;
+        ReportEnergyReading(*form, c.reading);
         Frame()->RegistersResponse(c.start, block);
         const Two text = c.fine ? fine[c.unit] : coarse[c.unit];
         EXPECT_EQ(Text(c.first), (format.*text)(0x0000, 0x3039));
         EXPECT_EQ(Text(c.ninth), (format.*text)(0x0000, 0x0001));
         EXPECT_EQ(Text(c.last), (format.*text)(0xFFFF, 0xFFFF));
     }
-    form->ReportedEnergyReading = 1;
+    ReportEnergyReading(*form, 1);
     Frame()->RegistersResponse(0x3500, block);
     EXPECT_EQ(Text("LabelEp_imp_t1"), "12.345 kWh");
-    form->ReportedEnergyReading = 0;
+    ReportEnergyReading(*form, 0);
     Frame()->RegistersResponse(0x3500, block);
     EXPECT_EQ(Text("LabelEp_imp_t1"), "1234.5 kWh");
 
@@ -162,10 +162,17 @@ TEST_F(DornixTNEnergyPages, MaximumDemandByTariffFrom301)
 TEST_F(DornixTNEnergyPages, TOUPresetsAndDemandClears)
 {
     ASSERT_TRUE((OpenPage<TFrameQN9_SumTimeEnergy>(2, "3.01", F::PageCurrentMonthTOU)));
+    // Before the meter reported its energy reading, a preset reads it and says so.
+    prompt.answer(UserPrompt::Answer::Ok);
+    emit Frame()->Control<QNClickLabel>(QStringLiteral("LabelEp_imp2_t1"))->clicked();
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Initializing energy (Are you sure?)"));
+    EXPECT_EQ(form->PageQueue, QStringList{QStringLiteral("01,03,10,00,00,2D")});
+    form->PageQueue.clear();
+    ReportEnergyReading(*form, 0);
     ClickWithEntry("LabelEp_imp2_t1", "12.5");
-    form->ReportedEnergyReading = 1;
+    ReportEnergyReading(*form, 1);
     ClickWithEntry("LabelEp_imp2_t1", "12.5");
-    form->ReportedEnergyReading = 0;
+    ReportEnergyReading(*form, 0);
     ClickWithEntry("LabelEs_q42_total", "-0.3");
     EXPECT_EQ(form->PageQueue, QStringList({"01,10,38,00,00,02,04,00,00,00,7D", "01,10,38,00,00,02,04,00,00,30,D4",
                                             "01,10,38,EE,00,02,04,FF,FF,FF,FD"}));
@@ -258,6 +265,7 @@ TEST_F(DornixTNEnergyPages, RealTimeEnergyPresetsAndLayout)
 
     page = OpenPage<TFrameQNT_RTEnergy>(2, "3.01", F::PageEnergy);
     ASSERT_TRUE(page);
+    ReportEnergyReading(*form, 0);
     ClickWithEntry("LabelEp_exp", "10");
     ClickWithEntry("LabelEsb_imp", "-1");
     EXPECT_EQ(form->PageQueue, QStringList({"01,10,20,82,00,02,04,00,00,00,64", "01,10,20,CC,00,02,04,FF,FF,FF,F6"}));
@@ -280,6 +288,7 @@ TEST_F(DornixTNEnergyPages, RealTimeEnergyPresetsAndLayout)
 
     // A label offers its number without the unit.
     ASSERT_TRUE((OpenPage<TFrameQNT_RTEnergy>(2, "3.01", F::PageEnergy)));
+    ReportEnergyReading(*form, 0);
     Frame()->Control<QLabel>(QStringLiteral("LabelEp_imp"))->setText(QStringLiteral("12.3 kWh"));
     prompt.answerInput(std::nullopt, "Please input new value: (kWh/kvarh/kVAh)");
     emit Frame()->Control<QNClickLabel>(QStringLiteral("LabelEp_imp"))->clicked();
@@ -321,9 +330,10 @@ TEST_F(DornixTNEnergyPages, PresetsGoOutAsTheirCounterOrAreRefused)
         SCOPED_TRACE(std::string(row.firmware) + (row.fine ? " fine " : " ") + row.entry);
         if (row.fine) {
             ASSERT_TRUE((OpenPage<TFrameQN9_SumTimeEnergy>(2, row.firmware, F::PageCurrentMonthTOU)));
-            form->ReportedEnergyReading = 1;
+            ReportEnergyReading(*form, 1);
         } else {
             ASSERT_TRUE((OpenPage<TFrameQNT_RTEnergy>(2, row.firmware, F::PageEnergy)));
+            ReportEnergyReading(*form, 0);
         }
         auto* value = Frame()->Control<QNClickLabel>(QLatin1String(row.fine ? "LabelEp_imp2_t1" : "LabelEp_exp"));
         ASSERT_TRUE(value);

@@ -44,12 +44,13 @@ protected:
     }
 
     // A settings model every writer converts, with the baud rates of the lists, the device at
-    // address 9 and an empty page queue.
+    // address 9, the meter's energy reading reported (tenths) and an empty page queue.
     void FillSettings()
     {
         FillTNModel(form->Settings, QStringLiteral("9"));
         form->Settings.SetText("Baudrate", "9600");
         form->Settings.SetText("Baudrate2", "19200");
+        ReportEnergyReading(*form, 0);
         form->PageQueue.clear();
     }
 

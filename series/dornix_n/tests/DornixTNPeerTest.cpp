@@ -122,7 +122,7 @@ TEST_F(DornixTNPeer, AnEnergyPresetIsScaledAsThePageShowsTheEnergies)
     general[0x13] = 1;  // secondary energy reading
     slave->setHoldingRegisters(0x1000, general);
     ASSERT_TRUE(connection->StartPolling());
-    ASSERT_TRUE(WaitFor([&] { return form->FirmwareVersion == QLatin1String("3.01") && form->ReportedEnergyReading == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return form->FirmwareVersion == QLatin1String("3.01") && form->ReportedEnergyReading() == 1; }));
     // The window is rebuilt as a Dornix-TN once the meter has answered; the energy page is then shown.
     auto frame = [&] { return qobject_cast<TFormDornixTN*>(form->UIFrame); };
     ASSERT_TRUE(WaitFor([&] { return RequestLog(*slave).count(QStringLiteral("7:03:2180x98")) >= 2 && frame(); }));

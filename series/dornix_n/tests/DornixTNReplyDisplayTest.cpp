@@ -167,7 +167,7 @@ TEST_F(DornixTNReplyDisplayTest, EnergiesByMapFirmwareAndReadingType)
         {0, {"10000.0 kWh", "0.5 kvarh", "0.9 kVAh", "1.2 kVAh"}},
     };
     for (const auto& row : readings) {
-        form->ReportedEnergyReading = row.reading;
+        ReportEnergyReading(*form, row.reading);
         ShowWithLabels(Pg::QNT_RTEnergy, names);
         Frame()->RegistersResponse(0x2080, w);
         for (int i = 0; i < names.size(); ++i)

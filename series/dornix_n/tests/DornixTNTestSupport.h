@@ -27,3 +27,13 @@ inline QList<uint16_t> TNIdentityBlock(const char* code, char variant, const cha
 {
     return MeterIdentityBlock(code, ' ', variant, firmware);
 }
+
+// The meter reports its energy reading (1: thousandths) in its general block from "3.01"; the
+// block's other words stay as reported, zero where nothing was.
+inline void ReportEnergyReading(TFormDornixTNForm& form, int reading)
+{
+    QList<uint16_t> words = form.ReportedWords(TFormDornixTNForm::GeneralBlock, TFormDornixTNForm::GeneralBlockCount)
+                                .value_or(QList<uint16_t>(TFormDornixTNForm::GeneralBlockCount, 0));
+    words[TFormDornixTNForm::EnergyReadingWord] = uint16_t(reading);
+    form.BeforeDecoding(TFormDornixTNForm::GeneralBlock, words);
+}

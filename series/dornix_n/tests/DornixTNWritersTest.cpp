@@ -1,4 +1,5 @@
 #include "DornixTNModelFill.h"
+#include "DornixTNTestSupport.h"
 
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
@@ -64,6 +65,8 @@ protected:
         form->FormCreate();
         form->FirmwareVersion = QLatin1String(firmware);
         form->DeviceAddress = 5;
+        // The meter's general block was read: its energies count tenths.
+        ReportEnergyReading(*form, 0);
         TDornixTNSettings& s = form->Settings;
         for (const char* key : {"Password", "Address", "Baudrate", "CT1", "CT2", "CT41", "CT42", "BacklightTime",
                                 "DemandWndInterval", "DemandSubCycle", "Address2", "Baudrate2", "RatedU", "SAGLevel",
@@ -206,12 +209,12 @@ TEST_F(DornixTNWriters, EnergyReadingQuestionDecidesOnlyThatWord)
     for (Answer answer : {Answer::No, Answer::Yes}) {
         Make(2, "3.01");
         S().SetInteger("EnergyReadingType", 1);
-        form->ReportedEnergyReading = 0;
+        ReportEnergyReading(*form, 0);
         prompt.answer(answer, "Are you sure you want to reset energy?");
         form->SendGeneralSettings();
         ASSERT_EQ(Queue().size(), 9);
         EXPECT_EQ(WordsOf(Queue()[1]).last(), answer == Answer::Yes ? 1 : 0);
-        EXPECT_EQ(form->ReportedEnergyReading, answer == Answer::Yes ? 1 : 0);
+        EXPECT_EQ(Queue().filter(QStringLiteral("01,03,10,00,00,2D")).size(), 1) << "the reading the meter then holds is read";
     }
     EXPECT_EQ(prompt.pendingAnswers(), 0);
 }
@@ -273,7 +276,7 @@ TEST_F(DornixTNWriters, GeneralBlocksSetTheRatios)
     EXPECT_EQ(form->PTRatio, 100.0);
     EXPECT_EQ(form->CTRatio, 20.0);
     EXPECT_EQ(form->NeutralCTRatio, 40.0);
-    EXPECT_EQ(form->ReportedEnergyReading, 1);
+    EXPECT_EQ(form->ReportedEnergyReading(), 1);
     EXPECT_EQ(S().Text("PT1"), "10000.0");
     EXPECT_TRUE(S().Flag("SealsClockandTOU"));
     EXPECT_TRUE(S().Flag("WiringCheckEnabled"));

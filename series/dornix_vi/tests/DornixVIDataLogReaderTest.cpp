@@ -174,11 +174,11 @@ TEST_F(DornixVIDataLogWindows, ValuesByTheirRegister)
     for (const auto& c : cases)
         EXPECT_EQ(form->FormatDataLogValue(c.reg, c.words, 0), QLatin1String(c.text)) << c.reg;
     // Energies go by kind and by the meter's reading type.
-    form->MeterEnergyReadingType = 0;
+    ReportEnergyReadingType(*form, 0);
     EXPECT_EQ(form->FormatDataLogValue(0x404C, {0, 12345}, 0), form->Format().FormatEnergyKvarh(0, 12345));
     EXPECT_EQ(form->FormatDataLogValue(0x4638, {0, 12345}, 0), form->Format().FormatEnergyKVAh(0, 12345));
     EXPECT_EQ(form->FormatDataLogValue(0x4620, {0, 7}, 0), form->Format().FormatEnergyKWh(0, 7));
-    form->MeterEnergyReadingType = 1;
+    ReportEnergyReadingType(*form, 1);
     EXPECT_EQ(form->FormatDataLogValue(0x404C, {0, 12345}, 0), form->Format().FormatFineEnergyKvarh(0, 12345));
     EXPECT_EQ(form->FormatDataLogValue(0x4082, {1234}, 0), form->Format().FormatThousandths(1234));
     EXPECT_EQ(form->FormatDataLogValue(0x4064, {1234}, 0), form->Format().FormatPercent2(1234));

@@ -203,7 +203,7 @@ TEST_F(DornixVIDecodeReadings, EnergyBlocksFillTheirValuesAndCompleteTheCategory
     // Below "3.02" the totals complete the category; the fine registers count thousandths, and
     // exported energy counts negative from "3.01".
     form->FirmwareVersion = QStringLiteral("3.01");
-    form->MeterEnergyReadingType = 1;
+    ReportEnergyReadingType(*form, 1);
     PutU32(totals, 0, 12345);
     PutU32(totals, 8, uint32_t(-2500));
     StartSample({&TLogItems::Energy});

@@ -368,7 +368,7 @@ TEST_F(DornixVIDecodeSettingsTest, WiringFollowsTheFirmware)
         EXPECT_EQ(form->Settings.Choice(QStringLiteral("VoltageWiring")), c.voltageWiring);
         EXPECT_EQ(form->LineToLineWiring, c.lineToLine);
         EXPECT_EQ(form->Settings.Choice(QStringLiteral("CurrentWiring")), 1);
-        EXPECT_EQ(form->MeterEnergyReadingType, 1);
+        EXPECT_EQ(form->ReportedEnergyReadingType(), 1);
     }
 }
 

@@ -48,6 +48,7 @@ protected:
                                 "PowerQCalculationMethod", "EnergyReadingType", "ModuleSOEEnabled", "RTReadingFlag",
                                 "Protocol", "Protocol2", "DemandAlgorithmic", "LoadPercentage"})
             s.SetChoice(QLatin1String(key), 0);
+        ReportEnergyReadingType(*form, 0);
     }
 
     template <class T>

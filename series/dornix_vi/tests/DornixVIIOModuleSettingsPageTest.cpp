@@ -150,10 +150,19 @@ TEST_F(DornixVIIOModuleSettingsPageTest, SlopeColoursTheMiddlePoints)
     }
 }
 
+// The meter reports which modules are fitted: ZRQ-IO32, and ZRQ-IO11 when module1.
+void ReportFitted(TFormDornixVIForm& form, bool module1)
+{
+    QList<uint16_t> status(10, 0);
+    status[8] = uint16_t((module1 ? 0x01 : 0) | 0x20);
+    form.F03Response(0x102E, status);
+}
+
 TEST_F(DornixVIIOModuleSettingsPageTest, ModuleTypesAreWrittenWithTheModelsFunction)
 {
     // When the types were read: the AI flag goes back as the meter reported it last, also when
-    // that was before the page was made.
+    // that was before the page was made. Never read, the types are read first and the user told:
+    // nothing is written without the flag.
     enum Read { Never, OnThePage, BeforeThePage };
     const struct {
         int model;
@@ -163,14 +172,14 @@ TEST_F(DornixVIIOModuleSettingsPageTest, ModuleTypesAreWrittenWithTheModelsFunct
     } rows[] = {
         {0, false, OnThePage, {"01,B0,F2,02,00,01,02,46,31", "01,03,F2,00,00,03"}},
         {2, true, OnThePage, {"01,6A,F2,00,00,01,02,41,30", "01,6A,F2,02,00,01,02,46,31", "01,03,F2,00,00,03"}},
-        {2, true, Never, {"01,6A,F2,00,00,01,02,41,30", "01,03,F2,00,00,03"}},
+        {2, true, Never, {"01,03,F2,00,00,03"}},
         {2, true, BeforeThePage, {"01,6A,F2,00,00,01,02,41,30", "01,6A,F2,02,00,01,02,46,31", "01,03,F2,00,00,03"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.model);
         SCOPED_TRACE(int(row.read));
         Make(row.model, "3.01");
-        form->IOModulePresent = {row.module1, false, false, false, false, true};
+        ReportFitted(*form, row.module1);
         if (row.read == BeforeThePage)
             form->F03Response(0xF200, {0x4130, 0, 0x4331});
         auto* page = qobject_cast<TFrameQM_IOModules1Settings*>(Open(1));
@@ -187,7 +196,11 @@ TEST_F(DornixVIIOModuleSettingsPageTest, ModuleTypesAreWrittenWithTheModelsFunct
             first->setCurrentIndex(0);
         }
         third->setCurrentIndex(1);
-        prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
+        form->PageQueue.clear();
+        if (row.read == Never)
+            prompt.answer(Answer::Ok, TFormDeviceLogic::NotReportedText(QStringLiteral("I/O module types"), true));
+        else
+            prompt.answer(Answer::Yes, TFrameQM_Page::SendQuestion());
         page->ButtonModuleType->click();
         EXPECT_EQ(form->PageQueue, row.queued);
     }
@@ -213,7 +226,7 @@ TEST_F(DornixVIIOModuleSettingsPageTest, ModuleTypesNoItemNamesGoBackAsRead)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.shown1);
         Make(2, "3.01");
-        form->IOModulePresent = {row.module1, false, false, false, false, true};
+        ReportFitted(*form, row.module1);
         auto* page = qobject_cast<TFrameQM_IOModules1Settings*>(Open(1));
         ASSERT_TRUE(page);
         auto* first = page->findChild<QComboBox*>("ComboIOM1_Type");

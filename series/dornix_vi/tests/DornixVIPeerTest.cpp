@@ -87,7 +87,7 @@ protected:
                                 "PowerQCalculationMethod", "ModuleSOEEnabled", "RTReadingFlag", "Protocol",
                                 "Protocol2"})
             s.SetChoice(QLatin1String(key), 0);
-        s.SetChoice(QStringLiteral("EnergyReadingType"), form->MeterEnergyReadingType);
+        s.SetChoice(QStringLiteral("EnergyReadingType"), form->ReportedEnergyReadingType().value_or(0));
 
         slave->clearRequests();
         if (asked)

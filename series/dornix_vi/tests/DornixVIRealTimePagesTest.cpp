@@ -156,11 +156,11 @@ TEST_F(DornixVIRealTimePagesTest, EnergiesShowInTenthsOrThousandthsByTheMeter)
     QList<uint16_t> words = Zeros(18);
     PutU32(words, 0, 12345);
     PutU32(words, 16, 70000);
-    form->MeterEnergyReadingType = 0;
+    ReportEnergyReadingType(*form, 0);
     Reply(0x4048, words);
     EXPECT_EQ(Text("LabelEp_pos"), QStringLiteral("1234.5 kWh"));
     EXPECT_EQ(Text("LabelEs"), QStringLiteral("7000.0 kVAh"));
-    form->MeterEnergyReadingType = 1;
+    ReportEnergyReadingType(*form, 1);
     Reply(0x4048, words);
     EXPECT_EQ(Text("LabelEp_pos"), QStringLiteral("12.345 kWh"));
 
@@ -190,7 +190,7 @@ TEST_F(DornixVIRealTimePagesTest, ClickingAnEnergyPresetsItsRegister)
         SCOPED_TRACE(row.label);
         Make(1, "3.50");
         Open(F::PageEnergy);
-        form->MeterEnergyReadingType = row.readingType;
+        ReportEnergyReadingType(*form, row.readingType);
         form->PageQueue.clear();
         auto* label = qobject_cast<ViClickLabel*>(Widget(QString::fromLatin1(row.label)));
         ASSERT_NE(label, nullptr);
@@ -230,7 +230,7 @@ TEST_F(DornixVIRealTimePagesTest, AnEnergyPresetCountsAsItsCounterWhateverItsLab
             Make(2, firmware);
             TFrameQM_Page* page = Open(pageIndex);
             ASSERT_NE(page, nullptr) << pageIndex;
-            form->MeterEnergyReadingType = readingType;
+            ReportEnergyReadingType(*form, readingType);
             const QList<ViClickLabel*> labels = page->findChildren<ViClickLabel*>();
             ASSERT_GE(labels.size(), 24) << pageIndex;
             for (ViClickLabel* label : labels) {
@@ -277,6 +277,7 @@ TEST_F(DornixVIRealTimePagesTest, PresetQueuesNothingWhenCancelledOrNotANumber)
 {
     Make(1, "3.50");
     Open(F::PageEnergy);
+    ReportEnergyReadingType(*form, 0);
     form->PageQueue.clear();
     auto* label = qobject_cast<ViClickLabel*>(Widget(QStringLiteral("LabelEp_neg")));
     prompt.answerInput(std::nullopt);

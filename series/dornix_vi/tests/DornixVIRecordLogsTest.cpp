@@ -333,10 +333,13 @@ TEST_F(DornixVIEventLogPage, ClearLogEmptiesTheListAtTheNextPoll)
     form->F10Response(0x800F, 1);
     EXPECT_EQ(TakeQueue(), QStringList{QStringLiteral("01,10,80,0E,00,01,02,00,55")});
     EXPECT_EQ(page->ListViewEvent->topLevelItemCount(), 3);
-    // Before the next poll there is nothing to read.
+    // Before the next poll nothing is read, and the user is told what the read waits for.
     Choose(1);
+    prompt.answer(Answer::Ok);
     page->ButtonRead->click();
     EXPECT_TRUE(form->PageQueue.isEmpty());
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Read"));
+    EXPECT_TRUE(prompt.records().last().text.contains(QStringLiteral("newest event record")));
     Reply({0});
     EXPECT_EQ(page->ListViewEvent->topLevelItemCount(), 0);
 }

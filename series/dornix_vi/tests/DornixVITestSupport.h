@@ -39,3 +39,13 @@ inline QString StartsOf(const QStringList& requests)
         starts << r.mid(6, 2) + r.mid(9, 2);
     return starts.join(u' ');
 }
+
+// The meter reports its energy reading type (1: thousandths) in its general block; the block's
+// other words stay as reported, zero where nothing was.
+inline void ReportEnergyReadingType(TFormDornixVIForm& form, int type)
+{
+    QList<uint16_t> words = form.ReportedWords(TFormDornixVIForm::GeneralBlock, TFormDornixVIForm::GeneralBlockCount)
+                                .value_or(QList<uint16_t>(TFormDornixVIForm::GeneralBlockCount, 0));
+    words[TFormDornixVIForm::EnergyReadingTypeWord] = uint16_t(type);
+    form.BeforeDecoding(TFormDornixVIForm::GeneralBlock, words);
+}

@@ -83,13 +83,13 @@ TEST_F(DornixVITimeEnergyPagesTest, EnergyBlocksFillTheTablesOfTheirPageOnly)
     QList<uint16_t> energies = Zeros(52);
     PutU32(energies, 14, 12345);  // peak, Eq_imp
     PutU32(energies, 48, 7);      // total, Es
-    form->MeterEnergyReadingType = 0;
+    ReportEnergyReadingType(*form, 0);
     Reply(0x7200, energies.mid(0, 50));  // the increment block's length: not this block
     EXPECT_EQ(Text("Eq_L_peak"), QString());
     Reply(0x7200, energies);
     EXPECT_EQ(Text("Eq_L_peak"), QStringLiteral("1234.5 kvarh"));
     EXPECT_EQ(Text("LabelEs_total"), QStringLiteral("0.7 kVAh"));
-    form->MeterEnergyReadingType = 1;
+    ReportEnergyReadingType(*form, 1);
     Reply(0x7300, energies.mid(0, 50));
     EXPECT_EQ(Text("Eq_L_peak_Inc"), QStringLiteral("12.345 kvarh"));
     EXPECT_EQ(Text("LabelEp_pos_sharp_Inc"), QStringLiteral("0.000 kWh"));
@@ -159,7 +159,7 @@ TEST_F(DornixVITimeEnergyPagesTest, ClickingAnEnergyPresetsItAndReadsItsTableBac
         SCOPED_TRACE(row.label);
         Make(2, "3.50");
         Open(row.page);
-        form->MeterEnergyReadingType = row.readingType;
+        ReportEnergyReadingType(*form, row.readingType);
         form->PageQueue.clear();
         auto* label = qobject_cast<ViClickLabel*>(Widget(QLatin1String(row.label)));
         ASSERT_NE(label, nullptr);

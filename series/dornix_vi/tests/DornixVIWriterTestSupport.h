@@ -41,6 +41,8 @@ protected:
         form->Connection = connection.get();
         form->FirmwareVersion = QString::fromLatin1(firmware);
         form->OldFirmwareLayout = form->FirmwareBelow("2.10");
+        // The meter's general block was read: its energies count tenths.
+        ReportEnergyReadingType(*form, 0);
         form->PageQueue.clear();
     }
 

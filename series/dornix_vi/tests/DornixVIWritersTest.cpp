@@ -69,6 +69,8 @@ protected:
         form->Connection = connection.get();
         form->FirmwareVersion = QString::fromLatin1(firmware);
         form->OldFirmwareLayout = form->FirmwareBelow("2.10");
+        // The meter's general block was read: its energies count tenths.
+        ReportEnergyReadingType(*form, 0);
         form->PageQueue.clear();
         FillGeneral();
         FillModules();
@@ -464,11 +466,11 @@ TEST_F(DornixVIWritersTest, GeneralAsksBeforeAnotherEnergyTypeResetsTheEnergies)
         EXPECT_TRUE(form->SendGeneralSettings());
         const int type = answer == Answer::Yes ? 1 : 0;
         EXPECT_EQ(WordsOf(form->PageQueue[0]).value(0x19), type);
-        EXPECT_EQ(form->MeterEnergyReadingType, type);
+        EXPECT_TRUE(form->PageQueue.contains(QStringLiteral("01,03,10,00,00,1D"))) << "the type the meter then holds is read";
     }
     // The same type asks nothing.
     Make(0, "3.01");
-    form->MeterEnergyReadingType = 1;
+    ReportEnergyReadingType(*form, 1);
     Choice("EnergyReadingType", 1);
     ScriptedPrompt prompt;
     EXPECT_TRUE(form->SendGeneralSettings());
@@ -492,7 +494,6 @@ TEST_F(DornixVIWritersTest, GeneralOverTheNetworkWritesTheMetersOwnPassword)
     EXPECT_FALSE(form->SendGeneralSettings());
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(failing.captions(), QStringList{QStringLiteral("Error")});  // no energy question before it
-    EXPECT_EQ(form->MeterEnergyReadingType, 0);
 }
 
 TEST_F(DornixVIWritersTest, GeneralTextWithoutANumberQueuesNothing)
