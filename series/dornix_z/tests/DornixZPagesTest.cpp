@@ -273,8 +273,8 @@ TEST_F(DornixZPagesTest, TheTrendingResetWritesBackTheNewestRecordReported)
     Show(41);
     prompt.answer(Answer::Ok, TFormDeviceLogic::NotReportedText(TFrameQZ_SystemStatus::PointerWaitedFor(), true));
     Button("ButtonTimeRecStat")->click();
-    EXPECT_EQ(prompt.pendingAnswers(), 0);
-    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Confirm"));
+    EXPECT_EQ(prompt.pendingAnswers(), 0) << "the reset was silent";
+    ASSERT_EQ(prompt.captions(), QStringList{QStringLiteral("Confirm")});
     EXPECT_EQ(std::exchange(form->PageQueue, {}), QStringList({"01,03,10,78,00,07"})) << "a pointer of no report";
     Reply(0x1078, {0, 0, 0, 335, 0, 0, 0});
     prompt.answer(Answer::Yes);
