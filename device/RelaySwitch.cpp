@@ -11,11 +11,12 @@
 
 namespace {
 
-// The state Control decides from: off on a page whose labels received nothing yet; none (told,
-// the coils read) where the page received states the meter that reported them took with it.
+// The state Control decides from: off while the page received no state of the relay (its label
+// is empty); none (told, the coils read) where it received one the meter that reported it took
+// with it.
 std::optional<bool> RelayState(const TDevicePage& page, TFormDeviceLogic& logic, const RelaySwitch& relay)
 {
-    if (!page.ReceivedCoilStates())
+    if (!page.ReceivedCoilStates() || !page.ReceivedCoilState(relay.coil))
         return false;
     return logic.ReportedCoilFor(relay.caption, relay.coil, RelayStatesRead(relay), RelayStatesWaitedFor());
 }

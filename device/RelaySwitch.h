@@ -11,8 +11,8 @@ class TFormDeviceLogic;
 // the meter reported last for its coil (TFormDeviceLogic::CoilReportedOn), read after the write
 // gate, never of what its label shows, which may still wait to be shown while the page was out of
 // view. A relay counts as off, so that the question offers to switch it on, until the page
-// received a coil reply since it was made (TDevicePage::ReceivedCoilStates: its labels are still
-// empty). On a page that received one, a state that went with the meter that reported it (the
+// received a coil reply with its state since it was made (TDevicePage::ReceivedCoilStates,
+// ReceivedCoilState: its label is still empty). On a page that received one, a state that went with the meter that reported it (the
 // user's address edit, another connection, another identity: TFormDeviceLogic::ForgetMeterReports)
 // is not decided from, whatever the labels still show: the coils are read where polling runs and
 // the user is told that Control waits for the relay states; the same when it goes while the
