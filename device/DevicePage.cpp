@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 bool TDevicePage::Accepts(uint16_t start, qsizetype count) const
 {
     for (const Block& block : m_blocks)
@@ -352,8 +354,10 @@ void TDevicePage::ReceiveStates(uint16_t key, const QList<bool>& states, std::fu
 {
     auto& shows = m_showStates[key == InputStatesKey];
     shows = std::move(show);
-    if (key == CoilStatesKey)
+    if (key == CoilStatesKey) {
         ++m_coilReplies;
+        m_coilsReceived = std::max(m_coilsReceived, states.size());
+    }
     const QList<uint16_t> words = StateWords(states);
     TakeBlock(key, words);
     if (!KeepWhileOutOfView(key, words) && shows)

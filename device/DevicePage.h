@@ -139,6 +139,9 @@ public:
     // The page received a coil reply since it was made, shown or still waiting out of view
     // (ReceiveStates): before that no relay state of the page counts as known.
     bool ReceivedCoilStates() const { return m_coilReplies > 0; }
+    // The page received a state of the coil (numbered from 0, as coil replies start) since it was
+    // made: its label shows it, or will once in view.
+    bool ReceivedCoilState(int coil) const { return coil >= 0 && coil < m_coilsReceived; }
 
     // The column the page's groups go into, above the bottom panel.
     QVBoxLayout* Content = nullptr;
@@ -222,6 +225,8 @@ private:
     std::function<void(const QList<bool>&)> m_showStates[2];
     // The coil replies the page received (ReceivedCoilStates).
     int m_coilReplies = 0;
+    // The most coil states one of them carried (ReceivedCoilState).
+    qsizetype m_coilsReceived = 0;
     bool m_formattingKept = false;
     mutable const KeptBlocks* m_keptRow = nullptr;
     mutable bool m_keptRowFound = false;

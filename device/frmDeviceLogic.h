@@ -189,7 +189,10 @@ public:
     // information"); none then, and the command does not go.
     std::optional<QList<uint16_t>> ReportedWordsFor(const QString& command, uint16_t first, int count,
                                                     const QString& what);
-    // The text ReportedWordsFor tells the user.
+    // The same for the state of a coil a command decides from: read is the series' read of its
+    // coils, queued where polling runs when the state is not reported.
+    std::optional<bool> ReportedCoilFor(const QString& command, int coil, const QString& read, const QString& what);
+    // The text ReportedWordsFor and ReportedCoilFor tell the user.
     static QString NotReportedText(const QString& what, bool polling);
     // What the meter reported (coil states, register words, its password and the one the write
     // gate accepted for it, and every copy a series keeps of them, ForgetSeriesReports) belongs
@@ -537,6 +540,9 @@ private:
     // The function-03 block being decoded: an identity reply that names another meter keeps it.
     uint16_t m_decodingStart = 0;
     QList<uint16_t> m_decodingWords;
+    // What a command waits for, told under its caption; read (the request of what is not
+    // reported) is queued where polling runs, once however often the command is asked.
+    void TellNotReported(const QString& command, const QString& read, const QString& what);
     // Counts a request taken and refreshes the Device Manager's row.
     void CountRequest();
     // A request about to be taken: none yet, nothing of the last one's outcome kept.

@@ -160,14 +160,25 @@ std::optional<QList<uint16_t>> TFormDeviceLogic::ReportedWordsFor(const QString&
 {
     if (std::optional<QList<uint16_t>> words = ReportedWords(first, count))
         return words;
-    const bool polling = Connection && Connection->IsPolling();
-    if (polling) {
-        const QString read = ReadRequest(first, uint16_t(count));
-        if (!PageQueue.contains(read) && !m_heldPage.contains(read))
-            WriteQueue() << read;
-    }
-    Prompt().message(command, NotReportedText(what, polling), UserPrompt::Icon::Information, UserPrompt::Buttons::Ok);
+    TellNotReported(command, ReadRequest(first, uint16_t(count)), what);
     return std::nullopt;
+}
+
+std::optional<bool> TFormDeviceLogic::ReportedCoilFor(const QString& command, int coil, const QString& read,
+                                                      const QString& what)
+{
+    if (CoilReported(coil))
+        return CoilReportedOn(coil);
+    TellNotReported(command, read, what);
+    return std::nullopt;
+}
+
+void TFormDeviceLogic::TellNotReported(const QString& command, const QString& read, const QString& what)
+{
+    const bool polling = Connection && Connection->IsPolling();
+    if (polling && !PageQueue.contains(read) && !m_heldPage.contains(read))
+        WriteQueue() << read;
+    Prompt().message(command, NotReportedText(what, polling), UserPrompt::Icon::Information, UserPrompt::Buttons::Ok);
 }
 
 QString TFormDeviceLogic::NotReportedText(const QString& what, bool polling)

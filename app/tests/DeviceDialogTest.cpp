@@ -291,6 +291,44 @@ TEST_F(DeviceDialog, PropertiesShowAndChangeTheDevice)
     EXPECT_EQ(device->windowTitle(), "Boiler 2 (COM7,11)");
 }
 
+// What the meter reported (coil states, register words) goes with an Edit Device that may put
+// another meter behind the window (another address, another connection, both) and stays with one
+// that keeps both, whatever else it changes.
+TEST_F(DeviceDialog, AnEditToAnotherMeterForgetsWhatTheMeterReportedAndOneKeepingItKeepsIt)
+{
+    const struct {
+        const char* edit;
+        int addressStep;
+        const char* connection;
+        bool kept;
+    } rows[] = {
+        {"another address", 1, "COM4", false},
+        {"another connection", 0, "COM7", false},
+        {"another address and connection", 1, "COM7", false},
+        {"the description only", 0, "COM4", true},
+    };
+    int address = 20;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.edit);
+        address += 2;
+        SeriesLogic* device = Device("COM4", 13, address, QStringLiteral("Boiler %1").arg(address));
+        device->F01Response(0, {true, false});
+        device->BeforeDecoding(0x0100, {7, 8});
+        auto d = Open(device);
+        d->ComboConn->setCurrentText(QLatin1String(row.connection));
+        d->EditDevAddr->setText(QString::number(address + row.addressStep));
+        d->EditMemo->setText(QStringLiteral("Edited %1").arg(address));
+        d->ButtonOk->click();
+        ASSERT_EQ(d->result(), QDialog::Accepted);
+        ASSERT_EQ(device->Connection, QLatin1String(row.connection) == QLatin1String("COM7") ? com7 : com4);
+        ASSERT_EQ(device->DeviceAddress, address + row.addressStep);
+        EXPECT_EQ(device->CoilReported(0), row.kept);
+        EXPECT_EQ(device->CoilReported(1), row.kept);
+        EXPECT_EQ(device->CoilReportedOn(0), row.kept);
+        EXPECT_EQ(device->ReportedWords(0x0100, 2).has_value(), row.kept);
+    }
+}
+
 TEST_F(DeviceDialog, PropertiesWhilePollingDeferTheCaptionAndKeepTheConnection)
 {
     SeriesLogic* device = Device("COM4", 12, 3, "Press");

@@ -441,7 +441,8 @@ void TFormDornixVI::SwitchRelay(int relayName, int coil)
     if (!form || !page)
         return;
     const QString request = RelaySwitchRequest(
-        *page, *form, {.coil = coil, .name = QString::number(relayName), .caption = QStringLiteral("Confirm")});
+        *page, *form,
+        {.coil = coil, .name = QString::number(relayName), .caption = QStringLiteral("Confirm"), .coils = 8});
     if (!request.isEmpty())
         form->PageQueue << request << QStringLiteral("01,01,00,00,00,08");
 }

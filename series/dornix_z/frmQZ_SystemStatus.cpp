@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <optional>
+
 namespace {
 
 QString Zeros(int words)
@@ -75,15 +77,23 @@ TFrameQZ_SystemStatus::TFrameQZ_SystemStatus(TFormDornixZ* frame)
     }
 }
 
-int TFrameQZ_SystemStatus::TrendingPointerValue(std::optional<uint16_t> reported)
-{
-    return !reported || *reported >= 336 ? 0 : *reported;
-}
+int TFrameQZ_SystemStatus::TrendingPointerValue(uint16_t reported) { return reported >= 336 ? 0 : reported; }
+
+QString TFrameQZ_SystemStatus::PointerWaitedFor() { return tr("newest trending record number"); }
 
 void TFrameQZ_SystemStatus::ButtonTimeRecStatClick()
 {
-    if (!AskCommand(tr("Are you sure you want to reset the Trending Log flag?")))
+    if (!Form)
         return;
-    const std::optional<uint16_t> pointer = Form ? Form->ReportedWord(0x1078 + 3) : std::nullopt;
-    Queue(QStringLiteral("00,10,10,70,00,01,02") + WordToQueryBytes(ProgramWord(TrendingPointerValue(pointer))));
+    const QString caption = QStringLiteral("Confirm");
+    const auto pointer = [this, &caption]() -> std::optional<uint16_t> {
+        if (const auto words = Form->ReportedWordsFor(caption, PointersStart, PointersCount, PointerWaitedFor()))
+            return (*words)[3];
+        return std::nullopt;
+    };
+    if (!pointer() || !AskCommand(tr("Are you sure you want to reset the Trending Log flag?")))
+        return;
+    // Replies go on while the question is open: the newest report then decides, if any.
+    if (const std::optional<uint16_t> reported = pointer())
+        Queue(QStringLiteral("00,10,10,70,00,01,02") + WordToQueryBytes(ProgramWord(TrendingPointerValue(*reported))));
 }

@@ -143,7 +143,8 @@ void TFrameSv680_DIRO::SwitchRelay(int relay)
 {
     if (!Form())
         return;
-    const QString request = RelaySwitchRequest(*this, *Form(), {.coil = relay - 1, .name = QString::number(relay)});
+    const QString request = RelaySwitchRequest(*this, *Form(),
+                                                 {.coil = relay - 1, .name = QString::number(relay), .coils = 4});
     if (!request.isEmpty())
         Queue({request});
 }

@@ -792,4 +792,38 @@ TEST_F(DornixFrame, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
     form->hide();
 }
 
+// "Control" decides from the state of the meter the window talks to: the kept state after a
+// Disconnect and Connect; none of the meter before after the user's edit to another address, a move
+// to another connection or another identity (it reads the states and says so), the new meter's once
+// reported.
+TEST_F(DornixFrame, ARelayDecidesFromTheStateOfTheMeterItTalksTo)
+{
+    Build(1);
+    connection = std::make_unique<TFormPModbus>();
+    connection->Started = true;
+    form->Connection = connection.get();
+    StopFirstShow(form.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const auto identity = [this](int n) {
+        const QByteArray version = "1.0" + QByteArray::number(5 + n);
+        form->F03Response(DornixBlocks::Identity.start, IdentityBlock(version.constData(), "AA", '1'));
+    };
+    identity(0);
+    const auto open = [this, &identity] {
+        auto* page = Open<TFrameQB_DIDO>("Digital I/O");
+        EXPECT_TRUE(page);
+        page->SetCommandsEnabled(true);
+        return RelayControl::Case{
+            .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+            .page = page,
+            .relays = {{"1", 0, page->SpeedDO1, page->Value("LabelDO1")},
+                       {"2", 1, page->SpeedDO2, page->Value("LabelDO2")}},
+            .takeRequests = [this] { return std::exchange(form->PageQueue, {}); },
+            .otherIdentity = identity};
+    };
+    RelayControl::CheckTheMeterMoments(open, *form, prompt);
+    form->hide();
+}
+
 }  // namespace

@@ -160,6 +160,37 @@ TEST_F(DornixTNReadingPagesTest, ARelaySwitchesFromTheNewestStateWhileTheStateWa
     form->hide();
 }
 
+// "Control" decides from the state of the meter the window talks to: the kept state after a
+// Disconnect and Connect; none of the meter before after the user's edit to another address, a move
+// to another connection or another identity (it reads the states and says so), the new meter's once
+// reported.
+TEST_F(DornixTNReadingPagesTest, ARelayDecidesFromTheStateOfTheMeterItTalksTo)
+{
+    Make(2, "3.12");
+    StopFirstShow(form.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const auto identity = [this](int n) {
+        QList<uint16_t> words = TNIdentityBlock("FE", '5', "3.12");
+        words[2] = uint16_t(words[2] + n);  // the characters no page depends on
+        form->F03Response(0xF000, words);
+    };
+    identity(0);
+    const auto open = [this, &identity] {
+        auto* page = Open<TFrameQNT_DIDO>(F::PageDigitalIO);
+        EXPECT_NE(page, nullptr);
+        return RelayControl::Case{
+            .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+            .page = page,
+            .relays = {{"1", 0, page->SpeedDO1, Frame()->Control<QLabel>(QStringLiteral("LabelDO1"))},
+                       {"2", 1, page->SpeedDO2, Frame()->Control<QLabel>(QStringLiteral("LabelDO2"))}},
+            .takeRequests = [this] { return std::exchange(form->PageQueue, {}); },
+            .otherIdentity = identity};
+    };
+    RelayControl::CheckTheMeterMoments(open, *form, prompt);
+    form->hide();
+}
+
 // The general settings of firmware 3.01 and later (45 registers): PT 1000.0/100.0, CT 200/5 and
 // the energy reading type.
 QList<uint16_t> GeneralBlock301(uint16_t ctPrimary, uint16_t energyReading)

@@ -159,4 +159,50 @@ TEST_F(DornixVIIOModulePagesTest, ARelaySwitchesFromTheNewestStateWhileTheStateW
     }
 }
 
+// "Control" decides from the state of the meter the window talks to: the kept state after a
+// Disconnect and Connect; none of the meter before after the user's edit to another address, a move
+// to another connection or another identity (it reads the states and says so), the new meter's once
+// reported: every relay of both groups' pages.
+TEST_F(DornixVIIOModulePagesTest, ARelayDecidesFromTheStateOfTheMeterItTalksTo)
+{
+    for (int group : {1, 2}) {
+        SCOPED_TRACE("group " + std::to_string(group));
+        MakeWithModules();
+        StopFirstShow(form.get());
+        form->resize(1100, 800);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        const auto identity = [this](int n) {
+            QList<uint16_t> words = ViIdentityBlock("CB", '1', "3.50");
+            words[2] = uint16_t(words[2] + n);  // the characters no page depends on
+            form->F03Response(0xF000, words);
+            form->IOModulePresent = {true, true, true, true, true, true};
+        };
+        identity(0);
+        const auto open = [this, group, &identity] {
+            auto* page = Open(group == 1 ? F::PageIOModules1 : F::PageIOModules2);
+            EXPECT_TRUE(page);
+            QList<RelayControl::Relay> relays;
+            for (int kind : {1, 3})
+                for (int relay = 1; relay <= 2; ++relay) {
+                    const QString module = QStringLiteral("%1%2").arg(kind).arg(group);
+                    relays.append(
+                        {module + QString::number(relay), (group - 1) * 4 + (kind == 1 ? 0 : 2) + relay - 1,
+                         qobject_cast<QPushButton*>(Widget(QStringLiteral("SpeedM%1_RO%2").arg(module).arg(relay))),
+                         qobject_cast<QLabel*>(Widget(QStringLiteral("LabelM%1_RO%2").arg(module).arg(relay)))});
+                }
+            return RelayControl::Case{
+                .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+                .page = page,
+                .coils = 8,
+                .relays = relays,
+                .takeRequests = [this] { return std::exchange(form->PageQueue, {}); },
+                .after = {QStringLiteral("01,01,00,00,00,08")},
+                .otherIdentity = identity};
+        };
+        RelayControl::CheckTheMeterMoments(open, *form, prompt);
+        form->hide();
+    }
+}
+
 }  // namespace

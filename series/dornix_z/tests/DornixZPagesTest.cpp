@@ -7,6 +7,7 @@
 #include "series/dornix_z/frmQZ_ValueGrid.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/FirstShowTimers.h"
+#include "tests/support/kit/MeterMoments.h"
 #include "tests/support/kit/RelayControlCheck.h"
 
 #include <QCoreApplication>
@@ -138,6 +139,8 @@ TEST_F(DornixZPagesTest, CommandsAskTheirQuestionAndQueueTheirRequestsOnYesOnly)
         {49, "ButtonVEligibilityFreeze", "Are you sure you want to start freezing Voltage Eligibility Ratio?",
          {"00,10,32,B6,00,02,04,00,00,00,01", "00,03,32,A8,00,16"}},
     };
+    // The trending pointer the reset writes back, as the meter reported it.
+    Reply(0x1078, {0, 0, 0, 0, 0, 0, 0});
     for (const CommandCase& c : cases) {
         Show(c.page);
         QPushButton* button = Button(c.button);
@@ -228,21 +231,51 @@ TEST_F(DornixZPagesTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOf
     form->hide();
 }
 
+// "Control" decides from the state of the meter the window talks to: the kept state after a
+// Disconnect and Connect; none of the meter before after the user's edit to another address, a move
+// to another connection or another identity (it reads the states and says so), the new meter's once
+// reported.
+TEST_F(DornixZPagesTest, ARelayDecidesFromTheStateOfTheMeterItTalksTo)
+{
+    StopFirstShow(form.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    Reply(0x0400, ZIdentityBlock("BDZ5 V1.00 V2.00"));
+    const auto open = [this] {
+        Show(0);
+        auto* page = Show<TFrameQZ_DIDO>(1);
+        EXPECT_TRUE(page);
+        page->SetCommandsEnabled(true);
+        return RelayControl::Case{
+            .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+            .page = page,
+            .relays = {{"1", 0, page->SpeedDO1, Label("LabelDO1")}, {"2", 1, page->SpeedDO2, Label("LabelDO2")}},
+            .takeRequests = [this] { return std::exchange(form->PageQueue, {}); },
+            .address = QStringLiteral("00"),
+            .otherIdentity =
+                [this](int n) { Reply(0x0400, ZIdentityBlock("BDZ5 V1.0" + QByteArray::number(n) + " V2.00")); }};
+    };
+    RelayControl::CheckTheMeterMoments(open, *form, prompt);
+    form->hide();
+}
+
 // "Reset Trending Log" writes back the newest trending record number the meter reported (0 for
-// none, and for 0 and 336 and above, which the page shows as 336), also while the page is out of
-// view and its label still shows an older number.
+// 0 and 336 and above, which the page shows as 336), also while the page is out of view and its
+// label still shows an older number; before the meter reported it, it reads it and says so.
 TEST_F(DornixZPagesTest, TheTrendingResetWritesBackTheNewestRecordReported)
 {
     const struct {
-        std::optional<uint16_t> reported;
+        uint16_t reported;
         int value;
-    } rows[] = {{335, 335}, {336, 0}, {400, 0}, {0, 0}, {std::nullopt, 0}, {1, 1}};
+    } rows[] = {{335, 335}, {336, 0}, {400, 0}, {0, 0}, {1, 1}};
     for (const auto& row : rows)
         EXPECT_EQ(TFrameQZ_SystemStatus::TrendingPointerValue(row.reported), row.value);
     Show(41);
-    prompt.answer(Answer::Yes);
+    prompt.answer(Answer::Ok, TFormDeviceLogic::NotReportedText(TFrameQZ_SystemStatus::PointerWaitedFor(), true));
     Button("ButtonTimeRecStat")->click();
-    EXPECT_EQ(std::exchange(form->PageQueue, {}), QStringList({"00,10,10,70,00,01,02,00,00"}));
+    EXPECT_EQ(prompt.pendingAnswers(), 0) << "the reset was silent";
+    ASSERT_EQ(prompt.captions(), QStringList{QStringLiteral("Confirm")});
+    EXPECT_EQ(std::exchange(form->PageQueue, {}), QStringList({"01,03,10,78,00,07"})) << "a pointer of no report";
     Reply(0x1078, {0, 0, 0, 335, 0, 0, 0});
     prompt.answer(Answer::Yes);
     Button("ButtonTimeRecStat")->click();
@@ -264,6 +297,58 @@ TEST_F(DornixZPagesTest, TheTrendingResetWritesBackTheNewestRecordReported)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(Text("LabelTimeRecPointer"), QStringLiteral("12"));
     form->hide();
+}
+
+// "Reset Trending Log" by the moments the meter may change: after a Disconnect and Connect it
+// writes back the pointer the same meter reported; after the user's edit to another address, a
+// move to another connection or another identity it writes nothing of the meter before, reads the
+// pointer and says what it waits for, then writes back the new meter's once reported; also where
+// the pointer goes while its question is open.
+TEST_F(DornixZPagesTest, TheTrendingResetWritesBackThePointerOfTheMeterItTalksTo)
+{
+    const QString question = QStringLiteral("Are you sure you want to reset the Trending Log flag?");
+    const QString told = TFormDeviceLogic::NotReportedText(TFrameQZ_SystemStatus::PointerWaitedFor(), true);
+    const QString read = QStringLiteral("01,03,10,78,00,07");
+    const auto identity = [this](int n) { Reply(0x0400, ZIdentityBlock("BDZ5 V1.0" + QByteArray::number(n))); };
+    const auto reset = [this](const QString& question) {
+        form->PageQueue.clear();
+        prompt.answer(Answer::Yes, question);
+        Button("ButtonTimeRecStat")->click();
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
+        return std::exchange(form->PageQueue, {});
+    };
+    for (const MeterMomentCase& moment : MeterMoments()) {
+        SCOPED_TRACE(moment.name);
+        Make(4);
+        identity(0);
+        Show(41);
+        Reply(0x1078, {0, 0, 0, 335, 0, 0, 0});
+        ASSERT_EQ(reset(question), QStringList({"00,10,10,70,00,01,02,01,4F"}));
+        ApplyMeterMoment(*form, *connection, moment.moment, [&] { identity(1); });
+        if (moment.kept) {
+            EXPECT_EQ(reset(question), QStringList({"00,10,10,70,00,01,02,01,4F"})) << "the kept pointer";
+            continue;
+        }
+        const qsizetype asked = prompt.records().size();
+        prompt.answer(Answer::Ok, told);
+        form->PageQueue.clear();
+        Button("ButtonTimeRecStat")->click();
+        EXPECT_EQ(prompt.pendingAnswers(), 0) << "the reset was silent";
+        EXPECT_EQ(prompt.records().size(), asked + 1) << "the question was asked";
+        EXPECT_EQ(std::exchange(form->PageQueue, {}), QStringList{read}) << "the old meter's pointer was written";
+        Reply(0x1078, {0, 0, 0, 12, 0, 0, 0});
+        EXPECT_EQ(reset(question), QStringList({"00,10,10,70,00,01,02,00,0C"})) << "the new meter's pointer";
+
+        // The pointer goes while the question is open.
+        form->PageQueue.clear();
+        prompt.answer(Answer::Yes, question).whileOpen([&] {
+            ApplyMeterMoment(*form, *connection, moment.moment, [&] { identity(2); });
+        });
+        prompt.answer(Answer::Ok, told);
+        Button("ButtonTimeRecStat")->click();
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
+        EXPECT_EQ(std::exchange(form->PageQueue, {}), QStringList{read}) << "a pointer that went was written";
+    }
 }
 
 TEST_F(DornixZPagesTest, TheDeviceClockIsSetFromThePickersOrFromThePCAsItGoesOut)

@@ -524,4 +524,38 @@ TEST_F(FalkoWindowTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfV
     }
 }
 
+// "Control" decides from the state of the meter the window talks to: the kept state after a
+// Disconnect and Connect; none of the meter before after the user's edit to another address, a move
+// to another connection or another identity (it reads the states and says so), the new meter's once
+// reported (both model groups).
+TEST_F(FalkoWindowTest, ARelayDecidesFromTheStateOfTheMeterItTalksTo)
+{
+    for (int model : {0, 1}) {
+        SCOPED_TRACE("model " + std::to_string(model));
+        Make(model);
+        StopFirstShow(form.get());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        const auto identity = [this, model](int n) {
+            const QByteArray hardware = "1.0" + QByteArray::number(n);  // no page depends on it
+            form->F03Response(0xF000, FalkoIdentity(model == 0 ? "GA" : "HF", '2', "2.11", hardware.constData()));
+        };
+        identity(0);
+        const auto open = [this, &identity] {
+            auto* page = Open<TFrameFK3_Page>("Real-Time Metering");
+            EXPECT_TRUE(page);
+            page->SetCommandsEnabled(true);
+            return RelayControl::Case{
+                .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+                .page = page,
+                .relays = {{"1", 0, Find<QPushButton>("SpeedRO1"), Find("LabelRO1")},
+                           {"2", 1, Find<QPushButton>("SpeedRO2"), Find("LabelRO2")}},
+                .takeRequests = [this] { return std::exchange(form->PageQueue, {}); },
+                .otherIdentity = identity};
+        };
+        RelayControl::CheckTheMeterMoments(open, *form, prompt);
+        form->hide();
+    }
+}
+
 }  // namespace

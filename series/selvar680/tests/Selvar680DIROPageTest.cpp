@@ -151,6 +151,39 @@ TEST_F(Selvar680DIROPageTest, ARelaySwitchesFromTheNewestStateWhileTheStateWaits
     form->hide();
 }
 
+// "Control" decides from the state of the meter the window talks to: the kept state after a
+// Disconnect and Connect; none of the meter before after the user's edit to another address, a move
+// to another connection or another identity (it reads the states and says so), the new meter's once
+// reported.
+TEST_F(Selvar680DIROPageTest, ARelayDecidesFromTheStateOfTheMeterItTalksTo)
+{
+    StopFirstShow(form.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    const auto identity = [this](int n) {
+        QList<uint16_t> words = SvIdentityBlock("HC", '2', "2.60");
+        words[2] = uint16_t(words[2] + n);  // the characters no page depends on
+        form->F03Response(0xF000, words);
+    };
+    identity(0);
+    const auto open = [this, &identity] {
+        auto* shown = Show<TFrameSv680_DIRO>(F::PageDIRO);
+        QList<RelayControl::Relay> relays;
+        for (int k = 1; k <= 4; ++k)
+            relays.append({QString::number(k), k - 1, Control<QPushButton>(QStringLiteral("SpeedRO%1").arg(k)),
+                           Control<QLabel>(QStringLiteral("LabelRO%1").arg(k))});
+        return RelayControl::Case{
+            .reportCoils = [this](const QList<bool>& states) { form->F01Response(0, states); },
+            .page = shown,
+            .coils = 4,
+            .relays = relays,
+            .takeRequests = [this] { return std::exchange(form->PageQueue, {}); },
+            .otherIdentity = identity};
+    };
+    RelayControl::CheckTheMeterMoments(open, *form, prompt);
+    form->hide();
+}
+
 // The DI and RO page with the blocks it polls: while out of view it shows nothing new and formats
 // nothing for its labels, and once in view it shows exactly what it would have shown in view all
 // along, also after the inputs' types changed (every input a state before the blocks, a counter

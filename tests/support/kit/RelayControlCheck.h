@@ -4,13 +4,17 @@
 // the meter reported last, also while the page is out of view and the state label still shows an
 // older state (it waits to be shown), and the label shows the newest state once in view; the state
 // is read once the password box is answered, a page made anew knows no state until it received a
-// coil reply (an input-state reply is none), and no state outlives polling stopped.
+// coil reply (an input-state reply is none), a Disconnect and Connect keep the state of the same
+// meter, and at every moment another meter may answer Control decides from no state of the one
+// before (CheckTheMeterMoments).
 
 #include "app/foundation/WireWord.h"
 #include "app/foundation/glbMain.h"
 #include "device/DevicePage.h"
 #include "device/frmDeviceLogic.h"
+#include "device/RelaySwitch.h"
 #include "device/frmPModbus.h"
+#include "tests/support/kit/MeterMoments.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QAbstractButton>
@@ -48,10 +52,19 @@ struct Case {
     QString address = QStringLiteral("01");
     // What the series queues after the write (a read of the coils back).
     QStringList after;
+    // The identity reply of the n-th other meter of the window's model (n = 1, 2; each unlike the
+    // one before), through the logic form as polling gives it (CheckTheMeterMoments).
+    std::function<void(int)> otherIdentity;
 };
 
 // The input states an input-state reply carries: more than any relay page shows.
 inline constexpr int Inputs = 16;
+
+// The series' read of the relay states: coils 0 .. coils - 1.
+inline QString CoilsRead(const Case& c)
+{
+    return RelayStatesRead({.address = c.address, .coils = c.coils});
+}
 
 inline void Settle()
 {
@@ -140,7 +153,7 @@ inline QStringList Switch(const Case& c, const Relay& relay, bool on, ScriptedPr
 //   (pages that read their inputs first) nor after it does one decide the question;
 // - on a network line the state is the one of the moment the password box was answered: a reply
 //   that came while the box was open decides the question and the write;
-// - polling stopped (Disconnect) and started again: no state is known until a new reply.
+// - polling stopped (Disconnect) and started again: the same meter answers, its state decides.
 inline void CheckTheStateOfTheMoment(const std::function<Case()>& open, TFormDeviceLogic& logic,
                                      ScriptedPrompt& prompt)
 {
@@ -200,15 +213,108 @@ inline void CheckTheStateOfTheMoment(const std::function<Case()>& open, TFormDev
             logic.Connection->IsNetwork = false;
             logic.PasswordAccepted = false;
 
-            // Disconnect and Connect again: no state is known until the next reply.
+            // Disconnect and Connect again: the state of the same meter stays.
             c.reportCoils(allOn);
             Settle();
             logic.PollingStopped();
             logic.PollingStarted();
-            EXPECT_EQ(Switch(c, relay, true, prompt), SwitchWrite(c, relay, true)) << "a state from before Disconnect";
+            EXPECT_EQ(Switch(c, relay, false, prompt), SwitchWrite(c, relay, false)) << "the state from before Disconnect";
             c.reportCoils(reported);
             Settle();
             EXPECT_EQ(Switch(c, relay, !newest, prompt), SwitchWrite(c, relay, !newest));
+        }
+    }
+}
+
+// Clicks the relay's "Control" where it waits for the relay states: it asks nothing, sends
+// nothing but the read of the states, and says what it waits for under the caption of its
+// question (the records before from).
+inline void ExpectItWaits(const Case& c, const Relay& relay, ScriptedPrompt& prompt, const QString& caption)
+{
+    c.takeRequests();
+    const QString told = TFormDeviceLogic::NotReportedText(RelayStatesWaitedFor(), true);
+    const qsizetype before = prompt.records().size();
+    prompt.answer(UserPrompt::Answer::Ok, told);
+    relay.button->click();
+    EXPECT_EQ(prompt.pendingAnswers(), 0) << "Control was silent";
+    ASSERT_EQ(prompt.records().size(), before + 1) << "a question was asked";
+    EXPECT_EQ(prompt.records().last().caption, caption);
+    EXPECT_EQ(c.takeRequests(), QStringList{CoilsRead(c)}) << "no read of the states, or a switch";
+}
+
+// The command by the moments another meter may answer or the same one answers again (MeterMoments),
+// for each relay, on a page open shows (in view, its commands enabled) whose labels show every
+// relay on, the state the old meter reported:
+// - a Disconnect and Connect: Control decides from the kept state (it asks to switch off);
+// - the user's edit to another address, a move to another connection, another identity: Control
+//   asks nothing and sends no switch while the labels still show the old meter's states; it reads
+//   the states and says it waits for them (also where the state goes while its question is open),
+//   then decides from the new meter's states, unlike the old, once reported. A page the moment
+//   made anew shows nothing of the old meter and asks, as a page that received nothing, to switch
+//   on until the new meter's states come.
+inline void CheckTheMeterMoments(const std::function<Case()>& open, TFormDeviceLogic& logic, ScriptedPrompt& prompt)
+{
+    ASSERT_NE(logic.Connection, nullptr);
+    for (const MeterMomentCase& moment : MeterMoments()) {
+        SCOPED_TRACE(moment.name);
+        Case c = open();
+        ASSERT_TRUE(c.otherIdentity) << "no other identity to give the window";
+        const QList<bool> allOn(c.coils, true), allOff(c.coils, false);
+        c.reportCoils(allOn);
+        Settle();
+        ASSERT_FALSE(c.page->OutOfView());
+        for (const Relay& relay : c.relays)
+            ASSERT_EQ(relay.label->text(), QStringLiteral("ON"));
+        // The caption the series asks its question under.
+        c.takeRequests();
+        prompt.answer(UserPrompt::Answer::No, SwitchQuestion(c.relays.first(), false));
+        c.relays.first().button->click();
+        ASSERT_EQ(prompt.pendingAnswers(), 0);
+        const QString caption = prompt.records().last().caption;
+
+        const QPointer<TDevicePage> before = c.page;
+        ApplyMeterMoment(logic, *logic.Connection, moment.moment, [&c] { c.otherIdentity(1); });
+        Settle();
+        const bool madeAnew = before.isNull();
+        if (madeAnew) {
+            ASSERT_FALSE(moment.kept) << "the page went with the same meter";
+            c = open();
+            Settle();
+        }
+        ASSERT_TRUE(logic.Connection && logic.Connection->IsPolling());
+        for (const Relay& relay : c.relays) {
+            SCOPED_TRACE("relay " + relay.name.toStdString());
+            ASSERT_TRUE(relay.button->isEnabled());
+            if (moment.kept) {
+                EXPECT_EQ(Switch(c, relay, false, prompt), SwitchWrite(c, relay, false)) << "the kept state";
+            } else if (madeAnew) {
+                EXPECT_EQ(relay.label->text(), QString());
+                EXPECT_EQ(Switch(c, relay, true, prompt), SwitchWrite(c, relay, true));
+            } else {
+                EXPECT_EQ(relay.label->text(), QStringLiteral("ON")) << "the labels are not the case checked";
+                ExpectItWaits(c, relay, prompt, caption);
+            }
+        }
+        if (moment.kept)
+            continue;
+        // The new meter's states, unlike the old one's.
+        c.reportCoils(allOff);
+        Settle();
+        for (const Relay& relay : c.relays)
+            EXPECT_EQ(Switch(c, relay, true, prompt), SwitchWrite(c, relay, true)) << "the new meter's state";
+
+        // The states go while the question is open: no switch goes.
+        if (!madeAnew) {
+            const Relay& relay = c.relays.first();
+            c.takeRequests();
+            const QString told = TFormDeviceLogic::NotReportedText(RelayStatesWaitedFor(), true);
+            prompt.answer(UserPrompt::Answer::Yes, SwitchQuestion(relay, true)).whileOpen([&] {
+                ApplyMeterMoment(logic, *logic.Connection, moment.moment, [&c] { c.otherIdentity(2); });
+            });
+            prompt.answer(UserPrompt::Answer::Ok, told);
+            relay.button->click();
+            EXPECT_EQ(prompt.pendingAnswers(), 0) << "the switch went without a word";
+            EXPECT_EQ(c.takeRequests(), QStringList{CoilsRead(c)}) << "a switch decided from states that went";
         }
     }
 }
