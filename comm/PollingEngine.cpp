@@ -44,15 +44,36 @@ bool PollingEngine::Start(bool Cyclic)
         m_running = true;
         m_placeCycle = Cyclic;
         m_placeWithin = 0;
-        SendQuery();
+        // The reply of a query abandoned by Halt may still come within its time-out: the line
+        // stays quiet until then, so that it is never taken for the reply of the first query.
+        const qint64 now = m_clock->elapsedNs();
+        if (m_abandonedReplyUntil > now) {
+            m_nextStart = m_abandonedReplyUntil;
+            m_gapTimer->startUntilNs(m_abandonedReplyUntil, now);
+        } else {
+            SendQuery();
+        }
     }
     return true;
 }
 
-void PollingEngine::Stop() { m_cyclic = false; }
+void PollingEngine::Stop()
+{
+    m_cyclic = false;
+    // A query timed but not yet under way never goes: the run ends now.
+    if (m_running && !m_queryInProgress && m_gapTimer->isActive()) {
+        m_gapTimer->stop();
+        m_running = false;
+        if (OnQueryFinish)
+            OnQueryFinish();
+    }
+}
 
 void PollingEngine::Halt()
 {
+    // Only a query that went out can be answered: not the null query, nor a broadcast.
+    if (m_queryInProgress && !m_framedQuery.isEmpty() && !m_broadcast && !RepliesNameTheirQuery())
+        m_abandonedReplyUntil = std::max(m_abandonedReplyUntil, m_queryStart + qint64(m_queryTimeout) * kNsPerMs);
     m_running = false;
     m_cyclic = false;
     m_queryInProgress = false;

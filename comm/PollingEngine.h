@@ -38,9 +38,12 @@ public:
 
     // False on a closed port. Starting while running only switches between cyclic and single.
     bool Start(bool Cyclic);
-    // The query in progress completes normally, then the engine stops and OnQueryFinish fires.
+    // The query in progress completes normally, then the engine stops and OnQueryFinish fires;
+    // between two queries (the next one timed) it stops at once and OnQueryFinish fires now.
     void Stop();
-    // Stops at once: the query in progress is abandoned without evaluation or OnQueryFinish.
+    // Stops at once: the query in progress is abandoned without evaluation or OnQueryFinish, and
+    // no timed query goes. Where a reply cannot tell which query it answers (a serial line), the
+    // next Start waits until the abandoned query's time-out has passed.
     void Halt();
 
     // Every received block, as delivered, also when no query waits.
@@ -71,6 +74,9 @@ protected:
     virtual void SendFramedQuery();
     // Writes bytes to the transport; true when they were taken.
     virtual bool WriteFrame(const QByteArray& frame) = 0;
+    // Whether a reply names the query it answers, so that a late reply of an abandoned query is
+    // never taken for another's (the network master's transaction identifier).
+    virtual bool RepliesNameTheirQuery() const { return false; }
     // The upper bound of the receive buffer; bytes past it are dropped and marked.
     virtual qsizetype ReceiveBufferLimit() const { return 1 << 18; }
 
@@ -136,6 +142,8 @@ private:
     qint64 m_waitOverAt = 0;
     // The next query start while the gap timer waits for it.
     qint64 m_nextStart = 0;
+    // Until then a reply of a query Halt abandoned may still arrive (0: none).
+    qint64 m_abandonedReplyUntil = 0;
     bool m_cyclic = false;
     // The run has still to take its place among the cycles of the others (after its first query).
     bool m_placeCycle = false;

@@ -28,6 +28,9 @@ protected:
     void BuildQuery() override;
     void CheckComplete() override;
     void ProcessResponse() override;
+    // A late reply of an abandoned query carries another transaction identifier and is skipped,
+    // where each query takes a new one.
+    bool RepliesNameTheirQuery() const override { return m_autoMsgId; }
 
 private:
     TProtocolVersion m_version = pvGB19582_2008;

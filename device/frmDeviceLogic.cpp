@@ -156,6 +156,7 @@ void TFormDeviceLogic::PollingStopped()
     m_resting = false;
     m_restRenewed = false;
     m_restProbeTaken = false;
+    m_identityProbeTaken = false;
     m_moduleResting = false;
     m_moduleProbeTaken = false;
     m_unansweredInRow = 0;
@@ -369,8 +370,10 @@ void TFormDeviceLogic::AfterResponse()
     // failed write is carried into the next session.
     const bool stopped = Connection && !Connection->IsPolling();
     const bool restProbe = m_restProbeTaken;
+    const bool identityProbe = m_identityProbeTaken;
     const bool moduleProbe = m_moduleProbeTaken;
     m_restProbeTaken = false;
+    m_identityProbeTaken = false;
     m_moduleProbeTaken = false;
     const bool module = IsModuleRequest(LastRequest);
     // The module behind the meter is another unit: its silence is not the meter's.
@@ -410,6 +413,12 @@ void TFormDeviceLogic::AfterResponse()
                 LinkState = lsFailure;
         } else if (module && RequestSource != rsLogQueue) {
             ModuleRequestFailed(moduleProbe);
+        } else if (identityProbe) {
+            // In place of a cyclic poll, it is not repeated: the next turn sends it again.
+            LinkState = lsFailure;
+            RetryCount = 0;
+            if (silent)
+                restAfterGivingUp();
         } else if (restProbe) {
             // A probe at rest is not repeated: the next one waits for the rest time again.
             LinkState = lsFailure;
@@ -580,11 +589,21 @@ void TFormDeviceLogic::ProbeWithoutRest()
 
 bool TFormDeviceLogic::AnswersIdentification() const
 {
-    const QString probe = IdentificationProbe();
-    if (probe.isEmpty() || !(RequestSource == rsLogQueue || m_restProbeTaken))
+    if (!(RequestSource == rsLogQueue || m_restProbeTaken || m_identityProbeTaken))
         return false;
-    // The request went out with the device address in place of the probe's first byte.
-    return LastRequest.mid(2).compare(probe.mid(2), Qt::CaseInsensitive) == 0;
+    return IsIdentificationProbe(LastRequest);
+}
+
+bool TFormDeviceLogic::IsIdentificationProbe(const QString& request) const
+{
+    const QString probe = IdentificationProbe();
+    // The request goes out with the device address in place of the probe's first byte.
+    return !probe.isEmpty() && request.mid(2).compare(probe.mid(2), Qt::CaseInsensitive) == 0;
+}
+
+bool TFormDeviceLogic::Identified() const
+{
+    return !IdentityText.isEmpty() || IdentificationProbe().isEmpty();
 }
 
 bool TFormDeviceLogic::RestProbeDue() const
@@ -713,6 +732,7 @@ void TFormDeviceLogic::ClearTakenRequest(QString& request)
     RequestSource = rsGenerated;
     RequestFailed = false;
     m_restProbeTaken = false;
+    m_identityProbeTaken = false;
     m_takenReading.clear();
     m_writeRefused = false;
     m_clockWriteTaken = false;
@@ -730,14 +750,24 @@ bool TFormDeviceLogic::TakeLogRequest(QString& request)
     // when; a sample whose reads wait stays open for them.
     if (HoldingRequests())
         return false;
-    if (m_resting && !LogQueue.isEmpty()) {
-        // The logging reads of a meter at rest are not sent: they count as lost at once.
+    const bool identified = Identified();
+    if (!identified) {
+        // Only the probe goes out: what waits behind it waits for the answer.
+        const auto probe = std::find_if(LogQueue.begin(), LogQueue.end(),
+                                        [this](const QString& queued) { return IsIdentificationProbe(queued); });
+        if (probe != LogQueue.end())
+            std::rotate(LogQueue.begin(), probe, probe + 1);
+    }
+    const bool probeFirst = !LogQueue.isEmpty() && IsIdentificationProbe(LogQueue.first());
+    if ((m_resting || (!identified && !probeFirst)) && !LogQueue.isEmpty()) {
+        // The logging reads of a meter at rest, or never identified and with no probe queued,
+        // are not sent: they count as lost at once.
         LogFailedRequests += int(LogQueue.size());
         LostCount += int(LogQueue.size());
         LogQueue.clear();
         Shell().UpdateDeviceRow(this);
     }
-    if (TakeClockWrite(request) || !LogQueue.isEmpty()) {
+    if ((identified && TakeClockWrite(request)) || !LogQueue.isEmpty()) {
         if (!m_clockWriteTaken)
             request = LogQueue.takeFirst();
         RequestSource = rsLogQueue;
@@ -786,6 +816,18 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
             return;
         }
         GiveUpModuleRequests();
+    }
+    if (!Identified()) {
+        // The page's reads and writes wait for the identity; its probe goes in place of a poll,
+        // unless the log queue sends it.
+        if (std::none_of(LogQueue.cbegin(), LogQueue.cend(),
+                         [this](const QString& queued) { return IsIdentificationProbe(queued); })) {
+            request = AddressedRequest(IdentificationProbe(), RequestSource);
+            m_identityProbeTaken = true;
+            LastRequest = request;
+            CountRequest();
+        }
+        return;
     }
     if (!PageQueue.isEmpty()) {
         request = PageQueue.takeFirst();

@@ -262,6 +262,12 @@ public:
     // The reply being handled answers the identification: the read queued when polling started
     // or the probe of a resting meter. What the identification brings is queued again then.
     bool AnswersIdentification() const;
+    // The meter answered its identification (IdentityReported), or the series has no probe. A
+    // meter never identified is sent its identification probe and nothing else: every other read
+    // and write is built for a model and firmware it never reported. Its logging reads behind a
+    // queued probe wait for the answer, and without one count as lost, as a resting meter's do;
+    // the page queue waits; in place of a cyclic poll its probe goes.
+    bool Identified() const;
 
     // The nightly clock correction. The clock write goes out on the logging pass, which serves
     // every device whatever window is shown, once the meter has answered since its connection
@@ -592,6 +598,10 @@ private:
     void ReportUnsentClockWrite(ClockWriter owner, const QString& reason);
     bool m_restRenewed = false;
     bool m_restProbeTaken = false;
+    // The identification probe went out in place of a cyclic poll of a meter never identified.
+    bool m_identityProbeTaken = false;
+    // The request is the series' identification probe, whatever address it carries.
+    bool IsIdentificationProbe(const QString& request) const;
     bool m_lastFailureTimeout = false;
     // The meter's requests in a row, of any kind, that went unanswered (timed out): a meter
     // rests only when its last four all did, not for one block it ignores.

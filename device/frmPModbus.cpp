@@ -205,13 +205,11 @@ bool TFormPModbus::StopPolling()
     if (!Started)
         return false;
     Stopping = true;
-    const bool running = ModbusTcp->Running() || ModbusRtu->Running();
-    if (ModbusTcp->Running())
-        ModbusTcp->Stop();
-    if (ModbusRtu->Running())
-        ModbusRtu->Stop();
-    if (!running)
-        ModbusRtuQueryFinish();
+    // Nothing more goes out, whatever was timed: the query on its way is abandoned unanswered
+    // and the connection is idle now, so Connect can start it again at once.
+    ModbusTcp->Halt();
+    ModbusRtu->Halt();
+    ModbusRtuQueryFinish();
     LastAnswered = nullptr;
     ProbeDueSeenMs.clear();
     LastProbed = nullptr;
@@ -341,6 +339,14 @@ void TFormPModbus::UpdateActiveDevice()
 
 void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
 {
+    // Asked for a query once polling has stopped (a timer of the master's): none goes, and the
+    // master stops where it is.
+    if (!IsPolling()) {
+        fmtData.clear();
+        ModbusTcp->Halt();
+        ModbusRtu->Halt();
+        return;
+    }
     const QPointer<TFormDeviceLogic> previous = PolledDevice;
     const int n = DeviceList.size();
     const auto advance = [this, n] {

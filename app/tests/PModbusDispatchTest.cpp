@@ -20,9 +20,12 @@ QByteArray bytesUpTo(int count)
     return bytes;
 }
 
-// A connection with devices registered and one of them shown in the main window.
+// A connection that polls, with devices registered and one of them shown in the main window.
 class ConnectionFixture : public ::testing::Test {
 protected:
+    // Its masters' queries are asked for by the tests: it counts as polling.
+    ConnectionFixture() { connection.Started = true; }
+
     StubLogic* add(const QString& name, uint8_t address)
     {
         auto device = std::make_unique<StubLogic>(name, address);

@@ -558,6 +558,163 @@ TEST(ConnectionLine, MetersSilentWhileTheLineWasGoneAreAskedAgainOnceItIsBack)
     connection.RemoveDevice(&meter);
 }
 
+// --- stop, and meters never identified ---------------------------------------------------------
+
+namespace {
+
+// A serial connection on a scripted line and the manual clock: what goes out is what the line
+// was written, and replies come when the test hands them over.
+struct ScriptedSerialConnection {
+    ScriptedSerialConnection()
+    {
+        connection.ModbusRtu->setQueryInterval(20);
+        connection.ModbusRtu->setQueryTimeout(300);
+    }
+    ~ScriptedSerialConnection()
+    {
+        connection.StopPolling();
+        connection.RemoveAllDevices();
+    }
+    // The registers asked for by the written frame at, as "address:start".
+    QString Asked(qsizetype at) const
+    {
+        const QByteArray& r = line->written.at(at);
+        return QStringLiteral("%1:%2").arg(uint8_t(r[0])).arg((uint8_t(r[2]) << 8) | uint8_t(r[3]), 4, 16,
+                                                                QLatin1Char('0'));
+    }
+    // A function-03 reply of `count` words of value `word` from `address`.
+    static QByteArray Reply(uint8_t address, int count, uint16_t word = 0x4142)
+    {
+        QByteArray bytes;
+        bytes.append(char(address)).append(char(0x03)).append(char(count * 2));
+        for (int i = 0; i < count; ++i)
+            bytes.append(char(word >> 8)).append(char(word & 0xFF));
+        return withCrc(bytes);
+    }
+
+    FakeMainWindow shell;
+    ManualClock clock;
+    FakeSerialLine* line = new FakeSerialLine;
+    TFormPModbus connection{std::make_unique<TZyModbus>(std::unique_ptr<SerialLine>(line), &clock)};
+};
+
+} // namespace
+
+// Once polling stops nothing more goes out, whatever the master had timed: the connection is idle
+// at once (a query on its way abandoned), and Connect polls again at once, or, after a query
+// abandoned on a serial line, once that query's reply can no longer come.
+TEST(ConnectionStop, NothingGoesOutAfterStopAndConnectPollsAgain)
+{
+    ScriptedSerialConnection line;
+    auto& connection = line.connection;
+    StubLogic meter("Meter", 1);
+    meter.poll = {"01,03,00,01,00,01"};
+    connection.AddDevice(&meter);
+    ASSERT_TRUE(connection.ModbusRtu->Open());
+
+    for (const bool inFlight : {false, true}) {
+        SCOPED_TRACE(inFlight ? "a query on its way" : "the next query timed");
+        auto& written = line.line->written;
+        const qsizetype before = written.size();
+        const qsizetype decoded = meter.decoded.size();
+        ASSERT_TRUE(connection.StartPolling());
+        ASSERT_EQ(written.size(), before + 1) << "the first query goes at once";
+        line.clock.advance(5);
+        line.line->receive(ScriptedSerialConnection::Reply(1, 1));
+        while (meter.decoded.size() == decoded && line.clock.elapsedMs() < 100000)
+            line.clock.advance(1);
+        ASSERT_EQ(meter.decoded.size(), decoded + 1);
+        ASSERT_EQ(written.size(), before + 1) << "answered and evaluated, the next query only timed";
+        if (inFlight) {
+            while (written.size() == before + 1 && line.clock.elapsedMs() < 100000)
+                line.clock.advance(1);
+            ASSERT_EQ(written.size(), before + 2) << "the next query on its way";
+        }
+        const qsizetype sent = written.size();
+        ASSERT_TRUE(connection.StopPolling());
+        EXPECT_FALSE(connection.IsPolling());
+        EXPECT_FALSE(connection.Started) << "idle at once";
+        EXPECT_FALSE(connection.ModbusRtu->Running());
+        EXPECT_EQ(meter.LinkState, lsIdle);
+        // A reply to the abandoned query arrives: nobody takes it.
+        line.line->receive(ScriptedSerialConnection::Reply(1, 1));
+        line.clock.advance(10000);
+        EXPECT_EQ(written.size(), sent) << "nothing is sent after Stop";
+        EXPECT_EQ(meter.decoded.size(), decoded + 1);
+        // The master asks for a query although polling stopped: none is built.
+        QString text = QStringLiteral("x");
+        connection.ModbusRtuQueryData(text);
+        EXPECT_TRUE(text.isEmpty());
+    }
+
+    // Connect right after a Disconnect that abandoned a query: polling starts at once, and its first
+    // query waits until the abandoned one's reply can no longer come.
+    ASSERT_TRUE(connection.StartPolling());
+    line.clock.advance(5);
+    const qsizetype sent = line.line->written.size();
+    ASSERT_TRUE(connection.StopPolling());
+    ASSERT_TRUE(connection.StartPolling()) << "Connect starts it again at once";
+    EXPECT_TRUE(connection.IsPolling());
+    line.clock.advance(300 - 5 - 1);
+    EXPECT_EQ(line.line->written.size(), sent);
+    line.clock.advance(1);
+    EXPECT_EQ(line.line->written.size(), sent + 1);
+    connection.RemoveDevice(&meter);
+}
+
+// A meter that never reported its identity is asked for its identification probe and nothing
+// else: not its page's reads, not the cyclic poll, not its logging reads (lost, as a resting
+// meter's are), whatever was queued; once it answers the probe, the rest goes.
+TEST(ConnectionIdentity, AMeterNeverIdentifiedIsSentOnlyItsProbe)
+{
+    ScriptedSerialConnection line;
+    auto& connection = line.connection;
+    StubLogic silent("Silent", 9);
+    silent.queueProbe = true;
+    silent.poll = {"01,03,02,00,00,10"};
+    StubLogic later("Later", 7);
+    later.queueProbe = true;
+    later.poll = {"01,03,02,00,00,10"};
+    connection.AddDevice(&silent);
+    connection.AddDevice(&later);
+    silent.LogQueue << QStringLiteral("01,03,01,00,00,02");
+    silent.PageQueue << QStringLiteral("01,03,03,00,00,01");
+    later.PageQueue << QStringLiteral("01,03,03,00,00,01");
+    ASSERT_TRUE(connection.ModbusRtu->Open());
+    ASSERT_TRUE(connection.StartPolling());
+
+    // Meter 7 stays silent for its first eight queries, then answers everything.
+    int askedOf7 = 0;
+    qsizetype seen = 0;
+    while (line.clock.elapsedMs() < 120000) {
+        line.clock.advance(1);
+        for (; seen < line.line->written.size(); ++seen) {
+            const QByteArray& frame = line.line->written.at(seen);
+            if (uint8_t(frame[0]) == 7 && ++askedOf7 > 8)
+                line.line->receive(ScriptedSerialConnection::Reply(7, (uint8_t(frame[4]) << 8) | uint8_t(frame[5])));
+        }
+    }
+    QStringList asked9;
+    QStringList asked7;
+    for (qsizetype i = 0; i < line.line->written.size(); ++i)
+        (uint8_t(line.line->written[i][0]) == 9 ? asked9 : asked7) << line.Asked(i);
+    ASSERT_GE(asked9.size(), 4);
+    EXPECT_EQ(asked9.count(QStringLiteral("9:f000")), asked9.size()) << asked9.join(u' ').toStdString();
+    EXPECT_GE(silent.LostCount, 1) << "its logging read counts as lost";
+    EXPECT_TRUE(silent.Resting());
+
+    // Meter 7: probes only until it answered one, then its page read and cyclic poll.
+    const qsizetype identified = asked7.indexOf(QStringLiteral("7:f000"), 8);
+    ASSERT_GE(identified, 8) << asked7.join(u' ').toStdString();
+    for (qsizetype i = 0; i < identified; ++i)
+        EXPECT_EQ(asked7[i], QStringLiteral("7:f000")) << i;
+    EXPECT_TRUE(asked7.contains(QStringLiteral("7:0300")));
+    EXPECT_TRUE(asked7.contains(QStringLiteral("7:0200")));
+    EXPECT_FALSE(later.IdentityText.isEmpty());
+    connection.StopPolling();
+    connection.RemoveAllDevices();
+}
+
 TEST(ConnectionLogging, FeasibilityFollowsQueryIntervalRequestsAndShortestInterval)
 {
     FakeMainWindow shell;

@@ -14,8 +14,9 @@
 #include <functional>
 
 // A stand-in meter series for the connection's tests: its logic form queues the identification
-// probe when polling starts (when asked to), polls the texts given for its page and records
-// what reaches it; its frame records what the logic form forwards.
+// probe when polling starts (when asked to; a meter with a probe is asked for nothing else until
+// its identity block F000 answers), polls the texts given for its page and records what reaches
+// it; its frame records what the logic form forwards.
 class StubFrame : public TFormDeviceUI {
 public:
     using TFormDeviceUI::TFormDeviceUI;
@@ -57,6 +58,9 @@ public:
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override
     {
         decoded.append({startAddr, values});
+        // Its identity block, as every series takes it: known or not, the meter is identified.
+        if (startAddr == 0xF000)
+            IdentityReported(IdentityTextOf(values));
         if (reportsUnknownModel && startAddr == 0xF000)
             ProbeAgainLater();
         TFormDeviceLogic::F03Response(startAddr, values);

@@ -695,6 +695,49 @@ TEST_F(SerialMaster, StopHaltAndClosedPort)
     EXPECT_FALSE(master.Start(true));
 }
 
+// Stop between two queries, with the next one timed, ends the run there: that query never goes.
+// A query Halt abandoned may still be answered within its time-out, and a serial reply does not
+// say which query it answers: the next Start keeps the line quiet until then.
+TEST_F(SerialMaster, AQueryTimedBeforeStopNeverGoesAndAnAbandonedReplyIsWaitedOut)
+{
+    texts << kRead2 << kRead2 << kRead2;
+    ASSERT_TRUE(master.Open());
+    ASSERT_TRUE(master.Start(true));
+    clock.advance(50);
+    line->receive(kReply2);
+    clock.advance(148);  // evaluated at 196, the next query timed for 200
+    ASSERT_EQ(starts, QList<qint64>{0});
+    master.Stop();
+    EXPECT_FALSE(master.Running()) << "idle at once";
+    EXPECT_EQ(log.lines.last(), QStringLiteral("Finish"));
+    clock.advance(10000);
+    EXPECT_EQ(starts.size(), 1);
+    EXPECT_EQ(line->written.size(), 1);
+    EXPECT_EQ(log.lines.count(QStringLiteral("Finish")), 1);
+
+    // Halted 20 ms into a query with a time-out of 3000 ms: a Start 100 ms later waits until the
+    // abandoned query's reply could no longer come.
+    texts = {kRead2, kRead2};
+    const qint64 t0 = clock.elapsedMs();
+    ASSERT_TRUE(master.Start(true));
+    clock.advance(20);
+    master.Halt();
+    EXPECT_FALSE(master.Running());
+    clock.advance(100);
+    ASSERT_TRUE(master.Start(true));
+    const qsizetype written = line->written.size();
+    clock.advance(3000 - 120 - 1);
+    EXPECT_EQ(line->written.size(), written) << "the line is quiet while the abandoned reply may come";
+    master.Stop();
+    EXPECT_FALSE(master.Running()) << "a Stop while it waits ends the run";
+    clock.advance(10000);
+    EXPECT_EQ(line->written.size(), written);
+    ASSERT_TRUE(master.Start(true));
+    EXPECT_EQ(line->written.size(), written + 1) << "once the time-out has passed, a Start asks at once";
+    EXPECT_EQ(starts.last() - t0, 3000 - 1 + 10000);
+    master.Halt();
+}
+
 TEST_F(SerialMaster, ALostPortIsToldOnceAndReopenedEveryFewSecondsWhilePolling)
 {
     int lost = 0;

@@ -259,6 +259,8 @@ protected:
         NewConnection();
         form = std::make_unique<F>(nullptr, model, &TFormDeviceUI::Create<PageFrame>);
         form->Connection = connection.get();
+        // A meter that answered its identification: one never identified is asked nothing else.
+        form->IdentityText = QStringLiteral("identified");
         logic = form.get();
     }
 

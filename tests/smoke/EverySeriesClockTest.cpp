@@ -31,6 +31,8 @@ TEST(DeviceLogicClock, EverySeriesReportsItsRefusedNightlyCorrectionAsANoticeUnd
         std::unique_ptr<TFormDeviceLogic> meter(series->CreateDevice(type.ModelIndex));
         StopFirstShow(meter.get());
         meter->DeviceAddress = 3;
+        // A meter that answered its identification: nothing but the probe goes to another.
+        meter->IdentityText = QStringLiteral("identified");
         meter->LinkState = lsNormal;
         meter->QueueClockSync();
         QString request;

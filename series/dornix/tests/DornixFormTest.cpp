@@ -113,6 +113,7 @@ TEST_F(DornixFormTest, ProbeGoesFirstWithTheDeviceAddress)
 
 TEST_F(DornixFormTest, PagesRotateTheirReads)
 {
+    MarkIdentified();
     const struct {
         int page;
         QStringList reads;
@@ -151,6 +152,7 @@ TEST_F(DornixFormTest, PagesRotateTheirReads)
 
 TEST_F(DornixFormTest, ClockWriteTakesTheNextTurn)
 {
+    MarkIdentified();
     ShowPage(TFormDornixForm::PageDeviceInfo);
     ExpectPcClockWrite(QStringLiteral("03,10,03,2A,00,06,0C,"));
     EXPECT_EQ(Next(), QStringLiteral("03,03,03,2A,00,06"));
@@ -313,6 +315,7 @@ TEST_F(DornixFormTest, SendAllSettingsFollowsTheModel)
 
 TEST_F(DornixFormTest, AddressChangeIsAdoptedAfterThePause)
 {
+    MarkIdentified();
     ShowPage(TFormDornixForm::PageRealTime);
     Reply(0x0100, GeneralSettingsBlock(400, 400, 5));
     Reply(0x0113, {15});

@@ -209,6 +209,7 @@ TEST_F(DornixTNFormTest, ABlockOfAnotherCountDecodesNothing)
 
 TEST_F(DornixTNFormTest, CyclicReadsRotateByPageGenerationAndModel)
 {
+    MarkIdentified();
     const struct {
         int page;
         const char* firmware;
@@ -284,6 +285,7 @@ TEST_F(DornixTNFormTest, CyclicReadsRotateByPageGenerationAndModel)
 
 TEST_F(DornixTNFormTest, APageChangeStartsTheNewPagesCycleAtItsFirstRead)
 {
+    MarkIdentified();
     Make(0, "3.01");
     form->DeviceAddress = 1;
     ShowPage(F::PageDigitalIO);
@@ -382,6 +384,7 @@ TEST_F(DornixTNFormTest, PollingStartProbesFirstThenThePagesReads)
 
 TEST_F(DornixTNFormTest, ClockWriteByGenerationBeforeTheCyclicReads)
 {
+    MarkIdentified();
     const QDateTime thursday(QDate(2024, 3, 7), QTime(13, 5, 9));
     const QString seven = ",07,E8,00,03,00,07,00,0D,00,05,00,09,00,04";
     const QString six = ",07,E8,00,03,00,07,00,0D,00,05,00,09";
@@ -454,6 +457,7 @@ TEST_F(DornixTNFormTest, AnAcknowledgedAddressBlockMovesTheDeviceAfterAPause)
 
 TEST_F(DornixTNFormTest, ALoggingSampleStartedDuringThePauseWaitsForIt)
 {
+    MarkIdentified();
     Make(0, "3.01");
     form->AddressChangePauseMs = 60000;
     form->DeviceLogItems = {.Energy = true};

@@ -355,6 +355,7 @@ TEST_F(DornixVIFormTest, PagesWithoutCyclicReadsLeaveTheStep)
 
 TEST_F(DornixVIFormTest, EachPageSwitchRestartsItsRotation)
 {
+    MarkIdentified();
     SetFirmware("3.01");
     ShowPage(F::PageRealTime);
     EXPECT_EQ(Next(), QStringLiteral("03,03,40,00,00,48"));
@@ -370,6 +371,7 @@ TEST_F(DornixVIFormTest, EachPageSwitchRestartsItsRotation)
 
 TEST_F(DornixVIFormTest, ClockWriteTakesTheNextPollOnly)
 {
+    MarkIdentified();
     const QDateTime tuesday(QDate(2024, 3, 5), QTime(14, 7, 9));
     const QDateTime sunday(QDate(2024, 3, 10), QTime(0, 0, 59));
     const struct {
@@ -399,6 +401,7 @@ TEST_F(DornixVIFormTest, ClockWriteTakesTheNextPollOnly)
 
 TEST_F(DornixVIFormTest, PollingStartQueuesTheProbeAndThePageStopEndsTheReaders)
 {
+    MarkIdentified();
     ShowPage(F::PageRealTime);
     form->LogQueue << QStringLiteral("01,03,40,00,00,48");
     ASSERT_TRUE(form->PollingStarted());
@@ -424,6 +427,7 @@ TEST_F(DornixVIFormTest, PollingStartQueuesTheProbeAndThePageStopEndsTheReaders)
 
 TEST_F(DornixVIFormTest, WriteAcknowledgements)
 {
+    MarkIdentified();
     const struct {
         uint16_t start;
         uint16_t count;

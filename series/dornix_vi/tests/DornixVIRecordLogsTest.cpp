@@ -58,9 +58,11 @@ Words EventReply(int newest, int first, int count, uint16_t reason = 1)
 template <class Page, int PageIndex>
 class ViLogPageFixture : public DornixVIFrameFixture {
 protected:
+    // The meter answered its identification as that firmware.
     void MakePage(const char* firmware)
     {
         Make(3, firmware);
+        form->IdentityText = QStringLiteral("identified");
         Frame()->ShowPage(PageIndex);
         page = qobject_cast<Page*>(Frame()->CurrentPage.data());
         ASSERT_NE(page, nullptr);

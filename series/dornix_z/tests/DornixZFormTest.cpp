@@ -93,6 +93,7 @@ TEST_F(DornixZFormTest, AMeterSilentAtFirstGetsItsGeneralSettingsReadWhenItAnswe
 
 TEST_F(DornixZFormTest, NothingGoesOutWhileTheMeterSwitchesToItsNewAddress)
 {
+    MarkIdentified();
     form->PageId = 43;
     form->NewAddress = 7;
     form->F10Response(0x1000, 19);
@@ -139,6 +140,7 @@ TEST_F(DornixZFormTest, OneShotReadsPerPageId)
 
 TEST_F(DornixZFormTest, CyclicReadsRotateAndRestartOnAPageChangeOrAPageQueueRequest)
 {
+    MarkIdentified();
     form->PageId = 31;
     EXPECT_EQ(Take(6), QStringList({"1C,03,43,44,00,06", "1C,03,43,4A,00,5B", "1C,03,43,A5,00,54",
                                     "1C,03,43,F9,00,5B", "1C,03,44,54,00,54", "1C,03,43,44,00,06"}));
@@ -161,6 +163,7 @@ TEST_F(DornixZFormTest, CyclicReadsRotateAndRestartOnAPageChangeOrAPageQueueRequ
 
 TEST_F(DornixZFormTest, TheClockWriteCarriesWholeSecondsOfTheTimeItIsTaken)
 {
+    MarkIdentified();
     form->PageId = 0;
     form->ClockSyncPending = true;
     form->PageQueue << "00,03,10,15,00,01";
@@ -172,6 +175,7 @@ TEST_F(DornixZFormTest, TheClockWriteCarriesWholeSecondsOfTheTimeItIsTaken)
 
 TEST_F(DornixZFormTest, ABroadcastMarkTravelsWithItsOwnRequestOnly)
 {
+    MarkIdentified();
     // "Reset Demands" queued first, then "Synchronize Demand": only the sync goes to address 0.
     form->PageQueue << "00,10,10,16,00,01,02,00,01";
     form->QueueBroadcast("00,10,80,00,00,01,02,FF,00");
@@ -194,6 +198,7 @@ TEST_F(DornixZFormTest, ABroadcastMarkTravelsWithItsOwnRequestOnly)
 
 TEST_F(DornixZFormTest, AFailedReadIsRetriedThreeTimesThenGivenUp)
 {
+    MarkIdentified();
     form->PageId = 43;  // no cyclic read
     form->PageQueue << "00,03,10,15,00,01";
     for (int attempt = 1; attempt <= 4; ++attempt) {
@@ -215,6 +220,7 @@ TEST_F(DornixZFormTest, AFailedReadIsRetriedThreeTimesThenGivenUp)
 
 TEST_F(DornixZFormTest, AFailedWriteIsNeverRepeatedAndRetriesKeepTheNetworkConnection)
 {
+    MarkIdentified();
     Make(4, true);
     form->PageId = 43;  // no cyclic read
     const struct {
@@ -388,6 +394,7 @@ TEST_F(DornixZFormTest, TimesAndDatesThatAreNotSetReadWithoutABoxAndTheBlockRead
 
 TEST_F(DornixZFormTest, AnAcknowledgedGeneralWriteMovesTheDeviceToTheNewAddressAfterAPause)
 {
+    MarkIdentified();
     form->PageId = 43;
     form->NewAddress = 7;
     form->PageQueue << "00,03,10,00,00,13";

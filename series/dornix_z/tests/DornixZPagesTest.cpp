@@ -106,6 +106,7 @@ struct CommandCase {
 
 TEST_F(DornixZPagesTest, CommandsAskTheirQuestionAndQueueTheirRequestsOnYesOnly)
 {
+    MarkIdentified();
     const QString zeros16 = QStringLiteral(",00,00").repeated(16);
     const CommandCase cases[] = {
         {2, "ButtonClearDemandMemory",

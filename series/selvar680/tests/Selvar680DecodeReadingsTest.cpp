@@ -140,6 +140,7 @@ protected:
 
 TEST_F(Selvar680DecodeTest, RealTimeOfTheSupplyAndOfEachUser)
 {
+    form->IdentityText = QStringLiteral("identified");  // the meter answered its identification
     Enable(&TLogItems::RealTime);
     ASSERT_TRUE(form->StartLogSample());
     EXPECT_EQ(Brief(form->LogQueue), QStringLiteral("2000x66 2100x72 2148x74 2190x72 21D8x60"));
@@ -260,6 +261,7 @@ TEST_F(Selvar680DecodeTest, TwoPhaseAverageOfCurrentsTooLargeForThousandthsIsThe
 
 TEST_F(Selvar680DecodeTest, EnergiesOfTheSupplyAndOfEachUser)
 {
+    form->IdentityText = QStringLiteral("identified");  // the meter answered its identification
     Enable(&TLogItems::Energy);
     ASSERT_TRUE(form->StartLogSample());
     EXPECT_EQ(Brief(form->LogQueue), QStringLiteral("2500x56 2B00x58 2B38x56"));
@@ -357,6 +359,7 @@ TEST_F(Selvar680DecodeTest, DemandOfTheSupplyAndOfEachUser)
 
 TEST_F(Selvar680DecodeTest, CountersAndPulseInputsByTheirColumns)
 {
+    form->IdentityText = QStringLiteral("identified");  // the meter answered its identification
     Enable(&TLogItems::Counter, false);
     Enable(&TLogItems::PulseInput, false);
     form->PulseInputColumns[1].Name = QStringLiteral("Water");
@@ -488,6 +491,7 @@ TEST_F(Selvar680DecodeTest, AReadingThatIsNoNumberIsAnEmptyFieldWithoutABox)
 // come in this sample, came short, or holds no number is empty, never the earlier reading.
 TEST_F(Selvar680DecodeTest, AFieldWithoutItsBlockOfThisSampleIsEmpty)
 {
+    form->IdentityText = QStringLiteral("identified");  // the meter answered its identification
     form->Users.clear();
     Enable(&TLogItems::RealTime, false);
     Enable(&TLogItems::Energy, false);

@@ -238,6 +238,7 @@ TEST_F(Selvar680FormTest, OneShotReadsOfEachPage)
 
 TEST_F(Selvar680FormTest, RotationsOfThePages)
 {
+    MarkIdentified();
     const struct {
         int page;
         int model;
@@ -273,6 +274,7 @@ TEST_F(Selvar680FormTest, RotationsOfThePages)
 
 TEST_F(Selvar680FormTest, PageSwitchRestartsTheRotationAndPagesWithoutReadsKeepTheStep)
 {
+    MarkIdentified();
     ShowPage(F::PageRealTime);
     Polls(3);
     ShowPage(F::PageGeneralSettings);
@@ -289,6 +291,7 @@ TEST_F(Selvar680FormTest, PageSwitchRestartsTheRotationAndPagesWithoutReadsKeepT
 
 TEST_F(Selvar680FormTest, LogPagesReadTheirTwentyEntriesAfterAPendingClockWrite)
 {
+    MarkIdentified();
     form->Clock = [] { return QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)); };
     ShowPage(F::PageSOELog);
     form->ClockSyncPending = true;
@@ -347,6 +350,7 @@ TEST_F(Selvar680FormTest, ClockWriteCarriesTheYearOfTheCenturyAndRefusesOtherCen
 // once; polling goes on.
 TEST_F(Selvar680FormTest, AComputerClockOfAnotherCenturyIsNotSentAndPollingGoesOn)
 {
+    MarkIdentified();
     const QString reason =
         QStringLiteral("'1970-01-01' is not a valid date for the device clock; the clock was not set.");
     const struct {

@@ -44,9 +44,21 @@ protected:
         form->DeviceAddress = deviceAddress;
         form->Connection = connection.get();
         form->setWindowTitle(form->FormatDeviceCaption(form->windowTitle()));
+        if (identified)
+            MarkIdentified();
     }
 
     FrameT* Frame() const { return static_cast<FrameT*>(form->UIFrame); }
+
+    // The meter has answered its identification (as the series' model and firmware the window was
+    // made with), also in the windows made after this: a meter never identified is sent its probe
+    // and nothing else.
+    void MarkIdentified()
+    {
+        identified = true;
+        form->IdentityText = QStringLiteral("identified");
+    }
+    bool identified = false;
 
     void ShowPage(int page)
     {
