@@ -105,6 +105,8 @@ protected:
     {
         form = std::make_unique<F>(nullptr, 1, SvRecordingFrameClass());
         form->FormCreate();
+        // The meter answered its identification: one never identified is asked nothing else.
+        form->IdentityText = QStringLiteral("identified");
         // Shop on channel 13, Office three-phase on group 2 (channels 2, 5, 8), Lab two-phase on
         // group 5 (channels 11, 14, 17).
         form->Users = {QStringLiteral("Shop (CH113)"), QStringLiteral("Office (CH302)"), QStringLiteral("Lab (CH205)")};
@@ -140,7 +142,6 @@ protected:
 
 TEST_F(Selvar680DecodeTest, RealTimeOfTheSupplyAndOfEachUser)
 {
-    form->IdentityText = QStringLiteral("identified");  // the meter answered its identification
     Enable(&TLogItems::RealTime);
     ASSERT_TRUE(form->StartLogSample());
     EXPECT_EQ(Brief(form->LogQueue), QStringLiteral("2000x66 2100x72 2148x74 2190x72 21D8x60"));
@@ -261,7 +262,6 @@ TEST_F(Selvar680DecodeTest, TwoPhaseAverageOfCurrentsTooLargeForThousandthsIsThe
 
 TEST_F(Selvar680DecodeTest, EnergiesOfTheSupplyAndOfEachUser)
 {
-    form->IdentityText = QStringLiteral("identified");  // the meter answered its identification
     Enable(&TLogItems::Energy);
     ASSERT_TRUE(form->StartLogSample());
     EXPECT_EQ(Brief(form->LogQueue), QStringLiteral("2500x56 2B00x58 2B38x56"));
@@ -359,7 +359,6 @@ TEST_F(Selvar680DecodeTest, DemandOfTheSupplyAndOfEachUser)
 
 TEST_F(Selvar680DecodeTest, CountersAndPulseInputsByTheirColumns)
 {
-    form->IdentityText = QStringLiteral("identified");  // the meter answered its identification
     Enable(&TLogItems::Counter, false);
     Enable(&TLogItems::PulseInput, false);
     form->PulseInputColumns[1].Name = QStringLiteral("Water");
@@ -491,7 +490,6 @@ TEST_F(Selvar680DecodeTest, AReadingThatIsNoNumberIsAnEmptyFieldWithoutABox)
 // come in this sample, came short, or holds no number is empty, never the earlier reading.
 TEST_F(Selvar680DecodeTest, AFieldWithoutItsBlockOfThisSampleIsEmpty)
 {
-    form->IdentityText = QStringLiteral("identified");  // the meter answered its identification
     form->Users.clear();
     Enable(&TLogItems::RealTime, false);
     Enable(&TLogItems::Energy, false);
