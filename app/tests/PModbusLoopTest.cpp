@@ -675,8 +675,14 @@ TEST(ConnectionIdentity, AMeterNeverIdentifiedIsSentOnlyItsProbe)
     StubLogic later("Later", 7);
     later.queueProbe = true;
     later.poll = {"01,03,02,00,00,10"};
+    // It answers every request, the probe too, with an exception: never identified, never resting.
+    StubLogic refusing("Refusing", 5);
+    refusing.queueProbe = true;
+    refusing.poll = {"01,03,02,00,00,10"};
     connection.AddDevice(&silent);
     connection.AddDevice(&later);
+    connection.AddDevice(&refusing);
+    refusing.PageQueue << QStringLiteral("01,03,03,00,00,01");
     silent.LogQueue << QStringLiteral("01,03,01,00,00,02");
     silent.PageQueue << QStringLiteral("01,03,03,00,00,01");
     later.PageQueue << QStringLiteral("01,03,03,00,00,01");
@@ -692,14 +698,20 @@ TEST(ConnectionIdentity, AMeterNeverIdentifiedIsSentOnlyItsProbe)
             const QByteArray& frame = line.line->written.at(seen);
             if (uint8_t(frame[0]) == 7 && ++askedOf7 > 8)
                 line.line->receive(ScriptedSerialConnection::Reply(7, (uint8_t(frame[4]) << 8) | uint8_t(frame[5])));
+            if (uint8_t(frame[0]) == 5)
+                line.line->receive(withCrc(QByteArray::fromHex("058302")));
         }
     }
-    QStringList asked9;
-    QStringList asked7;
+    QHash<int, QStringList> asked;
     for (qsizetype i = 0; i < line.line->written.size(); ++i)
-        (uint8_t(line.line->written[i][0]) == 9 ? asked9 : asked7) << line.Asked(i);
+        asked[uint8_t(line.line->written[i][0])] << line.Asked(i);
+    const QStringList asked9 = asked[9];
+    const QStringList asked7 = asked[7];
     ASSERT_GE(asked9.size(), 4);
     EXPECT_EQ(asked9.count(QStringLiteral("9:f000")), asked9.size()) << asked9.join(u' ').toStdString();
+    ASSERT_GE(asked[5].size(), 8);
+    EXPECT_EQ(asked[5].count(QStringLiteral("5:f000")), asked[5].size()) << asked[5].join(u' ').toStdString();
+    EXPECT_FALSE(refusing.Resting()) << "a meter that answers does not rest";
     EXPECT_GE(silent.LostCount, 1) << "its logging read counts as lost";
     EXPECT_TRUE(silent.Resting());
 
