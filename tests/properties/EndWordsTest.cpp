@@ -425,13 +425,19 @@ void CheckVoltageAtPT1(const Register& r)
 
 class EndWords : public ::testing::Test {
 protected:
+    // The long walks are split in shares of their quantities, each a test of its own that ends in
+    // good time on a slow machine.
+    static constexpr size_t kShares = 3;
+    void DornixNSetpoints(size_t share);
+    void DornixSetpoints(size_t share);
+
     PinnedLocale locale;
     ScriptedPrompt prompt;
     const std::vector<Ratios> table = RatioTable();
 };
 
 // Dornix-N through its I/O writer: the alarm limit of DO 1, filed (a settings file gave it) or typed.
-TEST_F(EndWords, DornixNSetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
+void EndWords::DornixNSetpoints(size_t share)
 {
     auto form = std::make_unique<TFormDornixTNForm>(nullptr, 2);
     form->FormCreate();
@@ -468,7 +474,8 @@ TEST_F(EndWords, DornixNSetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
     for (const unsigned seed : PropertySeeds(1, 1)) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
-        for (const auto& [code, quantity] : quantities) {
+        for (size_t i = share; i < quantities.size(); i += kShares) {
+            const auto& [code, quantity] = quantities[i];
             const bool isSigned = codes.ParameterIsSigned(code);
             const Register r{
                 QStringLiteral("Dornix-N code %1").arg(code), isSigned ? -32768 : 0, isSigned ? 32767 : 0xFFFF,
@@ -496,6 +503,8 @@ TEST_F(EndWords, DornixNSetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
             }
         }
     }
+    if (share != 0)
+        return;
     // The alarm delay, typed in ms, counts 300 ms: it ends at 19660500 ms (19660.5 s), past which
     // "2e7" ms lies by 339500 ms, as "20000000" does.
     const Register delay{
@@ -510,6 +519,9 @@ TEST_F(EndWords, DornixNSetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
                       {"20000000", kRefused}, {"2e7", kRefused}, {"2E+7", kRefused}, {"1.9661e7", kRefused},
                       {"0", 0}, {"0e3", 0}, {"3e2", 1}, {"-3e2", kRefused}});
 }
+TEST_F(EndWords, DornixNSetpointsFiledWithTheirDigitsGoAsTheirNearestWord_share1of3) { DornixNSetpoints(0); }
+TEST_F(EndWords, DornixNSetpointsFiledWithTheirDigitsGoAsTheirNearestWord_share2of3) { DornixNSetpoints(1); }
+TEST_F(EndWords, DornixNSetpointsFiledWithTheirDigitsGoAsTheirNearestWord_share3of3) { DornixNSetpoints(2); }
 
 // Dornix VI through the encoder its alarm and output-curve writers send each setpoint with, within
 // the origin the writers give it; and the analog output points, counts of 1/204.8 mA or 1/819.2 V.
@@ -585,7 +597,7 @@ TEST_F(EndWords, DornixVISetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
 }
 
 // Classic Dornix through its alarm writer: rule 1's setpoint, filed or typed.
-TEST_F(EndWords, DornixSetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
+void EndWords::DornixSetpoints(size_t share)
 {
     DornixSettings settings;
     DornixFormat format;
@@ -601,7 +613,8 @@ TEST_F(EndWords, DornixSetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
     for (const unsigned seed : PropertySeeds(1, 1)) {
         SCOPED_TRACE(seed);
         std::mt19937 random(seed);
-        for (const auto& [type, conversion] : quantities) {
+        for (size_t i = share; i < quantities.size(); i += kShares) {
+            const auto& [type, conversion] = quantities[i];
             const bool isSigned = DornixFormat::IsSignedConversion(conversion);
             const Register r{
                 QStringLiteral("Dornix type %1").arg(type), isSigned ? -32768 : 0, isSigned ? 32767 : 0xFFFF,
@@ -636,6 +649,9 @@ TEST_F(EndWords, DornixSetpointsFiledWithTheirDigitsGoAsTheirNearestWord)
         }
     }
 }
+TEST_F(EndWords, DornixSetpointsFiledWithTheirDigitsGoAsTheirNearestWord_share1of3) { DornixSetpoints(0); }
+TEST_F(EndWords, DornixSetpointsFiledWithTheirDigitsGoAsTheirNearestWord_share2of3) { DornixSetpoints(1); }
+TEST_F(EndWords, DornixSetpointsFiledWithTheirDigitsGoAsTheirNearestWord_share3of3) { DornixSetpoints(2); }
 
 // Dornix-Z through its voltage-eligibility writer (its alarm setpoints take the same scaled word):
 // the upper limit of Ua, filed or typed.
