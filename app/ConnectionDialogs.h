@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "comm/SerialLine.h"
 
-#include "app/foundation/ProgramSettings.h"
+#include "foundation/ProgramSettings.h"
 #include "app/frmPortManager.h"
 
 #include <QList>

@@ -1,7 +1,7 @@
 #include "app/DeviceSettingsTools.h"
 
-#include "app/foundation/DeviceSettingsFile.h"
-#include "app/foundation/UserPrompt.h"
+#include "foundation/DeviceSettingsFile.h"
+#include "foundation/UserPrompt.h"
 #include "app/frmDevice.h"
 #include "device/frmDeviceLogic.h"
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-// The shell's commands on device-settings files (app/foundation/DeviceSettingsFile: the file
+// The shell's commands on device-settings files (foundation/DeviceSettingsFile: the file
 // format every series shares): the Tools menu's export and import, the automatic save at close
 // and the read when a window is restored.
 

@@ -1,6 +1,6 @@
 #include "app/InputBox.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "app/ProgramShell.h"
 
 #include "app/QtPrompt.h"
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "app/frmDevice.h"
 #include "app/frmDeviceManager.h"
 #include "device/frmDeviceLogic.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/ShellHooks.h"
+#include "foundation/ShellHooks.h"
 
 // The shell's answers to what the layers below ask of it that need more than the main window:
 // the open Device Manager's row of a device and the device factory's adoption of another model.

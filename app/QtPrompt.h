@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 
 // The program's boxes, questions, input boxes, password entry and file dialogs as Qt shows them,
 // and the desktop's default applications; the shell installs them at start (SetProgramPrompt).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/ErrorDelivery.h"
+#include "foundation/ErrorDelivery.h"
 
 #include <QApplication>
 

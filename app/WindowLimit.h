@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 
 // The limit of device windows that are not minimized: when more than maxVisible are shown,
 // the given window is minimized.

@@ -1,6 +1,6 @@
 #include "app/frmAbout.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 
 #include <QDialogButtonBox>
 #include <QEvent>

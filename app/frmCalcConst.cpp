@@ -1,6 +1,6 @@
 #include "app/frmCalcConst.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 
 #include <QEvent>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #include "app/frmCommPara.h"
 
 #include "app/SerialPortProbe.h"
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "app/frmPortManager.h"
 
 #include <QApplication>

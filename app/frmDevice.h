@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/foundation/ProgramSettings.h"
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/WidgetsFwd.h"
 
 #include <QDialog>
 #include <QPointer>

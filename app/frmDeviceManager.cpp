@@ -1,7 +1,7 @@
 #include "app/frmDeviceManager.h"
 
-#include "app/foundation/ShellHooks.h"
-#include "app/foundation/UserPrompt.h"
+#include "foundation/ShellHooks.h"
+#include "foundation/UserPrompt.h"
 #include "app/frmDevice.h"
 #include "device/ColumnWidths.h"
 #include "device/frmDeviceLogic.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 
 #include <QFrame>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/ProgramShell.h"
-#include "app/foundation/ProgramSettings.h"
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/WidgetsFwd.h"
 
 #include <QHash>
 #include <QKeySequence>

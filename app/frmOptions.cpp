@@ -1,7 +1,7 @@
 #include "app/frmOptions.h"
 
-#include "app/foundation/ProgramSettings.h"
-#include "app/foundation/UserPrompt.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/UserPrompt.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

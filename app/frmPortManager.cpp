@@ -3,7 +3,7 @@
 #include "device/ColumnWidths.h"
 
 #include "app/PModbusConnection.h"
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 #include "app/frmCommPara.h"
 #include "app/frmMain.h"
 #include "device/ColumnWidths.h"

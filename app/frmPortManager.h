@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ManagedConnection.h"
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "app/frmSearchDevice.h"
 
-#include "app/foundation/TextFiles.h"
+#include "foundation/TextFiles.h"
 #include "device/ColumnWidths.h"
 
 #include <QClipboard>

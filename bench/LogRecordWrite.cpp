@@ -1,5 +1,5 @@
-#include "logging/files/LogFiles.h"
-#include "logging/files/LogRecordWriter.h"
+#include "logfiles/LogFiles.h"
+#include "logfiles/LogRecordWriter.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "logging/files/LogWorkbooks.h"
+#include "logfiles/LogWorkbooks.h"
 
 #include <QDir>
 #include <QTemporaryDir>

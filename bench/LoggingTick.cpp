@@ -14,15 +14,15 @@
 // Build and run (from the source folder):
 //   cmake --build build/bench --target bench_LoggingTick
 //   QT_QPA_PLATFORM=offscreen taskset -c 0,1 build/bench/bench/bench_LoggingTick
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "app/frmMain.h"
 #include "bench/WidgetBenchMain.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmPModbus.h"
 #include "logging/LoggingControl.h"
-#include "logging/files/LogFiles.h"
-#include "logging/files/LogFlushes.h"
-#include "logging/files/LogPass.h"
+#include "logfiles/LogFiles.h"
+#include "logfiles/LogFlushes.h"
+#include "logfiles/LogPass.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/kit/ScriptedPrompt.h"

@@ -11,8 +11,8 @@
 // Build and run (from the source folder):
 //   cmake --build build/bench --target bench_ReadingPageReply
 //   QT_QPA_PLATFORM=offscreen taskset -c 0 build/bench/bench/bench_ReadingPageReply
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/glbMain.h"
 #include "app/frmDevice.h"
 #include "bench/WidgetBenchMain.h"
 #include "comm/ModbusFrame.h"

@@ -79,8 +79,8 @@
 //   QT_QPA_PLATFORM=offscreen taskset -c 0,1 build/bench/bench/bench_ScanPeriodBench \
 //       --benchmark_filter='ScanPeriod/N:32/M:4/L:10' --poll_s=60
 //   QT_QPA_PLATFORM=offscreen taskset -c 0,1 build/bench/bench/bench_ScanPeriodBench
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/glbMain.h"
 #include "app/frmMain.h"
 #include "comm/PollClock.h"
 #include "comm/ZyModbusTcp.h"

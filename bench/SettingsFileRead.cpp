@@ -1,5 +1,5 @@
-#include "app/foundation/IniFile.h"
-#include "app/foundation/ProgramSettings.h"
+#include "foundation/IniFile.h"
+#include "foundation/ProgramSettings.h"
 
 #include <QString>
 

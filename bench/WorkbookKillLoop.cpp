@@ -1,4 +1,4 @@
-#include "app/foundation/WorkbookFile.h"
+#include "foundation/WorkbookFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

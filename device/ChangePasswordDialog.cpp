@@ -1,6 +1,6 @@
 #include "device/ChangePasswordDialog.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 #include "device/EntryCheck.h"
 #include "device/frmDeviceLogic.h"
 

@@ -1,6 +1,6 @@
 #include "device/ClockChoice.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/SettingsControls.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 
 // List columns are given widths in pixels chosen for other fonts: from now on each column grows
 // to what its header and its rows need whenever rows come or change (never narrower than given);

@@ -1,7 +1,7 @@
 #include "device/DataLogPage.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/PageTextSize.h"
 #include "device/RegisterEntries.h"
 #include "device/RetrievalGuard.h"

@@ -2,13 +2,13 @@
 // the record writer's entry point.
 #include "device/frmDeviceLogic.h"
 
-#include "app/foundation/ShellHooks.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/ShellHooks.h"
+#include "foundation/glbMain.h"
 #include "device/frmPModbus.h"
-#include "logging/files/LogPass.h"
-#include "logging/files/LogRecordWriter.h"
-#include "logging/files/LogSchedule.h"
-#include "logging/files/WaitCursor.h"
+#include "logfiles/LogPass.h"
+#include "logfiles/LogRecordWriter.h"
+#include "logfiles/LogSchedule.h"
+#include "logfiles/WaitCursor.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "device/SettingsWrite.h"
 #include "device/ValueLabel.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/ClockChoice.h"
 #include "device/EditElision.h"
 #include "device/PageColumn.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/WidgetsFwd.h"
 #include "device/ChildLookup.h"
 
 #include <QColor>

@@ -1,9 +1,9 @@
 // The workbook logs and the per-user logs of the device logic base.
 #include "device/frmDeviceLogic.h"
 
-#include "app/foundation/glbMain.h"
-#include "logging/files/LogRecordWriter.h"
-#include "logging/files/LogSchedule.h"
+#include "foundation/glbMain.h"
+#include "logfiles/LogRecordWriter.h"
+#include "logfiles/LogSchedule.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
-#include "app/foundation/WireWord.h"
+#include "foundation/WidgetsFwd.h"
+#include "foundation/WireWord.h"
 
 #include <QString>
 

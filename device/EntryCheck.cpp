@@ -1,6 +1,6 @@
 #include "device/EntryCheck.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 
 #include <QLocale>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/foundation/WireWord.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/WireWord.h"
+#include "foundation/glbMain.h"
 
 #include <QDate>
 #include <QString>

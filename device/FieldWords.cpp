@@ -1,6 +1,6 @@
 #include "device/FieldWords.h"
 
-#include "app/foundation/IniFile.h"
+#include "foundation/IniFile.h"
 
 #include <bit>
 

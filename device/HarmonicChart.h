@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 
 // The harmonic spectrum charts of the series' pages: one red bar per harmonic order (point n lies
 // at x = n, the orders below the chart's first are zeros left of the axis), the left axis zoomed in

@@ -2,10 +2,10 @@
 
 #include "device/PageDialog.h"
 
-#include "app/foundation/ProgramSettings.h"
-#include "app/foundation/ShellHooks.h"
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/ShellHooks.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/DevicePage.h"
 #include "device/EntryCheck.h"
 #include "device/SettingsControls.h"

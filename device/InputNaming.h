@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
-#include "logging/files/LogTypes.h"
+#include "foundation/WidgetsFwd.h"
+#include "logfiles/LogTypes.h"
 
 #include <QList>
 #include <QString>

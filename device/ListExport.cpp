@@ -1,8 +1,8 @@
 #include "device/ListExport.h"
 
-#include "app/foundation/TextFiles.h"
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/WorkbookFile.h"
+#include "foundation/TextFiles.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/WorkbookFile.h"
 
 #include <QStringList>
 #include <QTreeWidget>

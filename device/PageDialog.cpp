@@ -1,6 +1,6 @@
 #include "device/PageDialog.h"
 
-#include "app/foundation/ModalBoxes.h"
+#include "foundation/ModalBoxes.h"
 
 #include <QDialog>
 #include <QPointer>

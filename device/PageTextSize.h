@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 
 // The text size pages are shown at: 8, 10, 12, 16, 20 or 24 points (Normal .. Extra Large 3).
 // The main window owns the choice and sets it here; every start begins with 8.

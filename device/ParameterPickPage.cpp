@@ -1,6 +1,6 @@
 #include "device/ParameterPickPage.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 #include "device/DevicePage.h"
 #include "device/RegisterEntries.h"
 #include "device/SeriesRequests.h"

@@ -2,7 +2,7 @@
 
 #include "device/QuantityFormatters.h"
 #include "device/ValueRows.h"
-#include "logging/files/LogTypes.h"
+#include "logfiles/LogTypes.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #include "device/RelaySwitch.h"
 
-#include "app/foundation/WireWord.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/WireWord.h"
+#include "foundation/glbMain.h"
 #include "device/DevicePage.h"
 #include "device/frmDeviceLogic.h"
 

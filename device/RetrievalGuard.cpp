@@ -1,6 +1,6 @@
 #include "device/RetrievalGuard.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 #include "device/frmDeviceLogic.h"
 
 #include <QCoreApplication>

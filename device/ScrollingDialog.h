@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 
 // A dialog whose body can be taller (or wider) than a small screen: the body sits in a
 // frameless scroll area that asks for the body's whole size, above what the dialog keeps in

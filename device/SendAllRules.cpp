@@ -1,6 +1,6 @@
 #include "device/SendAllRules.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 
 #include <QCoreApplication>
 

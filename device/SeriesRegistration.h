@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
-#include "logging/files/LogTypes.h"
+#include "logfiles/LogTypes.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #include "device/SeriesRequests.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/EntryCheck.h"
 
 QString ReadRequestText(uint16_t start, int count)

@@ -4,7 +4,7 @@
 #include "device/SeriesRequests.h"
 #include "device/UpDownArrows.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>

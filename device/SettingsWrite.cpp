@@ -1,7 +1,7 @@
 #include "device/SettingsWrite.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/SettingsControlTable.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"

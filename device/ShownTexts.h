@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 
 #include <QString>
 

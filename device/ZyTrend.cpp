@@ -1,7 +1,7 @@
 #include "device/ZyTrend.h"
 
-#include "app/foundation/ModalBoxes.h"
-#include "app/foundation/UserPrompt.h"
+#include "foundation/ModalBoxes.h"
+#include "foundation/UserPrompt.h"
 
 #include <QAction>
 #include <QActionGroup>

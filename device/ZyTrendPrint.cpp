@@ -2,7 +2,7 @@
 
 #include "device/ZyTrend.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 
 #include <QFontMetrics>
 #include <QLabel>

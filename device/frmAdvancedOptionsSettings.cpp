@@ -1,7 +1,7 @@
 #include "device/frmAdvancedOptionsSettings.h"
 
-#include "app/foundation/ProgramSettings.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/glbMain.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 #include "device/frmDeviceLogic.h"
 
-#include "app/foundation/ModalBoxes.h"
-#include "app/foundation/ShellHooks.h"
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/WireWord.h"
+#include "foundation/ModalBoxes.h"
+#include "foundation/ShellHooks.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/WireWord.h"
 #include "comm/PollClock.h"
 #include "device/RetrievalGuard.h"
 #include "device/frmDeviceUI.h"

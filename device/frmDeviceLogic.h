@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
-#include "logging/files/LogFiles.h"
-#include "logging/files/LogTypes.h"
-#include "logging/files/LogWorkbooks.h"
-#include "logging/files/LogWriteFailures.h"
+#include "foundation/WidgetsFwd.h"
+#include "logfiles/LogFiles.h"
+#include "logfiles/LogTypes.h"
+#include "logfiles/LogWorkbooks.h"
+#include "logfiles/LogWriteFailures.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,8 +1,8 @@
 #include "device/frmDeviceLogic.h"
 
-#include "app/foundation/ShellHooks.h"
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/ShellHooks.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/DevicePage.h"
 #include "device/SeriesRequests.h"
 #include "device/frmDeviceUI.h"

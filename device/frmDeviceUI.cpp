@@ -1,7 +1,7 @@
 #include "device/frmDeviceUI.h"
 
-#include "app/foundation/ModalBoxes.h"
-#include "app/foundation/UserPrompt.h"
+#include "foundation/ModalBoxes.h"
+#include "foundation/UserPrompt.h"
 #include "device/ColumnWidths.h"
 #include "device/PageColumn.h"
 #include "device/PageTextSize.h"

@@ -1,8 +1,8 @@
 #include "device/frmPModbus.h"
 
-#include "app/foundation/ErrorDelivery.h"
-#include "app/foundation/ShellHooks.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/ErrorDelivery.h"
+#include "foundation/ShellHooks.h"
+#include "foundation/glbMain.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "device/frmDeviceLogic.h"

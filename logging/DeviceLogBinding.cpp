@@ -1,6 +1,6 @@
 #include "logging/DeviceLogBinding.h"
 
-#include "app/foundation/ShellHooks.h"
+#include "foundation/ShellHooks.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmPModbus.h"
 

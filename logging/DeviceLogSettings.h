@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logging/files/LogTypes.h"
+#include "logfiles/LogTypes.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "logging/SummaryLog.h"
 
-#include "app/foundation/ShellHooks.h"
+#include "foundation/ShellHooks.h"
 #include "device/frmDeviceLogic.h"
-#include "logging/files/LogRecordWriter.h"
-#include "logging/files/LogSeries.h"
-#include "logging/files/LogWorkbooks.h"
-#include "logging/files/WaitCursor.h"
+#include "logfiles/LogRecordWriter.h"
+#include "logfiles/LogSeries.h"
+#include "logfiles/LogWorkbooks.h"
+#include "logfiles/WaitCursor.h"
 
 #include <QDir>
 #include <QFile>

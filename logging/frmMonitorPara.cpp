@@ -1,9 +1,9 @@
 #include "logging/frmMonitorPara.h"
 
-#include "app/foundation/ProgramSettings.h"
-#include "app/foundation/ShellHooks.h"
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/ShellHooks.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/ColumnWidths.h"
 #include "logging/DeviceLogBinding.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "logging/DeviceLogSettings.h"
-#include "logging/files/LogSeries.h"
+#include "logfiles/LogSeries.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "series/BuiltInSeries.h"
 
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "series/dornix/frmDornixForm.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_vi/frmDornixVIForm.h"

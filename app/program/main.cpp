@@ -1,7 +1,7 @@
 #include "app/InstanceSlots.h"
 #include "app/ProgramShell.h"
 #include "app/TivoraApplication.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "app/frmLogo.h"
 #include "app/frmMain.h"
 #include "logging/LoggingControl.h"

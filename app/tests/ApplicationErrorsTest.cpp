@@ -1,7 +1,7 @@
 #include "app/TivoraApplication.h"
 
-#include "app/foundation/CancellingPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/CancellingPrompt.h"
+#include "foundation/glbMain.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "app/frmDevice.h"
 
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "app/tests/DeviceShell.h"
 
 #include "tests/support/QtPrinters.h"

@@ -1,9 +1,9 @@
 #include "app/frmDevice.h"
 
 #include "app/DeviceSettingsTools.h"
-#include "app/foundation/DeviceSettingsFile.h"
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/DeviceSettingsFile.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/glbMain.h"
 #include "app/tests/DeviceShell.h"
 
 #include "tests/support/QtPrinters.h"

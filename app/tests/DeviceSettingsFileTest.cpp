@@ -1,6 +1,6 @@
 #include "app/DeviceSettingsTools.h"
-#include "app/foundation/DeviceSettingsFile.h"
-#include "app/foundation/IniFile.h"
+#include "foundation/DeviceSettingsFile.h"
+#include "foundation/IniFile.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/ProgramShell.h"
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "app/frmDevice.h"
 #include "app/frmDeviceManager.h"
 #include "app/tests/StubSeries.h"

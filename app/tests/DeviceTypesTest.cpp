@@ -1,4 +1,4 @@
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "device/SeriesRegistration.h"
 
 #include "device/frmDeviceLogic.h"

@@ -1,4 +1,4 @@
-#include "app/foundation/IniFile.h"
+#include "foundation/IniFile.h"
 
 #include "tests/support/QtPrinters.h"
 

@@ -1,6 +1,6 @@
-#include "app/foundation/IniFile.h"
-#include "app/foundation/ProgramSettings.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/IniFile.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/glbMain.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 

@@ -1,8 +1,8 @@
 // The device-settings files of every series and model, through the windows the factory makes:
 // decimal texts cross regional settings unchanged, and another model's file is refused.
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 
-#include "app/foundation/IniFile.h"
+#include "foundation/IniFile.h"
 #include "device/frmDeviceLogic.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"

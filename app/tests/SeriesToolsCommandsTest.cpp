@@ -1,7 +1,7 @@
 // The Tools commands on device-settings files over real series windows: what the user sees of
 // an import the window refuses, and the export of the settings page shown.
 #include "app/DeviceSettingsTools.h"
-#include "app/foundation/IniFile.h"
+#include "foundation/IniFile.h"
 #include "series/dornix_z/tests/DornixZTestSupport.h"
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 #include "tests/support/PinnedLocale.h"

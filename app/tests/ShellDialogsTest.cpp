@@ -1,6 +1,6 @@
 #include "app/WindowLimit.h"
-#include "app/foundation/IniFile.h"
-#include "app/foundation/ProgramSettings.h"
+#include "foundation/IniFile.h"
+#include "foundation/ProgramSettings.h"
 #include "app/frmAbout.h"
 #include "app/frmCalcConst.h"
 #include "app/frmOptions.h"

@@ -1,4 +1,4 @@
-#include "app/foundation/TextFiles.h"
+#include "foundation/TextFiles.h"
 
 #include "tests/support/QtPrinters.h"
 

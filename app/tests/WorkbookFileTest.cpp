@@ -1,4 +1,4 @@
-#include "app/foundation/WorkbookFile.h"
+#include "foundation/WorkbookFile.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/OpenpyxlReader.h"

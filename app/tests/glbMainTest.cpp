@@ -1,4 +1,4 @@
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"

@@ -1,6 +1,6 @@
 #include "device/DateTimeEntry.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 
 #include <gtest/gtest.h>
 

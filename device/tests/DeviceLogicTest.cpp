@@ -1,6 +1,6 @@
 #include "DeviceTestDoubles.h"
 
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "comm/ZyModbus.h"
 #include "device/frmPModbus.h"
 #include "tests/support/ManualClock.h"

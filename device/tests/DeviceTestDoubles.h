@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/ShellHooks.h"
+#include "foundation/ShellHooks.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 

@@ -1,4 +1,4 @@
-#include "app/foundation/ModalBoxes.h"
+#include "foundation/ModalBoxes.h"
 #include "device/ColumnWidths.h"
 #include "device/PageTextSize.h"
 #include "device/frmDeviceLogic.h"

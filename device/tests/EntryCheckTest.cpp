@@ -2,7 +2,7 @@
 
 #include "device/EnergyPreset.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "tests/support/PinnedLocale.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "device/FieldWords.h"
 
-#include "app/foundation/IniFile.h"
-#include "app/foundation/WireWord.h"
+#include "foundation/IniFile.h"
+#include "foundation/WireWord.h"
 
 #include <gtest/gtest.h>
 

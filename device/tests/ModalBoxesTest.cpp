@@ -1,7 +1,7 @@
 #include "device/tests/DeviceTestDoubles.h"
 
-#include "app/foundation/ModalBoxes.h"
-#include "app/foundation/UserPrompt.h"
+#include "foundation/ModalBoxes.h"
+#include "foundation/UserPrompt.h"
 #include "device/PageDialog.h"
 
 #include "tests/support/kit/ScriptedPrompt.h"

@@ -1,6 +1,6 @@
 #include "device/SeriesRequests.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 
 #include <gtest/gtest.h>
 

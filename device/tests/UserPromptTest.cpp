@@ -1,5 +1,5 @@
-#include "app/foundation/CancellingPrompt.h"
-#include "app/foundation/UserPrompt.h"
+#include "foundation/CancellingPrompt.h"
+#include "foundation/UserPrompt.h"
 
 #include "tests/support/QtPrinters.h"
 

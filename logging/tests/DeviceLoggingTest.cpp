@@ -1,9 +1,9 @@
 #include "LogTestFolder.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmPModbus.h"
-#include "logging/files/LogSchedule.h"
+#include "logfiles/LogSchedule.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 

@@ -1,6 +1,6 @@
 #include "LogTestFolder.h"
 
-#include "logging/files/LogFiles.h"
+#include "logfiles/LogFiles.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>

@@ -4,9 +4,9 @@
 // since: every record reaches the file once, in the order it was taken, or the log keeps it.
 #include "LogTestFolder.h"
 
-#include "app/foundation/FileWriteFault.h"
-#include "logging/files/LogFiles.h"
-#include "logging/files/LogFlushes.h"
+#include "foundation/FileWriteFault.h"
+#include "logfiles/LogFiles.h"
+#include "logfiles/LogFlushes.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "LogTestFolder.h"
 
-#include "logging/files/LogRecordWriter.h"
+#include "logfiles/LogRecordWriter.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 

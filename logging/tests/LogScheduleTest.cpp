@@ -1,5 +1,5 @@
-#include "logging/files/LogSchedule.h"
-#include "logging/files/LogTypes.h"
+#include "logfiles/LogSchedule.h"
+#include "logfiles/LogTypes.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/foundation/FileWriteFault.h"
-#include "app/foundation/ShellHooks.h"
-#include "app/foundation/WorkbookFile.h"
-#include "logging/files/LogFiles.h"
+#include "foundation/FileWriteFault.h"
+#include "foundation/ShellHooks.h"
+#include "foundation/WorkbookFile.h"
+#include "logfiles/LogFiles.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "LogTestFolder.h"
 
-#include "app/foundation/WorkbookFile.h"
+#include "foundation/WorkbookFile.h"
 #include "device/frmDeviceLogic.h"
-#include "logging/files/LogRecordWriter.h"
+#include "logfiles/LogRecordWriter.h"
 
 #include <QCoreApplication>
 #include <QFile>

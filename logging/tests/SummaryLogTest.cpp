@@ -1,6 +1,6 @@
 #include "LogTestFolder.h"
 
-#include "app/foundation/WorkbookFile.h"
+#include "foundation/WorkbookFile.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmPModbus.h"
 #include "logging/SummaryLog.h"

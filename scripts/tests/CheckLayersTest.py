@@ -6,8 +6,8 @@ The plants are made from the table the check reads (CONTRIBUTING.md), so a folde
 moved in the table is planted in without a change here:
   - every folder of the table gets a header of its own (LayerPlantTarget.h) and a source
     (LayerPlant.cpp) that includes the header of every other folder: refused exactly where the
-    other folder's layer is above its own (a folder nested in another, such as a layer-2 folder
-    inside the shell's, counts as its own row, the longest folder that holds a file);
+    other folder's layer is above its own (a folder nested in another, such as the time-of-use
+    editors' inside the series', counts as its own row, the longest folder that holds a file);
   - a source already in the folder, and a header already in it, get one include of a header
     already in the nearest layer above that has one;
   - the plant of a folder also includes the nearest layer above by a path relative to itself;

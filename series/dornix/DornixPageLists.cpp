@@ -1,6 +1,6 @@
 #include "series/dornix/DornixPageLists.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/ReportList.h"
 
 #include <QHeaderView>

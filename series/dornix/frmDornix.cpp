@@ -1,7 +1,7 @@
 #include "series/dornix/frmDornix.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/EntryCheck.h"
 #include "device/SeriesFrameDefinitions.h"
 #include "device/SettingsControls.h"

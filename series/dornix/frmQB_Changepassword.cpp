@@ -1,6 +1,6 @@
 #include "series/dornix/frmQB_Changepassword.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
 

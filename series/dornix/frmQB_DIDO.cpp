@@ -1,6 +1,6 @@
 #include "series/dornix/frmQB_DIDO.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/RelaySwitch.h"
 #include "device/ValueLabel.h"
 #include "series/dornix/frmDornix.h"

@@ -1,6 +1,6 @@
 #include "series/dornix/frmQB_MeterInfo.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
 

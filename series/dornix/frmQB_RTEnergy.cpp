@@ -1,6 +1,6 @@
 #include "series/dornix/frmQB_RTEnergy.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 #include "device/ReadingRows.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"

@@ -1,6 +1,6 @@
 #include "series/dornix_n/DornixTNDecode.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 
 #include <QLocale>
 

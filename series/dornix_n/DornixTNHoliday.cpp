@@ -3,7 +3,7 @@
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/tou/HolidayTables.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/EntryCheck.h"
 
 // The ten-year holiday plan: holiday years, ten year tables and the holiday-code table the

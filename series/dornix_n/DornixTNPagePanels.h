@@ -3,7 +3,7 @@
 // Pieces several Dornix-N pages build alike: the digital input rows, named buttons, and panels of
 // clickable energy values that carry their register tag.
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_Page.h"
 
 #include <QList>

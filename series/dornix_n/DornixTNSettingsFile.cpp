@@ -1,8 +1,8 @@
 #include "series/dornix_n/DornixTNSettingsFile.h"
 
-#include "app/foundation/DeviceSettingsFile.h"
-#include "app/foundation/IniFile.h"
-#include "app/foundation/SettingsFileValues.h"
+#include "foundation/DeviceSettingsFile.h"
+#include "foundation/IniFile.h"
+#include "foundation/SettingsFileValues.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
 #include <QLocale>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logging/files/LogTypes.h"
+#include "logfiles/LogTypes.h"
 #include "series/dornix_n/DornixTNSettings.h"
 
 #include <QList>
@@ -38,7 +38,7 @@ bool DornixTNKeyIsWrittenOnly(const QString& key);
 bool DornixTNKeyIsSecret(const QString& key);
 
 // Ratios on the pages: up to 15 significant digits without trailing zeros in the user's decimal
-// form. The file holds them in the invariant form (app/foundation/SettingsFileValues.h).
+// form. The file holds them in the invariant form (foundation/SettingsFileValues.h).
 QString DornixTNNumberText(double value);
 std::optional<double> ParseDornixTNNumber(const QString& text);
 
@@ -47,7 +47,7 @@ void WriteDornixTNSettings(IniFile& file, const DornixTNFileLayout& layout, cons
 // The keys of the layout the file holds into the model; fields of keys the file lacks, fields the
 // layout does not read, and ratios that read in no form keep their values (the latter are
 // returned). Decimal texts (ratios, rated current, power factor, setpoints) are filed in the
-// invariant form (app/foundation/SettingsFileValues.h).
+// invariant form (foundation/SettingsFileValues.h).
 // The five IP addresses get their leading blanks back (15 characters).
 QStringList ReadDornixTNSettings(const IniFile& file, const DornixTNFileLayout& layout, TDornixTNSettings& settings);
 

@@ -2,7 +2,7 @@
 #include "series/dornix_n/DornixTNTOU.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 
 #include <utility>
 

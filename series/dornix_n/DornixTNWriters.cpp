@@ -5,8 +5,8 @@
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/ChannelAddresses.h"
 #include "device/EntryCheck.h"
 #include "device/FieldWords.h"

@@ -4,8 +4,8 @@
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/EntryCheck.h"
 
 // The ZRQ-Net module's settings groups: the IP group (block 0x2002 below firmware "3.01",

@@ -1,7 +1,7 @@
 #include "series/dornix_n/frmDornixTNForm.h"
 
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/glbMain.h"
 #include "device/ChannelAddresses.h"
 #include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"

@@ -3,7 +3,7 @@
 // settings pages refreshed from the model, the pulse-input types and the time-of-use fault word.
 #include "series/dornix_n/frmDornixTN.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/PageClassList.h"
 #include "device/ValueRows.h"
 #include "series/dornix_n/DornixTNFormat.h"

@@ -1,6 +1,6 @@
 #include "series/dornix_n/frmQN9_PhaseAngle.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/DornixTNPagePhasors.h"
 #include "series/dornix_n/frmDornixTN.h"

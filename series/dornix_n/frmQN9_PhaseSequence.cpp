@@ -1,7 +1,7 @@
 #include "series/dornix_n/frmQN9_PhaseSequence.h"
 #include "device/ValueLabel.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/DornixTNPagePhasors.h"
 #include "series/dornix_n/frmDornixTN.h"

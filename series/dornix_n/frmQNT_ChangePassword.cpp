@@ -1,6 +1,6 @@
 #include "series/dornix_n/frmQNT_ChangePassword.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_Page.h"
 

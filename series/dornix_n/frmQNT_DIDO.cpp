@@ -2,7 +2,7 @@
 #include "device/RelaySwitch.h"
 #include "device/ValueLabel.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_n/DornixTNPagePanels.h"
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmDornixTNForm.h"

@@ -1,7 +1,7 @@
 #include "series/dornix_n/frmQNT_PulseInputSettings.h"
 #include "device/ValueLabel.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_n/DornixTNSettingsFile.h"
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmDornixTNForm.h"

@@ -2,7 +2,7 @@
 
 // Real-time energy with the phase energies and the pulse inputs.
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
 
 class TFrameQNT_RTEnergy : public QNViewPage {

@@ -2,7 +2,7 @@
 
 // Energy and THD of the oldest meters.
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
 
 class TFrameQN_EnergyTHD : public QNViewPage {

@@ -1,7 +1,7 @@
 #include "series/dornix_n/frmQN_GeneralSettingsPage.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/PageDialog.h"
 #include "device/SettingsControls.h"
 #include "series/dornix_n/frmDornixTN.h"

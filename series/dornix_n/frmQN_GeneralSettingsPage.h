@@ -5,7 +5,7 @@
 // Serves the page units TFrameQN_BaseSettings, TFrameQNT_BaseSettings, TFrameQNW_BaseSettings
 // and TFrameQN9_BaseSettings.
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
 
 class QNGeneralSettingsPage : public QNSettingsPage {

@@ -1,7 +1,7 @@
 #include "series/dornix_n/frmQN_ListPage.h"
 #include "device/ValueLabel.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/ListExport.h"
 #include "device/PageColumn.h"
 #include "device/ReportList.h"

@@ -5,7 +5,7 @@
 // newest record's number beside it, a clear command and the Save of the list. Serves the page
 // units TFrameQNT_MaxMin, TFrameQNT_SOE, TFrameQN9_Alarm and TFrameQN9_PQEvent.
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
 
 struct QNListDesign;

@@ -1,6 +1,6 @@
 #include "series/dornix_n/frmQN_MeterInfoPage.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/ShownTexts.h"
 #include "series/dornix_n/DornixTNDisplay.h"
 #include "series/dornix_n/DornixTNFormat.h"

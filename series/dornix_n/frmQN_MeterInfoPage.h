@@ -4,7 +4,7 @@
 // firmware "3.01", the product texts, wiring check, seal and tariff in force. One design in three
 // variants. Serves the page units TFrameQN_MeterInfo, TFrameQNT_MeterInfo and TFrameQN9_MeterInfo.
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "device/ClockChoice.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
 

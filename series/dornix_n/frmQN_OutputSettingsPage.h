@@ -4,7 +4,7 @@
 // in three variants, all sent with SendIOSettings. Serves the page units TFrameQN_OutputSettings,
 // TFrameQNT_OutputSettings and TFrameQN9_OutputSettings.
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
 
 class QNOutputSettingsPage : public QNSettingsPage {

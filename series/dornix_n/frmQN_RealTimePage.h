@@ -3,7 +3,7 @@
 // The real-time readings of the Dornix-N view, which the frame fills by control name: one design
 // in three variants. Serves the page units TFrameQN_Base, TFrameQNT_Base and TFrameQNW_Base.
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "series/dornix_n/frmQN_Page.h"
 
 // The real-time readings: one design in three variants, each under its own class name.

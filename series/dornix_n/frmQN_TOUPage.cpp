@@ -1,6 +1,6 @@
 #include "series/dornix_n/frmQN_TOUPage.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/ListExport.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/DornixTNPagePanels.h"

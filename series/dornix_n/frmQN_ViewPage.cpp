@@ -2,7 +2,7 @@
 #include "device/ValueLabel.h"
 #include "series/dornix_n/frmQN_ViewPage.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/EnergyPreset.h"
 #include "device/ListExport.h"
 #include "series/dornix_n/DornixTNFormat.h"

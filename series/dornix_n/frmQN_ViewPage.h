@@ -4,7 +4,7 @@
 // labels, tariff tables of labels, report lists written cell by cell, the energy preset and the
 // Save of a table or list.
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "device/ValueLabel.h"
 #include "series/dornix_n/frmQN_Page.h"
 

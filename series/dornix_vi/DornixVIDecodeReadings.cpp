@@ -1,6 +1,6 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/ReadingRows.h"
 
 // The reading blocks of a logging sample and the phase angles of the phasor page. The values of

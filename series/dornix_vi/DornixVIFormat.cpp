@@ -1,6 +1,6 @@
 #include "series/dornix_vi/DornixVIFormat.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/RegisterValueText.h"
 
 #include <QCoreApplication>

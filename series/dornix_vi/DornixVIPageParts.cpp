@@ -1,7 +1,7 @@
 #include "series/dornix_vi/DornixVIPageParts.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/EnergyPreset.h"
 #include "device/ListExport.h"
 #include "device/PageColumn.h"

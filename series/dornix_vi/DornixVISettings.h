@@ -10,7 +10,7 @@
 #include <array>
 #include <utility>
 
-#include "app/foundation/WireWord.h"
+#include "foundation/WireWord.h"
 #include "device/FieldWords.h"
 #include "device/KeyedSettings.h"
 

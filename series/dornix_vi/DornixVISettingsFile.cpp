@@ -1,8 +1,8 @@
 #include "series/dornix_vi/DornixVISettingsFile.h"
 
-#include "app/foundation/DeviceSettingsFile.h"
-#include "app/foundation/IniFile.h"
-#include "app/foundation/SettingsFileValues.h"
+#include "foundation/DeviceSettingsFile.h"
+#include "foundation/IniFile.h"
+#include "foundation/SettingsFileValues.h"
 #include "device/RegisterEntries.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVIFormat.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logging/files/LogTypes.h"
+#include "logfiles/LogTypes.h"
 #include "series/dornix_vi/DornixVISettings.h"
 
 #include <QList>
@@ -31,7 +31,7 @@ QList<QPair<QString, QString>> DornixVISecretKeys();
 
 // Numbers on the pages: up to 15 significant digits without trailing zeros in the user's
 // regional decimal form (scientific below 0.00001 and from 15 integer digits), a ratio of one is
-// "1". The file holds numbers, dates and times in the invariant forms of app/foundation/SettingsFileValues.h.
+// "1". The file holds numbers, dates and times in the invariant forms of foundation/SettingsFileValues.h.
 QString DornixVINumberText(double value);
 std::optional<double> ParseDornixVINumber(const QString& text);
 

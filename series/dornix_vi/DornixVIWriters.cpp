@@ -1,7 +1,7 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/ChannelAddresses.h"
 #include "device/EntryCheck.h"
 #include "device/SeriesRequests.h"

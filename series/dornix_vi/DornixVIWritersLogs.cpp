@@ -1,8 +1,8 @@
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/DataLogPage.h"
 #include "device/EntryCheck.h"
 #include "device/RegisterEntries.h"

@@ -1,7 +1,7 @@
 #include "series/dornix_vi/frmDornixVI.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/RelaySwitch.h"
 #include "device/SeriesFrameDefinitions.h"
 #include "device/frmPModbus.h"

@@ -1,9 +1,9 @@
 #include "series/dornix_vi/frmDornixVIForm.h"
 
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/SettingsFileValues.h"
-#include "app/foundation/ShellHooks.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/SettingsFileValues.h"
+#include "foundation/ShellHooks.h"
+#include "foundation/glbMain.h"
 #include "device/ChannelAddresses.h"
 #include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"

@@ -1,6 +1,6 @@
 #include "series/dornix_vi/frmQMG_DataLog1Settings.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 #include "device/RegisterEntries.h"
 #include "device/SectorBar.h"
 #include "device/SettingsControls.h"

@@ -1,6 +1,6 @@
 #include "series/dornix_vi/frmQMP_EventLog.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/RetrievalGuard.h"
 #include "device/frmPModbus.h"
 #include "device/ValueLabel.h"

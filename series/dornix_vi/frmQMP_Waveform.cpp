@@ -1,7 +1,7 @@
 #include "series/dornix_vi/frmQMP_Waveform.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/ListExport.h"
 #include "device/RecordGraph.h"
 #include "device/RetrievalGuard.h"

@@ -1,6 +1,6 @@
 #include "series/dornix_vi/frmQM_Alarm.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVIForm.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "series/dornix_vi/frmQM_Page.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "series/dornix_vi/frmQM_ChangePassword.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_Page.h"
 

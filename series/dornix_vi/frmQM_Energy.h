@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "series/dornix_vi/frmQM_Page.h"
 
 // The energy page: the meter's energies and those per phase, each preset by clicking it,

@@ -1,6 +1,6 @@
 #include "series/dornix_vi/frmQM_IOModules1Settings.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/SettingsControls.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/dornix_vi/frmQM_AlarmSettings.h"

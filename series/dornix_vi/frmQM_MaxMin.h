@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "series/dornix_vi/frmQM_Page.h"
 
 // Maximum and minimum of 28 quantities with their time stamps; reset and save.

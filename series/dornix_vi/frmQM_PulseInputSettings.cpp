@@ -1,6 +1,6 @@
 #include "series/dornix_vi/frmQM_PulseInputSettings.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/InputNaming.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
 #include "series/dornix_vi/DornixVISettingsFile.h"

@@ -1,6 +1,6 @@
 #include "series/dornix_vi/frmQM_SystemStatus.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 

@@ -1,6 +1,6 @@
 #include "series/dornix_z/DornixZFormat.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/EntryCheck.h"
 #include "device/RegisterValueText.h"
 

@@ -1,6 +1,6 @@
 #include "series/dornix_z/frmDornixZForm.h"
 
-#include "app/foundation/ShellHooks.h"
+#include "foundation/ShellHooks.h"
 #include "device/ReadingRows.h"
 
 // The monitoring log's sample: the reads of the enabled categories and the values their blocks

@@ -1,6 +1,6 @@
 #include "series/dornix_z/DornixZPageExport.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 #include "device/ListExport.h"
 #include "device/ShownTexts.h"
 

@@ -25,7 +25,7 @@ bool DornixZKeyIsWrittenOnly(const QString& key);
 bool DornixZKeyIsSecret(const QString& key);
 
 // Times, dates and the decimal texts (PT1, PT2, alarm setpoints, voltage limits) are held in
-// the invariant forms of app/foundation/SettingsFileValues.h (HH:mm:ss, yyyy-MM-dd, "." decimals); the
+// the invariant forms of foundation/SettingsFileValues.h (HH:mm:ss, yyyy-MM-dd, "." decimals); the
 // regional forms of earlier versions read as well.
 
 // Every key from the model; a date never set is filed as 2000-01-01, a time of no time of day as

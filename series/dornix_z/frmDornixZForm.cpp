@@ -1,9 +1,9 @@
 #include "series/dornix_z/frmDornixZForm.h"
 
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/SettingsFileValues.h"
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/SettingsFileValues.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/ListExport.h"
 #include "device/SeriesRegistration.h"
 #include "device/SettingsWrite.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "device/frmDeviceLogic.h"
 #include "series/dornix_z/DornixZFormat.h"
 #include "series/dornix_z/DornixZSettings.h"

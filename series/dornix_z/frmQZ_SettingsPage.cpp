@@ -1,7 +1,7 @@
 #include "series/dornix_z/frmQZ_SettingsPage.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/DateTimeEntry.h"
 #include "device/SettingsControls.h"
 #include "device/SettingsWrite.h"

@@ -1,6 +1,6 @@
 #include "series/dornix_z/frmQZ_SystemStatus.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 

@@ -1,6 +1,6 @@
 #include "series/dornix_z/frmQZ_Trend.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/ZyTrend.h"
 #include "series/dornix_z/DornixZPageExport.h"
 #include "series/dornix_z/frmDornixZ.h"

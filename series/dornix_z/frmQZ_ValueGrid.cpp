@@ -1,7 +1,7 @@
 #include "series/dornix_z/frmQZ_ValueGrid.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/EntryCheck.h"
 #include "series/dornix_z/DornixZPageRows.h"
 #include "series/dornix_z/frmDornixZ.h"

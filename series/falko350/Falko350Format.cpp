@@ -1,6 +1,6 @@
 #include "series/falko350/Falko350Format.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/RegisterEntries.h"
 #include "device/SeriesRequests.h"
 

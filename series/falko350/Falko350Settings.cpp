@@ -1,8 +1,8 @@
 #include "series/falko350/Falko350Settings.h"
 
-#include "app/foundation/IniFile.h"
-#include "app/foundation/SettingsFileValues.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/IniFile.h"
+#include "foundation/SettingsFileValues.h"
+#include "foundation/glbMain.h"
 #include "device/EntryCheck.h"
 #include "device/RegisterEntries.h"
 #include "device/SeriesRequests.h"

@@ -174,7 +174,7 @@ QString DataLogLabelsText(const QStringList& labels);
 // The device-settings file sections "KM734" (model index 0) and "Falko 380" (model index 1).
 // The password is never stored: its key is written empty, and an empty key on reading keeps
 // the model's password. "Address" is written only; a missing key keeps the model's value. The
-// setpoints and limits are decimal texts in the invariant form (app/foundation/SettingsFileValues.h).
+// setpoints and limits are decimal texts in the invariant form (foundation/SettingsFileValues.h).
 // The data-log dates and times are day numbers in the invariant decimal form; one that reads in
 // no form leaves its field as it was, and such keys are returned.
 QString FalkoSettingsSection(int modelIndex);

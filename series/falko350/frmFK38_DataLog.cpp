@@ -4,8 +4,8 @@
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "device/DataLogPage.h"

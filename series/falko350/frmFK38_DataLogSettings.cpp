@@ -1,7 +1,7 @@
 #include "series/falko350/frmFK38_DataLogSettings.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/RegisterEntries.h"
 #include "device/SettingsControls.h"
 #include "device/frmPModbus.h"

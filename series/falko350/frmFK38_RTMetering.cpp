@@ -1,6 +1,6 @@
 #include "series/falko350/frmFK38_RTMetering.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/KeptStates.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"

@@ -1,6 +1,6 @@
 #include "series/falko350/frmFK3_DeviceInfo.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
 

@@ -1,6 +1,6 @@
 #include "series/falko350/frmFK3_GeneralSettings.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/PageDialog.h"
 #include "device/SettingsControls.h"
 #include "device/frmPModbus.h"

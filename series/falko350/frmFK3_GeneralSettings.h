@@ -4,7 +4,7 @@
 // units TFrameFK36_GeneralSettings and TFrameFK38_GeneralSettings, which hand it their rows, groups
 // and the writer of their group.
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "device/SettingsBlockPage.h"
 #include "series/falko350/frmFK3_Page.h"
 

@@ -1,7 +1,7 @@
 #include "series/falko350/frmFK3_RTMetering.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/EnergyPreset.h"
 #include "device/RelaySwitch.h"
 #include "series/falko350/frmFalko350.h"

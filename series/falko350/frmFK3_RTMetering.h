@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "series/falko350/Falko350Format.h"
 #include "series/falko350/frmFK3_Page.h"
 

@@ -1,6 +1,6 @@
 #include "series/falko350/frmFalko350.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 #include "device/SeriesFrameDefinitions.h"
 #include "device/SettingsControls.h"
 #include "device/frmPModbus.h"

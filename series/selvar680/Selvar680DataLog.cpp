@@ -3,9 +3,9 @@
 #include "device/SettingsWrite.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
-#include "app/foundation/SettingsFileValues.h"
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/SettingsFileValues.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/DataLogPage.h"
 #include "device/EntryCheck.h"
 #include "device/RegisterEntries.h"

@@ -2,7 +2,7 @@
 // plain numbers.
 #include "series/selvar680/frmSelvar680Form.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 #include "device/ListExport.h"
 #include "device/StringGrid.h"
 

@@ -2,8 +2,8 @@
 // of each user, and the reads of a logging sample.
 #include "series/selvar680/frmSelvar680Form.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/SeriesLogic.h"
 #include "device/SeriesRequests.h"
 

@@ -1,6 +1,6 @@
 #include "series/selvar680/Selvar680DecodeSettings.h"
 
-#include "app/foundation/ShellHooks.h"
+#include "foundation/ShellHooks.h"
 #include "device/frmDeviceLogic.h"
 #include "series/selvar680/Selvar680Alarm.h"
 #include "series/selvar680/Selvar680Format.h"

@@ -5,7 +5,7 @@
 #include "series/tou/HolidayTables.h"
 #include "series/tou/TOUEntries.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/EntryCheck.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The registers the on-board data logs can record: their categories, names and labels per model.
 #include "series/selvar680/frmSelvar680Form.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/RegisterEntries.h"
 
 #include <QComboBox>

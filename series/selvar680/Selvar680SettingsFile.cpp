@@ -1,8 +1,8 @@
 #include "series/selvar680/Selvar680SettingsFile.h"
 
-#include "app/foundation/DeviceSettingsFile.h"
-#include "app/foundation/IniFile.h"
-#include "app/foundation/SettingsFileValues.h"
+#include "foundation/DeviceSettingsFile.h"
+#include "foundation/IniFile.h"
+#include "foundation/SettingsFileValues.h"
 #include "device/RegisterEntries.h"
 #include "series/selvar680/Selvar680Alarm.h"
 #include "series/selvar680/Selvar680DecodeSettings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "logging/files/LogTypes.h"
+#include "logfiles/LogTypes.h"
 
 #include <QDate>
 #include <QList>
@@ -50,7 +50,7 @@ QString EncodeModulePassword(const QString& password);
 QString DecodeModulePassword(const QString& scrambled);
 
 // A real on the pages: up to 15 significant digits in the regional decimal form ("1" for 1.0).
-// The file holds reals, dates and times in the invariant forms of app/foundation/SettingsFileValues.h.
+// The file holds reals, dates and times in the invariant forms of foundation/SettingsFileValues.h.
 QString Selvar680RealText(double value);
 
 // Every key from the model; keys and sections the table does not name stay as they are.

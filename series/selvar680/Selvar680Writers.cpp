@@ -1,7 +1,7 @@
 #include "series/selvar680/Selvar680Writers.h"
 #include "device/SettingsWrite.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/EntryCheck.h"
 #include "device/SeriesRequests.h"
 #include "series/selvar680/Selvar680Alarm.h"
@@ -9,7 +9,7 @@
 #include "series/selvar680/Selvar680Format.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 #include "device/FieldWords.h"
 
 #include <cmath>

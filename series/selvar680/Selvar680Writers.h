@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/WireWord.h"
+#include "foundation/WireWord.h"
 #include "series/selvar680/Selvar680Settings.h"
 
 #include <QList>

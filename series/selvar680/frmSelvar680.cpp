@@ -1,6 +1,6 @@
 #include "series/selvar680/frmSelvar680.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 #include "device/SeriesFrameDefinitions.h"
 #include "device/frmPModbus.h"
 #include "series/selvar680/frmSelvar680Form.h"

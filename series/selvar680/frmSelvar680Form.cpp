@@ -1,7 +1,7 @@
 #include "series/selvar680/frmSelvar680Form.h"
 
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/glbMain.h"
 #include "device/SeriesRegistration.h"
 #include "device/SeriesRequests.h"
 #include "device/frmDeviceUI.h"

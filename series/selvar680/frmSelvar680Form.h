@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "device/DataLogPage.h"
 #include "device/SendAllRules.h"
 #include "device/SeriesRequests.h"

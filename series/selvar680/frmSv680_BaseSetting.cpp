@@ -2,8 +2,8 @@
 
 #include "series/selvar680/frmSv680_ChangePassword.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/PageDialog.h"
 #include "device/SettingsControls.h"
 #include "device/frmPModbus.h"

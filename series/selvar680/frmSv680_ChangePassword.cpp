@@ -1,6 +1,6 @@
 #include "series/selvar680/frmSv680_ChangePassword.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/selvar680/frmSelvar680Form.h"
 #include "series/selvar680/frmSv680_Page.h"
 

@@ -1,8 +1,8 @@
 // The DI and RO page: relays, digital inputs and the named pulse inputs.
 #include "series/selvar680/frmSv680_DIRO.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/InputNaming.h"
 #include "device/RelaySwitch.h"
 #include "series/selvar680/frmSelvar680.h"

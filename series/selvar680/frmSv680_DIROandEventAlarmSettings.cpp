@@ -1,6 +1,6 @@
 #include "series/selvar680/frmSv680_DIROandEventAlarmSettings.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/SettingsControls.h"
 #include "series/selvar680/frmSelvar680Form.h"
 

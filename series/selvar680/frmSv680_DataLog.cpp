@@ -1,7 +1,7 @@
 #include "series/selvar680/frmSv680_DataLog.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "device/ListExport.h"

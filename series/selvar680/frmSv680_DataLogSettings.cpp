@@ -1,7 +1,7 @@
 #include "series/selvar680/frmSv680_DataLogSettings.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/SectorBar.h"
 #include "device/SettingsControls.h"
 #include "device/SettingsWrite.h"

@@ -1,7 +1,7 @@
 // The demand pages of both submeter models.
 #include "series/selvar680/frmSv680_Demand.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
 

@@ -3,7 +3,7 @@
 // The "Demand" page of both models; it serves the page units TFrameSv680_Demand (model 0) and
 // TFrameSv687_Demand (model 1), telling them apart by the model it is built for.
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "series/selvar680/frmSv680_Page.h"
 
 #include <QList>

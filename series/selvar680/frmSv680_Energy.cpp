@@ -1,7 +1,7 @@
 // The energy page of the submeter: real-time and monthly energies, clear and presets.
 #include "series/selvar680/frmSv680_Energy.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/EnergyPreset.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"

@@ -1,6 +1,6 @@
 #include "series/selvar680/frmSv680_Event.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
 #include <QHBoxLayout>

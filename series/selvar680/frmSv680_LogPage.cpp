@@ -1,7 +1,7 @@
 // The report list, pointer bar and clear button of the event-log pages.
 #include "series/selvar680/frmSv680_LogPage.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"
 

@@ -2,7 +2,7 @@
 
 // The base of the event-log pages TFrameSv680_SOE, TFrameSv680_Alarm and TFrameSv680_Event.
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "series/selvar680/frmSv680_Page.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 // The device information page of the submeter.
 #include "series/selvar680/frmSv680_MeterInfo.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/ShownTexts.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "device/ClockChoice.h"
 #include "series/selvar680/frmSv680_Page.h"
 

@@ -1,7 +1,7 @@
 #include "series/selvar680/frmSv680_SettingsPage.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/SettingsControls.h"
 #include "series/selvar680/frmSelvar680.h"
 #include "series/selvar680/frmSelvar680Form.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "device/SettingsControlTable.h"
 #include "series/selvar680/Selvar680SettingsFile.h"
 #include "series/selvar680/frmSv680_Page.h"

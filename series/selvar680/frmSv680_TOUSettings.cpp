@@ -1,6 +1,6 @@
 #include "series/selvar680/frmSv680_TOUSettings.h"
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 #include "series/selvar680/frmSelvar680.h"
 
 #include <QMetaObject>

@@ -1,7 +1,7 @@
 #include "series/tou/HolidayRuleFile.h"
 
-#include "app/foundation/IniFile.h"
-#include "app/foundation/TextFiles.h"
+#include "foundation/IniFile.h"
+#include "foundation/TextFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "series/tou/TOUSettingsAccess.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 
 #include <QDate>
 

@@ -4,8 +4,8 @@
 
 #include "series/tou/TOUEntries.h"
 
-#include "app/foundation/UserPrompt.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/UserPrompt.h"
+#include "foundation/glbMain.h"
 #include "device/DateTimeEntry.h"
 #include "device/EntryCheck.h"
 #include "device/SettingsControlTable.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/foundation/WidgetsFwd.h"
+#include "foundation/WidgetsFwd.h"
 #include "device/PageColumn.h"
 #include "device/SettingsControls.h"
 #include "series/tou/HolidayTables.h"

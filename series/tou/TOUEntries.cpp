@@ -2,7 +2,7 @@
 
 #include "series/tou/HolidayTables.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/DateTimeEntry.h"
 #include "device/EntryCheck.h"
 

@@ -2,7 +2,7 @@
 // type): imported, every settings group sent, exported, and the export imported again.
 #include "FuzzSupport.h"
 
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "device/frmDeviceLogic.h"
 #include "series/BuiltInSeries.h"
 

@@ -3,8 +3,8 @@
 // What the fuzzers of files and datagrams share: one offscreen application for the whole run,
 // a private folder for the files they write, and a prompt that answers every box at once.
 
-#include "app/foundation/CancellingPrompt.h"
-#include "app/foundation/UserPrompt.h"
+#include "foundation/CancellingPrompt.h"
+#include "foundation/UserPrompt.h"
 
 #include <QApplication>
 #include <QByteArray>

@@ -2,7 +2,7 @@
 // record is written after the part that stays, and what was on disk before it is unchanged.
 #include "FuzzSupport.h"
 
-#include "logging/files/LogFiles.h"
+#include "logfiles/LogFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -3,9 +3,9 @@
 // (The first write may drop what the model does not keep, such as a host of a serial line.)
 #include "FuzzSupport.h"
 
-#include "app/foundation/IniFile.h"
-#include "app/foundation/ProgramSettings.h"
-#include "app/foundation/TextFiles.h"
+#include "foundation/IniFile.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/TextFiles.h"
 
 namespace {
 

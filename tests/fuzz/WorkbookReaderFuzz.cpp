@@ -2,7 +2,7 @@
 // below them, a sheet added, and the workbook saved and opened again.
 #include "FuzzSupport.h"
 
-#include "app/foundation/WorkbookFile.h"
+#include "foundation/WorkbookFile.h"
 
 #include <QVariantList>
 

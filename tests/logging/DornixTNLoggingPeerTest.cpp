@@ -1,6 +1,6 @@
 #include "series/dornix_n/tests/DornixTNTestSupport.h"
 
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/shell/LoggingPeerFixture.h"

@@ -1,5 +1,5 @@
-#include "app/foundation/WorkbookFile.h"
-#include "logging/files/LogWorkbooks.h"
+#include "foundation/WorkbookFile.h"
+#include "logfiles/LogWorkbooks.h"
 #include "series/dornix/frmDornixForm.h"
 #include "series/dornix/tests/DornixTestSupport.h"
 #include "tests/support/QtPrinters.h"

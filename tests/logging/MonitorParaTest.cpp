@@ -1,8 +1,8 @@
 #include "logging/DeviceLogBinding.h"
 #include "logging/frmMonitorPara.h"
 
-#include "app/foundation/ShellHooks.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/ShellHooks.h"
+#include "foundation/glbMain.h"
 #include "app/frmMain.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"

@@ -1,4 +1,4 @@
-#include "logging/files/LogFiles.h"
+#include "logfiles/LogFiles.h"
 #include "series/dornix/DornixLogging.h"
 #include "tests/support/QtPrinters.h"
 

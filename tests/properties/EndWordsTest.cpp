@@ -31,7 +31,7 @@
 #include "series/dornix_z/DornixZFormat.h"
 #include "series/dornix_z/DornixZSettings.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/PropertySeed.h"
 #include "tests/support/RegisterWords.h"

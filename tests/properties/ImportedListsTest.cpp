@@ -15,8 +15,8 @@
 #include "tests/support/PropertySeed.h"
 
 #include "app/DeviceSettingsTools.h"
-#include "app/foundation/DeviceSettingsFile.h"
-#include "app/foundation/IniFile.h"
+#include "foundation/DeviceSettingsFile.h"
+#include "foundation/IniFile.h"
 #include "device/RegisterEntries.h"
 #include "series/falko350/Falko350Settings.h"
 #include "series/falko350/frmFalko350Form.h"

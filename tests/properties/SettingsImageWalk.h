@@ -4,9 +4,9 @@
 // read answered from the image at once (the identification with the row's identity and firmware),
 // every write acknowledged, taken into the image and noted. The query loop is played by hand.
 
-#include "app/foundation/CancellingPrompt.h"
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/UserPrompt.h"
+#include "foundation/CancellingPrompt.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/UserPrompt.h"
 #include "app/frmDevice.h"
 #include "comm/ModbusFrame.h"
 #include "device/DevicePage.h"

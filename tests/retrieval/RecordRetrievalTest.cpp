@@ -8,8 +8,8 @@
 // whenever "Import and Update Device" writes the settings, every read ends, done or with its
 // message, and no reply handler fails.
 
-#include "app/foundation/CancellingPrompt.h"
-#include "app/foundation/UserPrompt.h"
+#include "foundation/CancellingPrompt.h"
+#include "foundation/UserPrompt.h"
 #include "device/RetrievalGuard.h"
 #include "device/StringGrid.h"
 #include "device/frmDeviceUI.h"

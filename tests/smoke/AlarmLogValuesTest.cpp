@@ -2,7 +2,7 @@
 // a record whose parameter code no catalogue names shows the number the meter recorded (the
 // submeter's signed), a named code its value as the series formats it.
 
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "app/frmDevice.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"

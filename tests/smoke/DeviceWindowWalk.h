@@ -4,9 +4,9 @@
 // firmware, its trees walked node by node while the query loop is played by hand: each request
 // the window queues is answered at once with the reply the walk is set to give.
 
-#include "app/foundation/CancellingPrompt.h"
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/UserPrompt.h"
+#include "foundation/CancellingPrompt.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/UserPrompt.h"
 #include "app/frmDevice.h"
 #include "comm/ModbusFrame.h"
 #include "device/DevicePage.h"

@@ -1,4 +1,4 @@
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "device/frmDeviceLogic.h"
 #include "device/tests/DeviceTestDoubles.h"
 #include "tests/support/kit/FirstShowTimers.h"

@@ -13,8 +13,8 @@
 // Answered with seeded words and with zeros, no list of a settings page is left blank.
 
 #include "app/InputBox.h"
-#include "app/foundation/ProgramSettings.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/ProgramSettings.h"
+#include "foundation/glbMain.h"
 #include "app/frmAbout.h"
 #include "app/frmCalcConst.h"
 #include "app/frmCommPara.h"

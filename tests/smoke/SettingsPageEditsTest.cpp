@@ -2,9 +2,9 @@
 // into an edit stays through the page's replies arriving again (a read-back, another page's
 // write), and the page says it holds unsent changes; before anything was typed it says nothing.
 
-#include "app/foundation/CancellingPrompt.h"
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/UserPrompt.h"
+#include "foundation/CancellingPrompt.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/UserPrompt.h"
 #include "app/frmDevice.h"
 #include "comm/ModbusFrame.h"
 #include "device/DevicePage.h"

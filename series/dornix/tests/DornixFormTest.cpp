@@ -1,7 +1,7 @@
 #include "DornixTestSupport.h"
 
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/IniFile.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/IniFile.h"
 #include "comm/ZyModbus.h"
 #include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"

@@ -1,6 +1,6 @@
 #include "series/dornix/DornixFormat.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 

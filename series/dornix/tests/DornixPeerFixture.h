@@ -2,8 +2,8 @@
 
 #include "series/dornix/tests/DornixTestSupport.h"
 
-#include "app/foundation/DeviceSettingsFile.h"
-#include "app/foundation/IniFile.h"
+#include "foundation/DeviceSettingsFile.h"
+#include "foundation/IniFile.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/QtPrinters.h"

@@ -1,6 +1,6 @@
 #include "series/dornix/DornixSettings.h"
 
-#include "app/foundation/IniFile.h"
+#include "foundation/IniFile.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 

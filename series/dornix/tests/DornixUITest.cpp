@@ -1,6 +1,6 @@
 #include "DornixPeerFixture.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmQB_Alarm.h"
 #include "series/dornix/frmQB_AlarmSettings.h"

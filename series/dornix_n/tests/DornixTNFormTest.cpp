@@ -1,6 +1,6 @@
 #include "DornixTNTestSupport.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/frmPModbus.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/ScriptedPrompt.h"

@@ -1,6 +1,6 @@
 #include "series/dornix_n/DornixTNFormat.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/DateTimeEntry.h"
 #include "device/EntryCheck.h"
 #include "tests/support/PinnedLocale.h"

@@ -3,7 +3,7 @@
 // resets and the clock setting.
 #include "DornixTNFrameFixture.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_n/DornixTNDisplay.h"
 #include "series/dornix_n/frmQN_MeterInfoPage.h"
 #include "tests/support/PinnedLocale.h"

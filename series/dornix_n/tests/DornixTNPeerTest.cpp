@@ -1,6 +1,6 @@
 #include "DornixTNTestSupport.h"
 
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmQNT_RTEnergy.h"
 #include "series/dornix_n/frmQN_ViewPage.h"

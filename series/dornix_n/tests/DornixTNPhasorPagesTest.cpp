@@ -2,7 +2,7 @@
 // sequence components with complex, magnitude and angle labels, and the unbalance.
 #include "DornixTNFrameFixture.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_n/DornixTNFormat.h"
 #include "series/dornix_n/DornixTNPagePhasors.h"
 #include "series/dornix_n/frmQN9_PhaseAngle.h"

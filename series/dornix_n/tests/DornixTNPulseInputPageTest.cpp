@@ -1,7 +1,7 @@
 #include "device/PageDialog.h"
 #include "DornixTNFrameFixture.h"
 
-#include "app/foundation/ProgramSettings.h"
+#include "foundation/ProgramSettings.h"
 #include "device/frmAdvancedOptionsSettings.h"
 #include "series/dornix_n/frmQNT_PulseInputSettings.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"

@@ -1,6 +1,6 @@
 #include "series/dornix_n/DornixTNSettingsFile.h"
 
-#include "app/foundation/IniFile.h"
+#include "foundation/IniFile.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 

@@ -2,8 +2,8 @@
 #include "series/dornix_n/DornixTNTOU.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
-#include "app/foundation/IniFile.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/IniFile.h"
+#include "foundation/glbMain.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/ScriptedPrompt.h"

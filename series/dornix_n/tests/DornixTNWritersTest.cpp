@@ -4,8 +4,8 @@
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
 
-#include "app/foundation/IniFile.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/IniFile.h"
+#include "foundation/glbMain.h"
 #include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"

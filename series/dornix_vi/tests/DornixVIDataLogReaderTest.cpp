@@ -1,7 +1,7 @@
 #include "DornixVIFrameFixture.h"
 #include "DornixVIPeerSupport.h"
 
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "device/DataLogPage.h"

@@ -1,6 +1,6 @@
 #include "DornixVITestSupport.h"
 
-#include "app/foundation/IniFile.h"
+#include "foundation/IniFile.h"
 #include "device/frmPModbus.h"
 #include "series/dornix_vi/DornixVISettingsFile.h"
 #include "tests/support/PinnedLocale.h"

@@ -1,7 +1,7 @@
 #include "device/PageDialog.h"
 #include "DornixVIFrameFixture.h"
 
-#include "app/foundation/ProgramSettings.h"
+#include "foundation/ProgramSettings.h"
 #include "device/frmAdvancedOptionsSettings.h"
 #include "series/dornix_vi/DornixVISettingsControls.h"
 #include "series/dornix_vi/frmQM_AnalogInputSettings.h"

@@ -1,6 +1,6 @@
 #include "series/dornix_vi/DornixVIParse.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_vi/DornixVIFormat.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"

@@ -1,6 +1,6 @@
 #include "DornixVIPageFixture.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_vi/DornixVIPhasors.h"
 #include "series/dornix_vi/frmQM_PhaseAngle.h"
 #include "series/dornix_vi/frmQM_PhaseSequence.h"

@@ -1,5 +1,5 @@
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/ShellHooks.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/ShellHooks.h"
 #include "logging/frmMonitorPara.h"
 #include "series/dornix_vi/frmDornixVI.h"
 #include "series/dornix_vi/frmDornixVIForm.h"

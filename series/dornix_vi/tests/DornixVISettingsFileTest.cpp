@@ -1,7 +1,7 @@
 #include "series/dornix_vi/DornixVISettingsFile.h"
 
-#include "app/foundation/IniFile.h"
-#include "app/foundation/TextFiles.h"
+#include "foundation/IniFile.h"
+#include "foundation/TextFiles.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 

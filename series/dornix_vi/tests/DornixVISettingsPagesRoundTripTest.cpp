@@ -1,6 +1,6 @@
 #include "DornixVIFrameFixture.h"
 
-#include "app/foundation/ProgramSettings.h"
+#include "foundation/ProgramSettings.h"
 #include "series/dornix_vi/DornixVISettings.h"
 #include "tests/support/QtPrinters.h"
 

@@ -1,6 +1,6 @@
 #include "DornixVIPageFixture.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_vi/frmQM_MeterInfo.h"
 #include "series/dornix_vi/frmQM_SystemStatus.h"
 #include "tests/support/PinnedLocale.h"

@@ -1,6 +1,6 @@
 #include "DornixVIWriterTestSupport.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 

@@ -1,7 +1,7 @@
 #include "DornixVIPeerSupport.h"
 #include "DornixVIWriterTestSupport.h"
 
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "comm/ZyModbusTcp.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/QtPrinters.h"

@@ -1,7 +1,7 @@
 #include "DornixVITestSupport.h"
 #include "DornixVIWriterTestSupport.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"

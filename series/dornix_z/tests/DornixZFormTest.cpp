@@ -1,6 +1,6 @@
 #include "DornixZTestSupport.h"
 
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "comm/ZyModbusTcp.h"
 #include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"

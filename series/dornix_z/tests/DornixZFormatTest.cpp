@@ -1,4 +1,4 @@
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_z/DornixZFormat.h"
 #include "tests/support/PinnedLocale.h"
 

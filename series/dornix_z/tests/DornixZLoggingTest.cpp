@@ -1,9 +1,9 @@
 #include "DornixZTestSupport.h"
 
-#include "app/foundation/WorkbookFile.h"
-#include "app/foundation/glbMain.h"
-#include "logging/files/LogFiles.h"
-#include "logging/files/LogWorkbooks.h"
+#include "foundation/WorkbookFile.h"
+#include "foundation/glbMain.h"
+#include "logfiles/LogFiles.h"
+#include "logfiles/LogWorkbooks.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/LogTemplateChecks.h"
 

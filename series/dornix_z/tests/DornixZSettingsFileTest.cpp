@@ -1,7 +1,7 @@
 #include "DornixZTestSupport.h"
 
-#include "app/foundation/DeviceSettingsFile.h"
-#include "app/foundation/IniFile.h"
+#include "foundation/DeviceSettingsFile.h"
+#include "foundation/IniFile.h"
 #include "device/EntryCheck.h"
 #include "series/dornix_z/DornixZSettingsFile.h"
 #include "tests/support/PinnedLocale.h"

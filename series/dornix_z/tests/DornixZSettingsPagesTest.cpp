@@ -1,6 +1,6 @@
 #include "DornixZPageFixture.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_z/frmQZ_AlarmSettings.h"
 #include "series/dornix_z/frmQZ_ChangePassword.h"
 #include "series/dornix_z/frmQZ_SettingsPage.h"

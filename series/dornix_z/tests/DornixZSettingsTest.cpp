@@ -1,7 +1,7 @@
 #include "DornixZTestSupport.h"
 
-#include "app/foundation/IniFile.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/IniFile.h"
+#include "foundation/glbMain.h"
 #include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"

@@ -1,6 +1,6 @@
 #include "DornixZPageFixture.h"
 
-#include "app/foundation/WorkbookFile.h"
+#include "foundation/WorkbookFile.h"
 #include "device/ZyTrend.h"
 #include "series/dornix_z/frmQZ_Wave.h"
 #include "tests/support/QtPrinters.h"

@@ -1,8 +1,8 @@
 #include "series/falko350/tests/Falko350UISupport.h"
 
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/WorkbookFile.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/WorkbookFile.h"
+#include "foundation/glbMain.h"
 #include "comm/ZyModbusTcp.h"
 #include "device/DataLogPage.h"
 #include "device/RetrievalGuard.h"

@@ -1,7 +1,7 @@
 #include "series/falko350/tests/Falko350TestSupport.h"
 
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/IniFile.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/IniFile.h"
 #include "comm/ZyModbus.h"
 #include "device/frmPModbus.h"
 #include "logging/SummaryLog.h"

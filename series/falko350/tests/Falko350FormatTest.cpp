@@ -1,6 +1,6 @@
 #include "series/falko350/Falko350Format.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/falko350/tests/Falko350TestSupport.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"

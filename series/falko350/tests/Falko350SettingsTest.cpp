@@ -1,7 +1,7 @@
 #include "series/falko350/Falko350Settings.h"
 
-#include "app/foundation/IniFile.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/IniFile.h"
+#include "foundation/glbMain.h"
 #include "series/falko350/Falko350Format.h"
 #include "series/falko350/tests/Falko350TestSupport.h"
 #include "tests/support/PinnedLocale.h"

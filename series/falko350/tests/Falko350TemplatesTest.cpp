@@ -1,5 +1,5 @@
-#include "app/foundation/WorkbookFile.h"
-#include "logging/files/LogFiles.h"
+#include "foundation/WorkbookFile.h"
+#include "logfiles/LogFiles.h"
 #include "series/falko350/frmFalko350Form.h"
 #include "tests/support/QtPrinters.h"
 

@@ -1,6 +1,6 @@
 #include "series/falko350/tests/Falko350UISupport.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/falko350/frmFK3_Page.h"
 #include "series/falko350/tests/Falko350TestSupport.h"
 #include "tests/support/PropertySeed.h"

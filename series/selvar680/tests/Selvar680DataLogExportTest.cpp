@@ -1,6 +1,6 @@
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
-#include "app/foundation/WorkbookFile.h"
+#include "foundation/WorkbookFile.h"
 #include "device/StringGrid.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"

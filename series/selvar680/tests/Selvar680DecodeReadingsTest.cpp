@@ -1,7 +1,7 @@
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
-#include "app/foundation/glbMain.h"
-#include "logging/files/LogRecordWriter.h"
+#include "foundation/glbMain.h"
+#include "logfiles/LogRecordWriter.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/ScriptedPrompt.h"

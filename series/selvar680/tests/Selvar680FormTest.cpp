@@ -1,7 +1,7 @@
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/glbMain.h"
 #include "comm/ZyModbus.h"
 #include "device/frmPModbus.h"
 #include "series/selvar680/frmSelvar680.h"

@@ -1,6 +1,6 @@
 #include "series/selvar680/Selvar680Format.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/EntryCheck.h"
 #include "series/selvar680/frmSelvar680Form.h"
 #include "tests/support/PinnedLocale.h"

@@ -2,7 +2,7 @@
 #include "series/selvar680/Selvar680Writers.h"
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
-#include "app/foundation/IniFile.h"
+#include "foundation/IniFile.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RegisterWords.h"

@@ -1,6 +1,6 @@
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
 
-#include "app/foundation/IniFile.h"
+#include "foundation/IniFile.h"
 #include "device/PageDialog.h"
 #include "series/selvar680/frmSv680_AlarmSettings.h"
 #include "series/selvar680/frmSv680_BaseSetting.h"

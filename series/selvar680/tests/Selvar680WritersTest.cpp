@@ -3,7 +3,7 @@
 #include "series/selvar680/tests/Selvar680SettingsTestSupport.h"
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "device/EntryCheck.h"
 #include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"

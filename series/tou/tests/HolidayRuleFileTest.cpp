@@ -1,7 +1,7 @@
 #include "device/PageDialog.h"
 #include "TOUTestSupport.h"
 
-#include "app/foundation/TextFiles.h"
+#include "foundation/TextFiles.h"
 #include "series/tou/HolidayRuleFile.h"
 
 #include <QComboBox>

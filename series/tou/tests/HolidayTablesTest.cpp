@@ -1,6 +1,6 @@
 #include "TOUTestSupport.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/dornix_n/DornixTNTOUAccess.h"
 #include "series/dornix_vi/DornixVITOUAccess.h"
 #include "series/tou/HolidayTables.h"

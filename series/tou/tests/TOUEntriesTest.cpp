@@ -1,6 +1,6 @@
 #include "TOUTestSupport.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
 #include "series/tou/TOUEntries.h"
 

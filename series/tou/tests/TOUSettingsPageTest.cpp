@@ -1,6 +1,6 @@
 #include "TOUTestSupport.h"
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 
 #include <QLabel>
 #include <QRadioButton>

@@ -3,7 +3,7 @@
 // The cases of a general write that sets the addresses of a meter's two communication channels,
 // as the series with two channels test them.
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 
 #include <QList>
 #include <QString>

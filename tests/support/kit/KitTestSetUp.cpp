@@ -1,7 +1,7 @@
 #include "tests/support/kit/KitTestSetUp.h"
 
-#include "app/foundation/DeviceTypes.h"
-#include "app/foundation/ShellHooks.h"
+#include "foundation/DeviceTypes.h"
+#include "foundation/ShellHooks.h"
 #include "device/SeriesRegistration.h"
 #include "tests/support/kit/FirstShowTimers.h"
 

@@ -3,10 +3,10 @@
 // The log templates the build ships beside the test programs, checked against what a series'
 // logic form logs.
 
-#include "app/foundation/WorkbookFile.h"
+#include "foundation/WorkbookFile.h"
 #include "device/frmDeviceLogic.h"
-#include "logging/files/LogFiles.h"
-#include "logging/files/LogWorkbooks.h"
+#include "logfiles/LogFiles.h"
+#include "logfiles/LogWorkbooks.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "tests/support/kit/OpenpyxlReader.h"
 
-#include "app/foundation/WorkbookFile.h"
+#include "foundation/WorkbookFile.h"
 
 #include <QJsonDocument>
 #include <QProcess>

@@ -8,8 +8,8 @@
 // meter, and at every moment another meter may answer Control decides from no state of the one
 // before (CheckTheMeterMoments).
 
-#include "app/foundation/WireWord.h"
-#include "app/foundation/glbMain.h"
+#include "foundation/WireWord.h"
+#include "foundation/glbMain.h"
 #include "device/DevicePage.h"
 #include "device/frmDeviceLogic.h"
 #include "device/RelaySwitch.h"

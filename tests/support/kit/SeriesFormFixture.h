@@ -4,7 +4,7 @@
 // the series' logic-form tests share. The fixture of a series passes its logic form, its frame
 // and its shell, and makes its window with MakeForm (after setting what differs).
 
-#include "app/foundation/UserPrompt.h"
+#include "foundation/UserPrompt.h"
 #include "comm/ZyModbus.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmPModbus.h"

@@ -6,7 +6,7 @@
 // (SeriesPeerFixture). Each test says what differs: the registers served, the model, address
 // and frame of the window, the pace of the connection, the firmware to wait for.
 
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmPModbus.h"
 #include "tests/support/ModbusSlave.h"

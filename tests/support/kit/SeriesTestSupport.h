@@ -4,7 +4,7 @@
 // device factory's model correction recorded, the identity block a meter answers and a short
 // form of the request log.
 
-#include "app/foundation/ShellHooks.h"
+#include "foundation/ShellHooks.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 #include "tests/support/RegisterWords.h"

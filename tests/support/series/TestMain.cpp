@@ -1,4 +1,4 @@
-#include "app/foundation/DeviceTypes.h"
+#include "foundation/DeviceTypes.h"
 #include "series/BuiltInSeries.h"
 #include "tests/support/TestRun.h"
 #include "tests/support/kit/KitTestSetUp.h"

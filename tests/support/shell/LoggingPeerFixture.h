@@ -4,12 +4,12 @@
 // on a test clock, from a program folder that holds the shipped log templates. The main window
 // is started with "/L", so starting data logging asks nothing.
 
-#include "app/foundation/glbMain.h"
+#include "foundation/glbMain.h"
 #include "app/frmMain.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmPModbus.h"
 #include "logging/LoggingControl.h"
-#include "logging/files/LogFiles.h"
+#include "logfiles/LogFiles.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/kit/PeerSupport.h"
