@@ -601,6 +601,14 @@ bool TFormDeviceLogic::IsIdentificationProbe(const QString& request) const
     return !probe.isEmpty() && request.mid(2).compare(probe.mid(2), Qt::CaseInsensitive) == 0;
 }
 
+qsizetype TFormDeviceLogic::QueuedProbeAt() const
+{
+    for (qsizetype i = 0; i < LogQueue.size(); ++i)
+        if (IsIdentificationProbe(LogQueue[i]))
+            return i;
+    return -1;
+}
+
 bool TFormDeviceLogic::Identified() const
 {
     return !IdentityText.isEmpty() || IdentificationProbe().isEmpty();
@@ -751,12 +759,9 @@ bool TFormDeviceLogic::TakeLogRequest(QString& request)
     if (HoldingRequests())
         return false;
     const bool identified = Identified();
-    if (!identified) {
+    if (const qsizetype probe = QueuedProbeAt(); !identified && probe > 0) {
         // Only the probe goes out: what waits behind it waits for the answer.
-        const auto probe = std::find_if(LogQueue.begin(), LogQueue.end(),
-                                        [this](const QString& queued) { return IsIdentificationProbe(queued); });
-        if (probe != LogQueue.end())
-            std::rotate(LogQueue.begin(), probe, probe + 1);
+        LogQueue.move(probe, 0);
     }
     const bool probeFirst = !LogQueue.isEmpty() && IsIdentificationProbe(LogQueue.first());
     if ((m_resting || (!identified && !probeFirst)) && !LogQueue.isEmpty()) {
@@ -820,8 +825,7 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
     if (!Identified()) {
         // The page's reads and writes wait for the identity; its probe goes in place of a poll,
         // unless the log queue sends it.
-        if (std::none_of(LogQueue.cbegin(), LogQueue.cend(),
-                         [this](const QString& queued) { return IsIdentificationProbe(queued); })) {
+        if (QueuedProbeAt() < 0) {
             request = AddressedRequest(IdentificationProbe(), RequestSource);
             m_identityProbeTaken = true;
             LastRequest = request;

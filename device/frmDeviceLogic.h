@@ -602,6 +602,8 @@ private:
     bool m_identityProbeTaken = false;
     // The request is the series' identification probe, whatever address it carries.
     bool IsIdentificationProbe(const QString& request) const;
+    // Where the log queue holds the identification probe (-1: nowhere).
+    qsizetype QueuedProbeAt() const;
     bool m_lastFailureTimeout = false;
     // The meter's requests in a row, of any kind, that went unanswered (timed out): a meter
     // rests only when its last four all did, not for one block it ignores.

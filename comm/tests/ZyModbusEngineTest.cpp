@@ -735,7 +735,16 @@ TEST_F(SerialMaster, AQueryTimedBeforeStopNeverGoesAndAnAbandonedReplyIsWaitedOu
     ASSERT_TRUE(master.Start(true));
     EXPECT_EQ(line->written.size(), written + 1) << "once the time-out has passed, a Start asks at once";
     EXPECT_EQ(starts.last() - t0, 3000 - 1 + 10000);
+
+    // Closed while it waits out an abandoned reply: nothing goes, then or later.
+    clock.advance(20);
     master.Halt();
+    ASSERT_TRUE(master.Start(true));
+    master.Close();
+    EXPECT_FALSE(master.Running());
+    clock.advance(10000);
+    EXPECT_EQ(line->written.size(), written + 1);
+    EXPECT_FALSE(master.Start(true)) << "a closed port";
 }
 
 TEST_F(SerialMaster, ALostPortIsToldOnceAndReopenedEveryFewSecondsWhilePolling)
