@@ -280,6 +280,12 @@ void TFormPModbus::AddDevice(TFormDeviceLogic* device)
     device->setWindowTitle(device->FormatDeviceCaption(device->windowTitle()));
 }
 
+void TFormPModbus::LineChanged()
+{
+    for (auto* device : std::as_const(DeviceList))
+        device->ForgetMeterReports();
+}
+
 void TFormPModbus::DetachDevice(TFormDeviceLogic* device)
 {
     device->Connection = nullptr;

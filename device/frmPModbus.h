@@ -63,6 +63,10 @@ public:
     int ProbeRestMs() const;
     static constexpr int DefaultProbeRestMs = 30000;
     void AddDevice(TFormDeviceLogic* device);
+    // The user changed what the connection reaches (COM port, host, TCP port or type): other
+    // meters may answer behind it, so what each of its devices' meters reported goes. Baud,
+    // parity, stop bits and the query interval reach the same meters and are no such change.
+    void LineChanged();
     void RemoveDevice(TFormDeviceLogic* device);
     void RemoveAllDevices();
     void RefreshDeviceCaptions();

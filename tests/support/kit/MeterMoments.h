@@ -14,7 +14,8 @@ enum class MeterMoment {
     DisconnectAndConnect,  // the same meter again: what it reported stays
     AddressEdit,           // the user's edit to another address
     OtherConnection,       // the window moved behind another connection
-    OtherIdentity,         // an identity reply unlike the one before
+    OtherIdentity,         // an identity reply unlike the one before (the probe's)
+    LineEdit,              // the connection's line edited while stopped (port, host, type)
 };
 
 struct MeterMomentCase {
@@ -23,13 +24,14 @@ struct MeterMomentCase {
     bool kept;  // what the meter reported before stays
 };
 
-inline const std::array<MeterMomentCase, 4>& MeterMoments()
+inline const std::array<MeterMomentCase, 5>& MeterMoments()
 {
-    static const std::array<MeterMomentCase, 4> moments{{
+    static const std::array<MeterMomentCase, 5> moments{{
         {MeterMoment::DisconnectAndConnect, "a Disconnect and Connect", true},
         {MeterMoment::AddressEdit, "the user's edit to another address", false},
         {MeterMoment::OtherConnection, "a move to another connection", false},
         {MeterMoment::OtherIdentity, "another identity", false},
+        {MeterMoment::LineEdit, "an edit of the connection's line", false},
     }};
     return moments;
 }
@@ -58,6 +60,13 @@ inline void ApplyMeterMoment(TFormDeviceLogic& form, TFormPModbus& connection, M
     }
     case MeterMoment::OtherIdentity:
         otherIdentity();
+        break;
+    case MeterMoment::LineEdit:
+        connection.Started = false;
+        form.PollingStopped();
+        connection.LineChanged();
+        connection.Started = true;
+        form.PollingStarted();
         break;
     }
 }
