@@ -64,9 +64,14 @@ inline void ApplyMeterMoment(TFormDeviceLogic& form, TFormPModbus& connection, M
     case MeterMoment::LineEdit:
         connection.Started = false;
         form.PollingStopped();
+        // A fixture may poll the window without listing it: the line reaches every listed one.
+        if (!connection.DeviceList.contains(&form))
+            connection.DeviceList.append(&form);
         connection.LineChanged();
         connection.Started = true;
         form.PollingStarted();
+        // The reads Connect queues for the page shown go out before the user's next command.
+        form.PageQueue.clear();
         break;
     }
 }
