@@ -250,8 +250,8 @@ inline void ExpectItWaits(const Case& c, const Relay& relay, ScriptedPrompt& pro
 //   asks nothing and sends no switch while the labels still show the old meter's states; it reads
 //   the states and says it waits for them (also where the state goes while its question is open),
 //   then decides from the new meter's states, unlike the old, once reported. A page the moment
-//   made anew shows nothing of the old meter and asks, as a page that received nothing, to switch
-//   on until the new meter's states come.
+//   made anew (every moment makes the frame anew) shows nothing of the old meter and asks, as a
+//   page that received nothing, to switch on until the new meter's states come.
 inline void CheckTheMeterMoments(const std::function<Case()>& open, TFormDeviceLogic& logic, ScriptedPrompt& prompt)
 {
     ASSERT_NE(logic.Connection, nullptr);
@@ -276,6 +276,7 @@ inline void CheckTheMeterMoments(const std::function<Case()>& open, TFormDeviceL
         ApplyMeterMoment(logic, *logic.Connection, moment.moment, [&c] { c.otherIdentity(1); });
         Settle();
         const bool madeAnew = before.isNull();
+        EXPECT_EQ(madeAnew, !moment.kept) << "a moment makes the frame anew, the same meter keeps it";
         if (madeAnew) {
             ASSERT_FALSE(moment.kept) << "the page went with the same meter";
             c = open();
@@ -303,8 +304,9 @@ inline void CheckTheMeterMoments(const std::function<Case()>& open, TFormDeviceL
         for (const Relay& relay : c.relays)
             EXPECT_EQ(Switch(c, relay, true, prompt), SwitchWrite(c, relay, true)) << "the new meter's state";
 
-        // The states go while the question is open: no switch goes.
-        if (!madeAnew) {
+        // The states go while the question is open (the page it was asked from leaves with its
+        // frame once the question is answered): no switch goes.
+        {
             const Relay& relay = c.relays.first();
             c.takeRequests();
             const QString told = TFormDeviceLogic::NotReportedText(RelayStatesWaitedFor(), true);
