@@ -65,6 +65,10 @@ inline void ApplyMeterMoment(TFormDeviceLogic& form, TFormPModbus& connection, M
         otherIdentity();
         break;
     case MeterMoment::LineEdit:
+        // The edit reaches the windows registered with the connection: a fixture's window that
+        // only points at it is registered as the program registers its windows.
+        if (!connection.DeviceList.contains(&form))
+            connection.DeviceList.append(&form);
         connection.Started = false;
         form.PollingStopped();
         connection.LineChanged();

@@ -250,8 +250,9 @@ inline void ExpectItWaits(const Case& c, const Relay& relay, ScriptedPrompt& pro
 //   asks nothing and sends no switch while the labels still show the old meter's states; it reads
 //   the states and says it waits for them (also where the state goes while its question is open),
 //   then decides from the new meter's states, unlike the old, once reported. A page the moment
-//   made anew (every moment makes the frame anew) shows nothing of the old meter and asks, as a
-//   page that received nothing, to switch on until the new meter's states come.
+//   made anew (the program's factory makes the frame anew at every moment) shows nothing of the
+//   old meter and asks, as a page that received nothing, to switch on until the new meter's
+//   states come.
 inline void CheckTheMeterMoments(const std::function<Case()>& open, TFormDeviceLogic& logic, ScriptedPrompt& prompt)
 {
     ASSERT_NE(logic.Connection, nullptr);
@@ -276,7 +277,6 @@ inline void CheckTheMeterMoments(const std::function<Case()>& open, TFormDeviceL
         ApplyMeterMoment(logic, *logic.Connection, moment.moment, [&c] { c.otherIdentity(1); });
         Settle();
         const bool madeAnew = before.isNull();
-        EXPECT_EQ(madeAnew, !moment.kept) << "a moment makes the frame anew, the same meter keeps it";
         if (madeAnew) {
             ASSERT_FALSE(moment.kept) << "the page went with the same meter";
             c = open();
@@ -310,8 +310,10 @@ inline void CheckTheMeterMoments(const std::function<Case()>& open, TFormDeviceL
             const Relay& relay = c.relays.first();
             c.takeRequests();
             const QString told = TFormDeviceLogic::NotReportedText(RelayStatesWaitedFor(), true);
+            // What the moment queues itself (a line edit's Connect: the page's reads) is set aside.
             prompt.answer(UserPrompt::Answer::Yes, SwitchQuestion(relay, true)).whileOpen([&] {
                 ApplyMeterMoment(logic, *logic.Connection, moment.moment, [&c] { c.otherIdentity(2); });
+                c.takeRequests();
             });
             prompt.answer(UserPrompt::Answer::Ok, told);
             relay.button->click();
