@@ -12,14 +12,18 @@
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
 #include "device/frmPModbus.h"
+#include "series/dornix_n/frmDornixTNForm.h"
 
 #include "app/tests/ConnectionFixtures.h"
 #include "app/tests/DeviceShell.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/FirstShowTimers.h"
 #include "tests/support/kit/ScriptedPrompt.h"
+#include "tests/support/kit/SeriesTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -27,6 +31,8 @@
 #include <QTcpServer>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
@@ -335,4 +341,122 @@ TEST_F(DevicePropertiesMoments, AnAcknowledgedAddressWriteIsNoMomentAndEditDevic
     EXPECT_EQ(device->DeviceAddress, 12) << "the meter answers at its new address";
     EXPECT_EQ(device->Description, QStringLiteral("Renamed"));
     ExpectMeterHeard(device, frame, true);
+}
+
+namespace {
+
+// Selects the node of the readings tree that opens the page, as a click does.
+bool OpenReadingsPage(TFormDeviceUI& frame, int page)
+{
+    for (QTreeWidgetItemIterator it(frame.TreeViewData); *it; ++it)
+        if (frame.PageOfNode(*it) == page) {
+            frame.TreeViewData->setCurrentItem(*it);
+            return true;
+        }
+    return false;
+}
+
+QString LabelText(const TFormDeviceLogic& window, const char* name)
+{
+    const QLabel* label = window.UIFrame ? window.UIFrame->findChild<QLabel*>(QLatin1String(name)) : nullptr;
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+} // namespace
+
+// A real series' page keeps a flag from a meter's reply: the Dornix-N information page shows a
+// Profibus address only behind the ZRQ-Profi module the meter reported. Each of the user's
+// edits that may put another meter behind the window makes the frame anew through the factory's
+// adoption, the page the user was on shown again, and the new meter's Profibus-address block is
+// not taken for a module of the meter before; a Disconnect and Connect and a description edit
+// keep the page and its flag.
+TEST(MeterMomentsShell, AMomentMakesTheFrameAnewAndAPageFlagFromTheMeterBeforeGoes)
+{
+    using TN = TFormDornixTNForm;
+    const struct {
+        const char* moment;
+        std::function<void(TFormDeviceLogic&, PModbusConnection&)> apply;
+        bool kept;
+    } rows[] = {
+        {"an address edit in Edit Device",
+         [](TFormDeviceLogic& window, PModbusConnection&) {
+             TFormDevice dialog;
+             dialog.EditDevice = &window;
+             dialog.show();
+             dialog.EditDevAddr->setText(QStringLiteral("9"));
+             dialog.ButtonOk->click();
+         },
+         false},
+        {"a move to another connection in Edit Device",
+         [](TFormDeviceLogic& window, PModbusConnection&) {
+             TFormDevice dialog;
+             dialog.EditDevice = &window;
+             dialog.show();
+             dialog.ComboConn->setCurrentText(QStringLiteral("COM7"));
+             dialog.ButtonOk->click();
+         },
+         false},
+        {"the connection's COM port edited",
+         [](TFormDeviceLogic&, PModbusConnection& line) { line.ApplySerial({8, 9600, LineParity::None, 1, 200}); },
+         false},
+        {"the connection's baud rate edited",
+         [](TFormDeviceLogic&, PModbusConnection& line) { line.ApplySerial({4, 19200, LineParity::None, 1, 200}); },
+         true},
+        {"a Disconnect and Connect",
+         [](TFormDeviceLogic& window, PModbusConnection& line) {
+             line.Connection()->Started = false;
+             window.PollingStopped();
+             line.Connection()->Started = true;
+             window.PollingStarted();
+         },
+         true},
+        {"the description edited in Edit Device",
+         [](TFormDeviceLogic& window, PModbusConnection&) {
+             TFormDevice dialog;
+             dialog.EditDevice = &window;
+             dialog.show();
+             dialog.EditMemo->setText(QStringLiteral("Feeder"));
+             dialog.ButtonOk->click();
+         },
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.moment);
+        MdiShell shell;
+        // Not on screen: the pages show what they receive at once.
+        shell.area.hide();
+        TestConnections connections;
+        PModbusConnection line;
+        line.SetName(QStringLiteral("COM4"));
+        line.ApplySerial({4, 9600, LineParity::None, 1, 200});
+        connections.add(QStringLiteral("COM7"));
+        std::unique_ptr<TFormDeviceLogic> window(
+            TFormDevice::CreateDeviceOfType(NewDevice(QStringLiteral("COM4"), TN::SeriesBase + 2, 1, "Incomer"), false));
+        ASSERT_NE(window, nullptr);
+        StopFirstShow(window.get());
+        // The meter's identity: the frame of its model and firmware.
+        window->F03Response(0xF000, MeterIdentityBlock("FE", ' ', '1', "2.10"));
+        StopFirstShow(window.get());
+        ASSERT_NE(window->UIFrame, nullptr);
+        ASSERT_TRUE(OpenReadingsPage(*window->UIFrame, TN::PageDeviceInfo));
+        const TFormDeviceUI::View view = window->UIFrame->CurrentView();
+        window->F03Response(0xF025, TextWords("P2200201"));
+        window->F03Response(0xFF00, {5});
+        ASSERT_EQ(LabelText(*window, "LabelModuleType"), QStringLiteral("P2 (ZRQ-Profi)"));
+        ASSERT_EQ(LabelText(*window, "LabelProfibusAddr"), QStringLiteral("5"));
+        const QPointer<TFormDeviceUI> frame = window->UIFrame;
+
+        row.apply(*window, line);
+        EXPECT_EQ(frame.isNull(), !row.kept) << "the frame that showed the meter before";
+        ASSERT_NE(window->UIFrame, nullptr);
+        if (!row.kept) {
+            StopFirstShow(window.get());
+            window->UIFrame->TimerOnShowTimer();
+        }
+        EXPECT_EQ(window->UIFrame->CurrentView().path, view.path) << "the page the user was on";
+        window->F03Response(0xFF00, {7});
+        EXPECT_EQ(LabelText(*window, "LabelProfibusAddr") == QStringLiteral("7"), row.kept)
+            << "a Profibus address taken for the module of the meter before";
+        EXPECT_EQ(LabelText(*window, "LabelModuleType") == QStringLiteral("P2 (ZRQ-Profi)"), row.kept);
+    }
 }
