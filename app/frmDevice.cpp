@@ -288,14 +288,13 @@ void TFormDevice::ButtonOkClick()
             field->setEnabled(false);
         return;
     }
-    if (addressEdited || connectionEdited) {
-        if (TFormPModbus* connection = FindConnection(connectionName)) {
-            if (!connection->AddressFree(address, device)) {
-                Prompt().error(
-                    tr("Device address in '%1' does not allow duplicates").arg(connection->ConnectionName));
-                EditDevAddr->setFocus();
-                return;
-            }
+    // The address the window will have: the one it holds when the user left the field alone.
+    const int newAddress = addressEdited || !device ? address : device->DeviceAddress;
+    if (TFormPModbus* connection = FindConnection(connectionName)) {
+        if (!connection->AddressFree(newAddress, device)) {
+            Prompt().error(tr("Device address in '%1' does not allow duplicates").arg(connection->ConnectionName));
+            EditDevAddr->setFocus();
+            return;
         }
     }
 
