@@ -356,6 +356,16 @@ bool OpenReadingsPage(TFormDeviceUI& frame, int page)
     return false;
 }
 
+// Edit Device on the window as the user closes it: fill sets the fields, then OK.
+void EditDevice(TFormDeviceLogic& window, const std::function<void(TFormDevice&)>& fill)
+{
+    TFormDevice dialog;
+    dialog.EditDevice = &window;
+    dialog.show();
+    fill(dialog);
+    dialog.ButtonOk->click();
+}
+
 QString LabelText(const TFormDeviceLogic& window, const char* name)
 {
     const QLabel* label = window.UIFrame ? window.UIFrame->findChild<QLabel*>(QLatin1String(name)) : nullptr;
@@ -365,11 +375,11 @@ QString LabelText(const TFormDeviceLogic& window, const char* name)
 } // namespace
 
 // A real series' page keeps a flag from a meter's reply: the Dornix-N information page shows a
-// Profibus address only behind the ZRQ-Profi module the meter reported. Each of the user's
-// edits that may put another meter behind the window makes the frame anew through the factory's
-// adoption, the page the user was on shown again, and the new meter's Profibus-address block is
-// not taken for a module of the meter before; a Disconnect and Connect and a description edit
-// keep the page and its flag.
+// Profibus address only behind the ZRQ-Profi module the meter reported. Each moment that may put
+// another meter behind the window (the user's edits, another identity) makes the frame anew
+// through the factory's adoption, the page the user was on shown again, and the new meter's
+// Profibus-address block is not taken for a module of the meter before; a baud edit, a Disconnect
+// and Connect and a description edit keep the page and its flag.
 TEST(MeterMomentsShell, AMomentMakesTheFrameAnewAndAPageFlagFromTheMeterBeforeGoes)
 {
     using TN = TFormDornixTNForm;
@@ -380,20 +390,17 @@ TEST(MeterMomentsShell, AMomentMakesTheFrameAnewAndAPageFlagFromTheMeterBeforeGo
     } rows[] = {
         {"an address edit in Edit Device",
          [](TFormDeviceLogic& window, PModbusConnection&) {
-             TFormDevice dialog;
-             dialog.EditDevice = &window;
-             dialog.show();
-             dialog.EditDevAddr->setText(QStringLiteral("9"));
-             dialog.ButtonOk->click();
+             EditDevice(window, [](TFormDevice& d) { d.EditDevAddr->setText(QStringLiteral("9")); });
          },
          false},
         {"a move to another connection in Edit Device",
          [](TFormDeviceLogic& window, PModbusConnection&) {
-             TFormDevice dialog;
-             dialog.EditDevice = &window;
-             dialog.show();
-             dialog.ComboConn->setCurrentText(QStringLiteral("COM7"));
-             dialog.ButtonOk->click();
+             EditDevice(window, [](TFormDevice& d) { d.ComboConn->setCurrentText(QStringLiteral("COM7")); });
+         },
+         false},
+        {"another identity (another firmware)",
+         [](TFormDeviceLogic& window, PModbusConnection&) {
+             window.F03Response(0xF000, MeterIdentityBlock("FE", ' ', '1', "2.11"));
          },
          false},
         {"the connection's COM port edited",
@@ -412,11 +419,7 @@ TEST(MeterMomentsShell, AMomentMakesTheFrameAnewAndAPageFlagFromTheMeterBeforeGo
          true},
         {"the description edited in Edit Device",
          [](TFormDeviceLogic& window, PModbusConnection&) {
-             TFormDevice dialog;
-             dialog.EditDevice = &window;
-             dialog.show();
-             dialog.EditMemo->setText(QStringLiteral("Feeder"));
-             dialog.ButtonOk->click();
+             EditDevice(window, [](TFormDevice& d) { d.EditMemo->setText(QStringLiteral("Feeder")); });
          },
          true},
     };
