@@ -37,7 +37,9 @@ public:
     virtual bool PollingStarted() const = 0;
 
     // Make the connection serial (closing the network master when it was network) and give
-    // the serial master its line; a master whose type did not change stays open.
+    // the serial master its line; a master whose type did not change stays open. Another COM
+    // port, host, TCP port or type may reach other meters: what the meters of the connection's
+    // device windows reported goes (TFormPModbus::LineChanged); baud, framing and interval keep it.
     virtual void ApplySerial(const SerialLinkSettings& settings) = 0;
     virtual void ApplyNetwork(const NetworkLinkSettings& settings) = 0;
     // The page each device window shows adapts to the connection type.

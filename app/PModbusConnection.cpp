@@ -58,6 +58,9 @@ bool PModbusConnection::PollingStarted() const
 
 void PModbusConnection::ApplySerial(const SerialLinkSettings& settings)
 {
+    // Another COM port, or a network connection made serial, may reach other meters; another
+    // baud rate, framing or scan interval reaches the same ones.
+    const bool otherLine = connection_->IsNetwork || connection_->ModbusRtu->PortNum() != settings.PortNum;
     if (connection_->IsNetwork) {
         connection_->ModbusTcp->Close();
         connection_->IsNetwork = false;
@@ -71,10 +74,15 @@ void PModbusConnection::ApplySerial(const SerialLinkSettings& settings)
                                                            : TParity::None);
     master.setStopBits(settings.StopBits == 2 ? TStopBits::_2 : TStopBits::_1);
     master.setQueryInterval(settings.QueryInterval);
+    if (otherLine)
+        connection_->LineChanged();
 }
 
 void PModbusConnection::ApplyNetwork(const NetworkLinkSettings& settings)
 {
+    // Another host or TCP port, or a serial connection made network, may reach other meters.
+    const bool otherLine = !connection_->IsNetwork || connection_->ModbusTcp->Host() != settings.Host
+                           || connection_->ModbusTcp->Port() != settings.Port;
     if (!connection_->IsNetwork) {
         connection_->ModbusRtu->Close();
         connection_->IsNetwork = true;
@@ -83,6 +91,8 @@ void PModbusConnection::ApplyNetwork(const NetworkLinkSettings& settings)
     master.setHost(settings.Host);
     master.setPort(settings.Port);
     master.setQueryInterval(settings.QueryInterval);
+    if (otherLine)
+        connection_->LineChanged();
 }
 
 void PModbusConnection::AdaptDeviceWindows()

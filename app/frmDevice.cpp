@@ -208,6 +208,7 @@ void TFormDevice::FormShow()
         EditMemo->setText(device->Description);
         LastTypeText = ComboDevice->currentText();
         OldConnectionName = ComboConn->currentText();
+        OldAddress = device->DeviceAddress;
         ComboDevice->setEnabled(false);
         const bool polling = Shell().AnyConnectionPolling();
         ComboConn->setEnabled(!polling);
@@ -274,8 +275,23 @@ void TFormDevice::ButtonOkClick()
     const QString connectionName = ComboConn->currentText();
 
     auto* device = qobject_cast<TFormDeviceLogic*>(EditDevice.data());
+    const bool addressEdited = !EditDevice || address != OldAddress;
+    const bool connectionEdited = !EditDevice || connectionName != OldConnectionName;
+    // Another address or connection may put another meter behind a polling window: refused,
+    // also when polling began after the dialog showed; the rest of the edit may still go.
+    if (EditDevice && (addressEdited || connectionEdited) && Shell().AnyConnectionPolling()) {
+        Prompt().info(tr("Please disconnect before changing the address or the connection of a device."));
+        EditDevAddr->setText(QString::number(OldAddress));
+        ComboConn->setCurrentIndex(ComboConn->findText(OldConnectionName));
+        for (QWidget* field : {static_cast<QWidget*>(ComboConn), static_cast<QWidget*>(EditDevAddr),
+                               static_cast<QWidget*>(UpDownAddr)})
+            field->setEnabled(false);
+        return;
+    }
+    // The address the window will have: the one it holds when the user left the field alone.
+    const int newAddress = addressEdited || !device ? address : device->DeviceAddress;
     if (TFormPModbus* connection = FindConnection(connectionName)) {
-        if (!connection->AddressFree(address, device)) {
+        if (!connection->AddressFree(newAddress, device)) {
             Prompt().error(tr("Device address in '%1' does not allow duplicates").arg(connection->ConnectionName));
             EditDevAddr->setFocus();
             return;
@@ -294,9 +310,10 @@ void TFormDevice::ButtonOkClick()
         return;
     }
     const bool polling = Shell().AnyConnectionPolling();
-    if (!polling && connectionName != OldConnectionName)
+    if (connectionEdited)
         MoveDevice(device, OldConnectionName, connectionName);
-    device->MoveToAddress(uint8_t(address));
+    if (addressEdited)
+        device->MoveToAddress(uint8_t(address));
     device->Description = description;
     if (polling)
         device->CaptionRefreshPending = true;  // the connection formats it after the next query

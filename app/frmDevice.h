@@ -76,7 +76,10 @@ public:
     QPushButton* ButtonCancel;
 
     QString LastTypeText;
+    // The connection and address Device Properties showed: an edit is a change of these (the
+    // window's address may move meanwhile by the meter's acknowledged address write).
     QString OldConnectionName;
+    int OldAddress = 0;
     // Set by the caller before showing: the window to edit; none for Add Device.
     QPointer<QWidget> EditDevice;
 

@@ -5,6 +5,7 @@
 #include "foundation/UserPrompt.h"
 #include "foundation/WireWord.h"
 #include "comm/PollClock.h"
+#include "device/FrameRenewal.h"
 #include "device/RetrievalGuard.h"
 #include "device/frmDeviceUI.h"
 #include "device/frmPModbus.h"
@@ -320,13 +321,19 @@ void TFormDeviceLogic::F03Response(uint16_t startAddr, const QList<uint16_t>& va
 
 void TFormDeviceLogic::MoveToAddress(uint8_t address)
 {
-    if (address != DeviceAddress)
-        ForgetMeterReports();
+    if (address == DeviceAddress)
+        return;
+    ForgetMeterReports();
     DeviceAddress = address;
+    RenewFrame(*this);
 }
 
 void TFormDeviceLogic::ForgetMeterReports()
 {
+    // The frame's pages showed what goes (FrameRenewal.h); a window that has heard no meter yet
+    // shows nothing of one and keeps its frame.
+    if (!IdentityText.isEmpty() || !m_reportedWords.isEmpty() || !m_reportedCoilsKnown.isEmpty())
+        RebuildUIPending = true;
     m_reportedCoils.clear();
     m_reportedCoilsKnown.clear();
     m_reportedWords.clear();
@@ -335,6 +342,12 @@ void TFormDeviceLogic::ForgetMeterReports()
     MeterPassword.clear();
     PasswordAccepted = false;
     ForgetSeriesReports();
+}
+
+void RenewFrame(TFormDeviceLogic& device)
+{
+    if (device.RebuildUIPending && device.UIFrame)
+        Shell().AdoptReportedModel(&device, device.ModelIndex);
 }
 
 void TFormDeviceLogic::IdentityReported(const QString& text)

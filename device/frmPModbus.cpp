@@ -5,6 +5,7 @@
 #include "foundation/glbMain.h"
 #include "comm/ZyModbus.h"
 #include "comm/ZyModbusTcp.h"
+#include "device/FrameRenewal.h"
 #include "device/frmDeviceLogic.h"
 
 #include <QFontMetrics>
@@ -278,12 +279,15 @@ void TFormPModbus::AddDevice(TFormDeviceLogic* device)
     device->Connection = this;
     connect(device, &TFormDeviceLogic::Activated, this, &TFormPModbus::UpdateActiveDevice);
     device->setWindowTitle(device->FormatDeviceCaption(device->windowTitle()));
+    RenewFrame(*device);
 }
 
 void TFormPModbus::LineChanged()
 {
-    for (auto* device : std::as_const(DeviceList))
+    for (auto* device : std::as_const(DeviceList)) {
         device->ForgetMeterReports();
+        RenewFrame(*device);
+    }
 }
 
 void TFormPModbus::DetachDevice(TFormDeviceLogic* device)

@@ -1040,6 +1040,9 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
         std::function<void(RotatingLogic&)> apply;
         bool kept;
         bool newIdentity = false;  // the reply naming another meter is that meter's
+        // The models the factory was asked to make the frame anew for: at once for the user's
+        // edits; another identity's at the end of its reply.
+        QList<int> adopted = {};
     } rows[] = {
         {"polling stopped", [](RotatingLogic& d) { d.PollingStopped(); }, true},
         {"polling stopped and started again",
@@ -1048,7 +1051,7 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
              d.PollingStarted();
          },
          true},
-        {"the user's edit to another address", [](RotatingLogic& d) { d.MoveToAddress(9); }, false},
+        {"the user's edit to another address", [](RotatingLogic& d) { d.MoveToAddress(9); }, false, false, {0}},
         {"the user's edit keeping the address", [](RotatingLogic& d) { d.MoveToAddress(3); }, true},
         {"a move to another connection",
          [](RotatingLogic& d) {
@@ -1056,7 +1059,7 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
              other.AddDevice(&d);
              other.RemoveDevice(&d);
          },
-         false},
+         false, false, {0}},
         {"an acknowledged address write",
          [](RotatingLogic& d) {
              d.PendingAddress = 9;
@@ -1080,13 +1083,13 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
              d.ReportedModelIndex = 2;
              d.F03Response(0xF000, {0});
          },
-         true},
+         true, false, {2}},
         {"a rebuild of the frame",
          [](RotatingLogic& d) {
              d.RebuildUIPending = true;
              d.F03Response(0xF000, {0});
          },
-         true},
+         true, false, {0}},
         {"the same identity again", [&](RotatingLogic& d) { identify(d, identityA); }, true},
         {"another identity", [&](RotatingLogic& d) { identify(d, identityB); }, false, true},
         {"another identity after a Disconnect",
@@ -1123,6 +1126,11 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
         EXPECT_EQ(device.CoilReported(1), row.kept) << "a coil reported off is known to be off";
         EXPECT_FALSE(device.CoilReportedOn(1));
         EXPECT_EQ(device.forgotten, row.kept ? 0 : 1) << "every series copy goes with the words";
+        // The pages showed the meter before: the frame is made anew, at once or after the reply.
+        if (!row.kept) {
+            EXPECT_TRUE(device.RebuildUIPending) << "the frame that showed the meter before stays";
+        }
+        EXPECT_EQ(shell.adopted, row.adopted);
         // The identity stays; the words of the reply that named it go with their meter.
         EXPECT_FALSE(device.IdentityText.isEmpty());
         EXPECT_EQ(device.ReportedWords(0xF000, 2).has_value(), row.kept || row.newIdentity);
@@ -1132,6 +1140,41 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
         device.F01Response(1, {true});
         EXPECT_TRUE(device.CoilReportedOn(1));
     }
+}
+
+// An edit of a connection's line (port, host, TCP port, type) is a moment for every window on it:
+// what their meters reported goes and each frame is made anew at once; a window on another
+// connection keeps both. A window that heard no meter yet keeps its frame.
+TEST(DeviceLogicReports, ALineEditForgetsForEveryWindowOnTheConnectionAndMakesItsFrameAnew)
+{
+    FakeShell shell;
+    TFormPModbus line;
+    TFormPModbus other;
+    CopyKeepingLogic a(true), b(true), elsewhere(true), silent(true);
+    line.AddDevice(&a);
+    line.AddDevice(&b);
+    line.AddDevice(&silent);
+    other.AddDevice(&elsewhere);
+    for (CopyKeepingLogic* d : {&a, &b, &elsewhere}) {
+        d->IdentityText = QStringLiteral("CA10");
+        d->F01Response(0, {true});
+        d->BeforeDecoding(0x0200, {7, 8});
+        d->forgotten = 0;
+    }
+    silent.forgotten = 0;
+    ASSERT_TRUE(shell.adopted.isEmpty());
+    line.LineChanged();
+    for (CopyKeepingLogic* d : {&a, &b}) {
+        EXPECT_FALSE(d->CoilReported(0));
+        EXPECT_FALSE(d->ReportedWords(0x0200, 2).has_value());
+        EXPECT_EQ(d->forgotten, 1);
+    }
+    EXPECT_TRUE(elsewhere.CoilReported(0));
+    EXPECT_TRUE(elsewhere.ReportedWords(0x0200, 2).has_value());
+    EXPECT_EQ(elsewhere.forgotten, 0);
+    EXPECT_EQ(silent.forgotten, 1);
+    EXPECT_FALSE(silent.RebuildUIPending) << "a window that heard no meter shows nothing of one";
+    EXPECT_EQ(shell.adopted, (QList<int>{0, 0})) << "the frames of the two windows that heard their meters";
 }
 
 // A command that decides from words the meter has not reported does not go: the words are read

@@ -226,8 +226,8 @@ void TFormDornixZForm::F03Response(uint16_t startAddr, const QList<uint16_t>& va
             UIFrame->RegistersResponse(startAddr, values);
         throw;
     }
-    if (UIFrame)
-        UIFrame->RegistersResponse(startAddr, values);
+    // The frame shows the block, and is made anew when the reply named another meter.
+    TFormDeviceLogic::F03Response(startAddr, values);
 }
 
 void TFormDornixZForm::DecodeRegisters(uint16_t startAddr, const QList<uint16_t>& words)

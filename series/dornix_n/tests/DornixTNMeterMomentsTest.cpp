@@ -6,6 +6,8 @@
 #include "tests/support/RegisterWords.h"
 #include "tests/support/kit/MeterMoments.h"
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,6 +39,7 @@ protected:
     {
         Make(2, "3.01");
         form->IdentityText = TFormDeviceLogic::IdentityTextOf(IdentityOf(kFirst));
+        m_page = pageIndex;
         Frame()->ShowPage(pageIndex);
         Report(kFirst);
         form->PageQueue.clear();
@@ -58,13 +61,20 @@ protected:
         form->F03Response(F::GeneralBlock, general);
     }
 
+    // The moment; one that made the frame anew has the page opened again, as the user finds it.
     void Apply(MeterMoment moment)
     {
+        const QPointer<TFormDeviceUI> frame = form->UIFrame;
         ApplyMeterMoment(*form, *connection, moment, [this] { form->F03Response(0xF000, IdentityOf(kSecond)); });
+        if (frame.isNull())
+            Frame()->ShowPage(m_page);
         form->PageQueue.clear();
     }
 
     PinnedLocale locale;
+
+private:
+    int m_page = 0;
 };
 
 // 1.5 kWh goes as 1500 thousandths to the first meter, as 15 tenths to the second, from the

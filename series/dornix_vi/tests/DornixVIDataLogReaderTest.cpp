@@ -19,6 +19,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -294,9 +295,10 @@ TEST_F(DornixVIDataLogPage, ReadsTheNewestRecordsWindowByWindowIntoTheGrid)
 
 // Read decides from the information of the meter the window talks to. After a Disconnect and
 // Connect to the same meter it reads by what that meter reported before. Where another meter may
-// answer (another address, connection or identity), once the question is answered the log's
-// information is read and Read says what it waits for under its caption, the grid and the page as
-// they were; once the new meter's information (unlike the old) is reported, Read reads by it.
+// answer (another address, connection or identity, the line edited), the frame is made anew: the
+// page the user opens again shows nothing of the meter before (its records gone) and Read waits,
+// as in a window made for the new meter, until the new meter's lists and information (unlike the
+// old) are reported; then it reads by them.
 TEST_F(DornixVIDataLogPage, ReadDecidesFromTheInformationOfTheMeterItTalksTo)
 {
     const Words identity = ViIdentityBlock("CB", '1', "3.50");
@@ -308,22 +310,23 @@ TEST_F(DornixVIDataLogPage, ReadDecidesFromTheInformationOfTheMeterItTalksTo)
         form->IdentityText = TFormDeviceLogic::IdentityTextOf(identity);
         Ready(30);
         page->StringGridDataLog->SetCell(0, 1, QStringLiteral("kept"));
+        const QPointer<TFrameQMG_DataLog> before = page;
         ApplyMeterMoment(*form, *connection, moment.moment, [&] { Reply(0xF000, otherMeter); });
+        ASSERT_EQ(before.isNull(), !moment.kept) << "the page that showed the meter before";
+        if (!moment.kept) {
+            Frame()->ShowPage(F::PageDataLog);
+            page = qobject_cast<TFrameQMG_DataLog*>(Frame()->CurrentPage.data());
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->StringGridDataLog->Cell(0, 1), QString()) << "a record of the meter before";
+            EXPECT_EQ(page->LabelUsedRecord[0]->text(), QString());
+            EXPECT_FALSE(page->ButtonReadAll->isEnabled()) << "Read by what the meter before reported";
+            // The new meter: 100 records of 20 bytes, twelve a window.
+            Ready(100, 20);
+            EXPECT_EQ(page->LabelUsedRecord[0]->text(), QStringLiteral("100"));
+        }
         form->PageQueue.clear();
         form->LogQueue.clear();
         ASSERT_TRUE(page->ButtonReadAll->isEnabled());
-        if (!moment.kept) {
-            prompt.answer(Answer::Yes, QStringLiteral("Are you sure you want to read the data log?"));
-            prompt.answer(Answer::Ok, TFormDeviceLogic::NotReportedText(DataLogInformationWhat(), true));
-            page->ButtonReadAll->click();
-            EXPECT_EQ(prompt.captions().last(), DataLogReadCaption());
-            EXPECT_EQ(TakeQueue(), QStringList{QStringLiteral("01,03,61,00,00,0C")}) << "the information is read, no window";
-            EXPECT_EQ(page->StringGridDataLog->Cell(0, 1), QStringLiteral("kept"));
-            EXPECT_FALSE(Reading());
-            EXPECT_TRUE(page->ButtonReadAll->isEnabled());
-            // The new meter: 100 records of 20 bytes, twelve a window.
-            Reply(0x6100, Information(1000, 100, 20));
-        }
         prompt.answer(Answer::Yes, QStringLiteral("Are you sure you want to read the data log?"));
         page->ButtonReadAll->click();
         EXPECT_TRUE(Reading());

@@ -8,6 +8,7 @@
 #include "tests/support/kit/MeterMoments.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ protected:
     {
         Make(2, "3.50");
         form->IdentityText = TFormDeviceLogic::IdentityTextOf(IdentityOf(kFirst));
+        m_page = pageIndex;
         Open(pageIndex);
         Report(kFirst);
         form->PageQueue.clear();
@@ -65,9 +67,13 @@ protected:
         Reply(F::GeneralBlock, general);
     }
 
+    // The moment; one that made the frame anew has the page opened again, as the user finds it.
     void Apply(MeterMoment moment)
     {
+        const QPointer<TFormDeviceUI> frame = form->UIFrame;
         ApplyMeterMoment(*form, *connection, moment, [this] { Reply(0xF000, IdentityOf(kSecond)); });
+        if (frame.isNull())
+            Open(m_page);
         form->PageQueue.clear();
     }
 
@@ -90,6 +96,7 @@ protected:
 
 private:
     qsizetype m_told = 0;
+    int m_page = 0;
 };
 
 // Module 3's type goes with the analog-input flag of the meter the window talks to.
@@ -187,6 +194,8 @@ TEST_F(DornixVIMeterMomentsTest, AnEventLogReadCountsTheRecordsOfTheMeterItTalks
         ASSERT_TRUE(page);
         Reply(0x8CFD, {80});
         Apply(moment.moment);
+        page = qobject_cast<TFrameQMP_EventLog*>(Frame()->CurrentPage.data());
+        ASSERT_TRUE(page);
         Told();
         page->ComboDataCount->setCurrentIndex(1);  // the newest fifty
         page->ComboDataCountChange();

@@ -101,17 +101,21 @@ TEST_F(Falko350FormTest, FrameIsRebuiltWhenCodeVariantOrFirmwareChange)
 {
     Reply(0xF000, FalkoIdentity("GA", '1', "1.00"));
     EXPECT_EQ(shell.adopted, QList<int>{0}) << "the first identity rebuilds for the same group";
+    Reply(0xF000, FalkoIdentity("GA", '1', "1.00"));
+    EXPECT_EQ(shell.adopted, QList<int>{0}) << "the same identity again";
+    // Another hardware version and date: an identity unlike the one before, another meter may
+    // answer, and the frame that showed the meter before goes with what it reported.
     Reply(0xF000, FalkoIdentity("GA", '1', "1.00", "9.99", "991231"));
-    EXPECT_EQ(shell.adopted, QList<int>{0}) << "hardware version and date are not looked at";
-    Reply(0xF000, FalkoIdentity("GA", '1', "1.01"));
     EXPECT_EQ(shell.adopted, (QList<int>{0, 0}));
-    Reply(0xF000, FalkoIdentity("GB", '1', "1.01"));
+    Reply(0xF000, FalkoIdentity("GA", '1', "1.01"));
     EXPECT_EQ(shell.adopted, (QList<int>{0, 0, 0}));
+    Reply(0xF000, FalkoIdentity("GB", '1', "1.01"));
+    EXPECT_EQ(shell.adopted, (QList<int>{0, 0, 0, 0}));
 
     // A "Falko 360" window whose meter is a 382 becomes a 380-group window in the same reply,
     // so the settings block queued for it is read as the 380 group's.
     Reply(0xF000, FalkoIdentity("HF", '2', "2.11"));
-    EXPECT_EQ(shell.adopted, (QList<int>{0, 0, 0, 1}));
+    EXPECT_EQ(shell.adopted, (QList<int>{0, 0, 0, 0, 1}));
     EXPECT_EQ(form->ModelIndex, 1);
     EXPECT_EQ(form->LogQueue.last(), QStringLiteral("01,03,01,00,00,22"));
     Reply(0x0100, General380Block(42, 3));

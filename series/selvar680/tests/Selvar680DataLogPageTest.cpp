@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -117,9 +118,10 @@ TEST_F(Selvar680DataLogPageTest, ReadsTheNewestRecordsWindowByWindow)
 
 // Read decides from the information of the meter the window talks to. After a Disconnect and
 // Connect to the same meter it reads by what that meter reported before. Where another meter may
-// answer (another address, connection or identity), once the question is answered the log's
-// information is read and Read says what it waits for under its caption, the grid and the page as
-// they were; once the new meter's information (unlike the old) is reported, Read reads by it.
+// answer (another address, connection or identity, the line edited), the frame is made anew: the
+// page the user opens again shows nothing of the meter before (its records gone) and Read waits,
+// as in a window made for the new meter, until the new meter's lists and status (unlike the old)
+// are reported; then it reads by them.
 TEST_F(Selvar680DataLogPageTest, ReadDecidesFromTheInformationOfTheMeterItTalksTo)
 {
     const QList<uint16_t> identity = SvIdentityBlock("HC", '2', "2.60");
@@ -131,23 +133,22 @@ TEST_F(Selvar680DataLogPageTest, ReadDecidesFromTheInformationOfTheMeterItTalksT
         form->IdentityText = TFormDeviceLogic::IdentityTextOf(identity);
         ReadyToRead(30);
         page->StringGridDataLog->SetCell(0, 1, QStringLiteral("kept"));
+        const QPointer<TFrameSv680_DataLog> before = page;
         ApplyMeterMoment(*form, *connection, moment.moment, [&] { form->F03Response(0xF000, otherMeter); });
+        ASSERT_EQ(before.isNull(), !moment.kept) << "the page that showed the meter before";
+        if (!moment.kept) {
+            page = Show<TFrameSv680_DataLog>(F::PageDataLog);
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(Cell(0, 1), QString()) << "a record of the meter before";
+            EXPECT_FALSE(page->ButtonReadAll->isEnabled()) << "Read by what the meter before reported";
+            // The new meter: 100 records of 20 bytes, twelve a window.
+            form->F03Response(0x3C00, Status(100, 20));
+            form->DataLogHeadersRead = true;
+            form->F03Response(0x3B00, QList<uint16_t>{0, 0, 0, 0});
+        }
         form->PageQueue.clear();
         form->LogQueue.clear();
         ASSERT_TRUE(page->ButtonReadAll->isEnabled());
-        if (!moment.kept) {
-            prompt.answer(A::Yes, kReadQuestion);
-            prompt.answer(A::Ok, TFormDeviceLogic::NotReportedText(DataLogInformationWhat(), true));
-            page->ButtonReadAll->click();
-            EXPECT_EQ(prompt.captions().last(), DataLogReadCaption());
-            EXPECT_EQ(form->PageQueue, QStringList{"01,03,3C,00,00,0C"}) << "the information is read, no window";
-            EXPECT_EQ(Cell(0, 1), QStringLiteral("kept"));
-            EXPECT_FALSE(page->ButtonStopReading->isEnabled());
-            EXPECT_TRUE(page->ButtonReadAll->isEnabled());
-            form->PageQueue.clear();
-            // The new meter: 100 records of 20 bytes, twelve a window.
-            form->F03Response(0x3C00, Status(100, 20));
-        }
         prompt.answer(A::Yes, kReadQuestion);
         page->ButtonReadAll->click();
         EXPECT_TRUE(page->ButtonStopReading->isEnabled());

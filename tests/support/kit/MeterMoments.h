@@ -6,6 +6,7 @@
 
 #include "device/frmDeviceLogic.h"
 #include "device/frmPModbus.h"
+#include "tests/support/kit/FirstShowTimers.h"
 
 #include <array>
 #include <functional>
@@ -38,7 +39,9 @@ inline const std::array<MeterMomentCase, 5>& MeterMoments()
 
 // Applies the moment to form, which polls on connection (and polls there again afterwards).
 // otherIdentity hands the window the identity reply of another meter (the series' own words);
-// a Disconnect and Connect leaves the identification probe queued, as Connect does.
+// a Disconnect and Connect leaves the identification probe queued, as Connect does. A moment
+// makes the window's frame anew: a page the test holds is looked up again afterwards, and the
+// new frame's first-show timer is the test's.
 inline void ApplyMeterMoment(TFormDeviceLogic& form, TFormPModbus& connection, MeterMoment moment,
                              const std::function<void()>& otherIdentity)
 {
@@ -62,6 +65,10 @@ inline void ApplyMeterMoment(TFormDeviceLogic& form, TFormPModbus& connection, M
         otherIdentity();
         break;
     case MeterMoment::LineEdit:
+        // The edit reaches the windows registered with the connection: a fixture's window that
+        // only points at it is registered as the program registers its windows.
+        if (!connection.DeviceList.contains(&form))
+            connection.DeviceList.append(&form);
         connection.Started = false;
         form.PollingStopped();
         // A fixture may poll the window without listing it: the line reaches every listed one.
@@ -74,4 +81,5 @@ inline void ApplyMeterMoment(TFormDeviceLogic& form, TFormPModbus& connection, M
         form.PageQueue.clear();
         break;
     }
+    StopFirstShow(&form);
 }

@@ -250,8 +250,9 @@ inline void ExpectItWaits(const Case& c, const Relay& relay, ScriptedPrompt& pro
 //   asks nothing and sends no switch while the labels still show the old meter's states; it reads
 //   the states and says it waits for them (also where the state goes while its question is open),
 //   then decides from the new meter's states, unlike the old, once reported. A page the moment
-//   made anew shows nothing of the old meter and asks, as a page that received nothing, to switch
-//   on until the new meter's states come.
+//   made anew (the program's factory makes the frame anew at every moment) shows nothing of the
+//   old meter and asks, as a page that received nothing, to switch on until the new meter's
+//   states come.
 inline void CheckTheMeterMoments(const std::function<Case()>& open, TFormDeviceLogic& logic, ScriptedPrompt& prompt)
 {
     ASSERT_NE(logic.Connection, nullptr);
@@ -303,13 +304,16 @@ inline void CheckTheMeterMoments(const std::function<Case()>& open, TFormDeviceL
         for (const Relay& relay : c.relays)
             EXPECT_EQ(Switch(c, relay, true, prompt), SwitchWrite(c, relay, true)) << "the new meter's state";
 
-        // The states go while the question is open: no switch goes.
-        if (!madeAnew) {
+        // The states go while the question is open (the page it was asked from leaves with its
+        // frame once the question is answered): no switch goes.
+        {
             const Relay& relay = c.relays.first();
             c.takeRequests();
             const QString told = TFormDeviceLogic::NotReportedText(RelayStatesWaitedFor(), true);
+            // What the moment queues itself (a line edit's Connect: the page's reads) is set aside.
             prompt.answer(UserPrompt::Answer::Yes, SwitchQuestion(relay, true)).whileOpen([&] {
                 ApplyMeterMoment(logic, *logic.Connection, moment.moment, [&c] { c.otherIdentity(2); });
+                c.takeRequests();
             });
             prompt.answer(UserPrompt::Answer::Ok, told);
             relay.button->click();
