@@ -71,8 +71,7 @@ protected:
     void TearDown() override
     {
         PageDialogRunner = nullptr;
-        if (meter)
-            meter->Connection = nullptr;
+        meter.reset();  // leaves its connection first
     }
 
     void Make(const SeriesRow& row)
@@ -90,7 +89,7 @@ protected:
         ASSERT_TRUE(meter);
         StopFirstShow(meter.get());
         meter->DeviceAddress = 3;
-        meter->Connection = connection.get();
+        connection->AddDevice(meter.get());
         const smoke::TypeRow& smokeRow = smoke::Rows[row.type];
         probe = BlockOf(meter->IdentificationProbe());
         ASSERT_GT(probe.second, 0);
@@ -268,8 +267,10 @@ TEST_F(EverySeriesPassword, AfterEachMomentTheGateAndChangePasswordWaitForTheNew
                 ExpectTakesOnly(kEntryA, kEntryB);
                 continue;
             }
+            // The meter now behind the window answers its probe with an identity like A's (the same
+            // model and firmware): only the moment tells it from A.
             if (moment.moment != MeterMoment::OtherIdentity)
-                Identify(identityB);  // the meter now behind the window answers its probe
+                Identify(identityA);
             ExpectWaitsThenTakesB();
         }
     }

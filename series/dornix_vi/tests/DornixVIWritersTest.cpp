@@ -486,14 +486,15 @@ TEST_F(DornixVIWritersTest, GeneralOverTheNetworkWritesTheMetersOwnPassword)
     EXPECT_TRUE(form->SendGeneralSettings());
     EXPECT_EQ(WordsOf(form->PageQueue[0]).value(2), 42);
 
-    // Before the meter's general block was read there is no password to write.
+    // Before the meter's general block was read there is no password to write: the write waits
+    // for it, with no energy question before it.
     Make(0, "3.01", true);
     Choice("EnergyReadingType", 1);
     ScriptedPrompt failing;
-    failing.answer(Answer::Ok);
+    failing.answer(Answer::Ok, TFormDeviceLogic::NotReportedText(TFormDeviceLogic::PasswordWaitedFor(), false));
     EXPECT_FALSE(form->SendGeneralSettings());
     EXPECT_TRUE(form->PageQueue.isEmpty());
-    EXPECT_EQ(failing.captions(), QStringList{QStringLiteral("Error")});  // no energy question before it
+    EXPECT_EQ(failing.captions(), QStringList{QStringLiteral("General Settings")});
 }
 
 TEST_F(DornixVIWritersTest, GeneralTextWithoutANumberQueuesNothing)
