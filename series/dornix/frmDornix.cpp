@@ -180,7 +180,8 @@ bool TFormDornix::ChangePassword(const QString& newPassword)
     bool ok = false;
     const int value = newPassword.toInt(&ok);
     if (!ok || value < 0 || value > 9999 || newPassword.size() > 4) {
-        Prompt().error(tr("'%1' is not a valid password (0000~9999)").arg(newPassword));
+        // The refused entry is a would-be password: it is never echoed.
+        Prompt().error(tr("'%1' is not a valid password (0000~9999)").arg(QString(newPassword.size(), u'*')));
         return false;
     }
     // The rest of the block goes back exactly as the meter the window talks to reported it; until
