@@ -20,6 +20,17 @@ QLineEdit* MakePasswordEntry(QWidget* dialog, const QString& name)
     return edit;
 }
 
+bool OldPasswordMatches(TFormDeviceLogic& form, const QString& command, const QString& entered, UserPrompt::Icon icon)
+{
+    if (!form.MeterPasswordFor(command))
+        return false;
+    if (form.PasswordMatches(entered))
+        return true;
+    Prompt().message(QStringLiteral("Confirm"), ChangePasswordDialog::tr("Old password is incorrect"), icon,
+                     UserPrompt::Buttons::Ok);
+    return false;
+}
+
 ChangePasswordDialog::ChangePasswordDialog(QWidget* parent, const Options& options)
     : QDialog(parent)
     , m_logic(options.Logic)
@@ -62,11 +73,8 @@ void ChangePasswordDialog::ButtonOKClick()
         accept();
         return;
     }
-    if (!form->PasswordMatches(EditOldPassword->text())) {
-        Prompt().message(QStringLiteral("Confirm"), tr("Old password is incorrect"), UserPrompt::Icon::None,
-                         UserPrompt::Buttons::Ok);
+    if (!OldPasswordMatches(*form, windowTitle(), EditOldPassword->text(), UserPrompt::Icon::None))
         return;
-    }
     if (entered != EditRepeatPassword->text()) {
         Prompt().message(QStringLiteral("Confirm"), tr("The new password entered twice is inconsistent"),
                          UserPrompt::Icon::None, UserPrompt::Buttons::Ok);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/WidgetsFwd.h"
+#include "foundation/UserPrompt.h"
 #include "foundation/WireWord.h"
 
 #include <QDialog>
@@ -12,6 +13,12 @@ class TFormDeviceLogic;
 // One of the three entries of a change-password dialog: four digits at most, never shown in the
 // clear, its range in the tool tip.
 QLineEdit* MakePasswordEntry(QWidget* dialog, const QString& name);
+
+// The old password of a change-password dialog titled command, checked against the meter's: true
+// when it is the one the meter reported. While the meter has not reported its password the dialog
+// waits for it (read where polling runs, the user told, TFormDeviceLogic::MeterPasswordFor); an
+// entry unlike the reported password is told "Old password is incorrect" (with icon).
+bool OldPasswordMatches(TFormDeviceLogic& form, const QString& command, const QString& entered, UserPrompt::Icon icon);
 
 // "Change password" of a general settings page: the old password checked against the meter's,
 // the new one typed twice, then its write. The entries are never shown in the clear. A series

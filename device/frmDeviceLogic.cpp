@@ -975,11 +975,19 @@ bool TFormDeviceLogic::ConfirmDevicePassword()
 {
     if (!Connection || !Connection->IsNetwork)
         return true;
+    // A password accepted for no password the meter reported accepts nothing.
+    if (MeterPassword.isEmpty())
+        PasswordAccepted = false;
     bool result = true;
     if (!PasswordAccepted) {
-        const auto entered =
-            Prompt().password(QStringLiteral("Password"), QStringLiteral("Input device password:"));
+        // While the meter's password is unknown no entry can be judged: nothing is asked.
+        std::optional<QString> entered;
+        if (MeterPasswordFor(PasswordGateCaption()))
+            entered = Prompt().password(PasswordGateCaption(), QStringLiteral("Input device password:"));
         if (!entered) {
+            result = false;
+        } else if (!MeterPasswordFor(PasswordGateCaption())) {
+            // Polling went on while the box was open: the password went with its meter.
             result = false;
         } else if (!PasswordMatches(*entered)) {
             ShowWrongPassword();
@@ -997,6 +1005,23 @@ bool TFormDeviceLogic::PasswordMatches(const QString& entered) const
 {
     // An unread password matches nothing, not even an empty entry.
     return !MeterPassword.isEmpty() && entered == MeterPassword;
+}
+
+QString TFormDeviceLogic::MeterPasswordRead() const { return {}; }
+
+QString TFormDeviceLogic::PasswordWaitedFor() { return QStringLiteral("password"); }
+
+std::optional<QString> TFormDeviceLogic::MeterPasswordFor(const QString& command)
+{
+    if (!MeterPassword.isEmpty())
+        return MeterPassword;
+    const QString read = MeterPasswordRead();
+    if (read.isEmpty())
+        Prompt().message(command, NotReportedText(PasswordWaitedFor(), false), UserPrompt::Icon::Information,
+                         UserPrompt::Buttons::Ok);
+    else
+        TellNotReported(command, read, PasswordWaitedFor());
+    return std::nullopt;
 }
 
 void TFormDeviceLogic::ShowWrongPassword()

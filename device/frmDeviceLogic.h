@@ -291,10 +291,24 @@ public:
     // status instead of a box for every refused write.
     bool ReadingRefused(const QString& reading) const { return m_refusedReadings.contains(reading); }
 
-    // The write gate every page passes before it queues a write or a command.
+    // The write gate every page passes before it queues a write or a command. Over a network it
+    // asks for the meter's password once the meter reported it; before, it asks nothing, reads the
+    // password and says the command waits for it (MeterPasswordFor), and the command does not go.
     bool ConfirmDevicePassword();
     // The gate's rule, also for the old password of a change-password dialog.
     bool PasswordMatches(const QString& entered) const;
+    // The series' read whose reply it decodes MeterPassword from (none in the base).
+    virtual QString MeterPasswordRead() const;
+    // The meter's password for a command that checks an entry against it or writes it back (the
+    // write gate, Change Password, a general write over the network): when the meter has not
+    // reported it (never read, or gone with another meter) it is read now where polling runs
+    // (MeterPasswordRead) and the user is told, under the command's caption, that the command
+    // waits for the meter's password; none then, and the command does not go.
+    std::optional<QString> MeterPasswordFor(const QString& command);
+    // What MeterPasswordFor says the command waits for ("password", NotReportedText).
+    static QString PasswordWaitedFor();
+    // The caption the write gate asks and tells under.
+    static QString PasswordGateCaption() { return QStringLiteral("Password"); }
 
     // Caption: Description " (" [connection ","] address ")" then the logging and unsupported
     // markers, then whatever followed the markers in the old caption.

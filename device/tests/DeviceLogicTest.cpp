@@ -866,6 +866,13 @@ TEST(DeviceLogicCaption, PendingRefreshIsAppliedAfterTheQuery)
     EXPECT_FALSE(device.CaptionRefreshPending);
 }
 
+// A logic form whose meter reports its password in the reply to PasswordRead.
+class PasswordReadingLogic : public RotatingLogic {
+public:
+    static inline const QString PasswordRead = QStringLiteral("01,03,01,00,00,01");
+    QString MeterPasswordRead() const override { return PasswordRead; }
+};
+
 class DeviceLogicPassword : public ::testing::Test {
 protected:
     DeviceLogicPassword()
@@ -891,7 +898,7 @@ protected:
     FakeShell shell;
     ScriptedPrompt prompt;
     TFormPModbus connection;
-    RotatingLogic device;
+    PasswordReadingLogic device;
     const QString wrong = "Password is wrong. Can't send the parameters to the device!";
 };
 
@@ -936,15 +943,54 @@ TEST_F(DeviceLogicPassword, CancelRefusesWithoutAMessage)
     EXPECT_EQ(prompt.records().size(), 1);
 }
 
-TEST_F(DeviceLogicPassword, UnreadMeterPasswordMatchesNoEntry)
+// While the meter has not reported its password (never read, or gone with another meter) the gate
+// asks nothing: it reads the password where polling runs, once however often it is asked, and says
+// the command waits for it; nothing goes. Once reported, it asks, and only an entry unlike the
+// meter's is wrong. A password that goes while the box is open is waited for again, never called
+// wrong; without polling the user is told to connect and nothing is queued.
+TEST_F(DeviceLogicPassword, AnUnreportedPasswordIsReadAndWaitedForNeverCalledWrong)
 {
     shell.passwordAlways = false;
+    const QString waiting = TFormDeviceLogic::NotReportedText(TFormDeviceLogic::PasswordWaitedFor(), true);
+    connection.Started = true;
     device.MeterPassword.clear();
-    prompt.answerPassword(QString()).answer(UserPrompt::Answer::Ok, wrong);
+    device.PasswordAccepted = true;  // accepted for no reported password: accepts nothing
+    prompt.answer(UserPrompt::Answer::Ok, waiting).answer(UserPrompt::Answer::Ok, waiting);
+    EXPECT_FALSE(device.ConfirmDevicePassword());
+    EXPECT_FALSE(device.ConfirmDevicePassword());
+    expectPasswordAsked(0);
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
+    EXPECT_EQ(prompt.captions(), QStringList({"Password", "Password"}));
+    EXPECT_EQ(device.PageQueue, QStringList{PasswordReadingLogic::PasswordRead}) << "read once";
+    EXPECT_FALSE(device.PasswordAccepted);
+    EXPECT_FALSE(device.PasswordMatches(QString())) << "an unread password matches nothing";
+
+    // Reported: asked, judged against it.
+    device.MeterPassword = "0427";
     prompt.answerPassword("0000").answer(UserPrompt::Answer::Ok, wrong);
     EXPECT_FALSE(device.ConfirmDevicePassword());
+    prompt.answerPassword("0427");
+    EXPECT_TRUE(device.ConfirmDevicePassword());
+    expectPasswordAsked(2);
+
+    // The password goes with its meter while the box is open: waited for, not wrong.
+    device.PasswordAccepted = false;
+    device.PageQueue.clear();
+    prompt.answerPassword("0427").whileOpen([this] { device.ForgetMeterReports(); });
+    prompt.answer(UserPrompt::Answer::Ok, waiting);
     EXPECT_FALSE(device.ConfirmDevicePassword());
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
+    EXPECT_FALSE(prompt.records().last().text.contains("wrong"));
+    EXPECT_EQ(device.PageQueue, QStringList{PasswordReadingLogic::PasswordRead});
     EXPECT_FALSE(device.PasswordAccepted);
+
+    // Not polling: nothing can be read now.
+    connection.Started = false;
+    device.PageQueue.clear();
+    prompt.answer(UserPrompt::Answer::Ok, TFormDeviceLogic::NotReportedText(TFormDeviceLogic::PasswordWaitedFor(), false));
+    EXPECT_FALSE(device.ConfirmDevicePassword());
+    EXPECT_TRUE(device.PageQueue.isEmpty());
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
 }
 
 TEST(DeviceLogicFrame, RepliesReachTheFrameOnlyWhileOneExists)

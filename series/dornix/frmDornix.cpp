@@ -180,17 +180,19 @@ bool TFormDornix::ChangePassword(const QString& newPassword)
     bool ok = false;
     const int value = newPassword.toInt(&ok);
     if (!ok || value < 0 || value > 9999 || newPassword.size() > 4) {
-        Prompt().error(tr("'%1' is not a valid password (0000~9999)").arg(newPassword));
+        // The refused entry is a would-be password: it is never echoed.
+        Prompt().error(tr("'%1' is not a valid password (0000~9999)").arg(QString(newPassword.size(), u'*')));
         return false;
     }
-    if (LastGeneralBlock.size() != 19) {
-        Prompt().error(tr("The device settings have not been read yet."));
+    // The rest of the block goes back exactly as the meter the window talks to reported it; until
+    // it did, the block is read and the change waits for it.
+    const std::optional<QList<uint16_t>> general = form->ReportedWordsFor(
+        tr("Change Password"), DornixBlocks::General.start, DornixBlocks::General.count, tr("general settings"));
+    if (!general)
         return false;
-    }
-    // The rest of the block goes back exactly as the meter reported it.
     QList<WireWord> words{EntryCheck::Unsigned16(value, newPassword, tr("Password"))};
     for (int i = 1; i < 19; ++i)
-        words << WireWord::Bits(LastGeneralBlock[i]);
+        words << WireWord::Bits((*general)[i]);
     const QString request = QStringLiteral("01,10,01,00,00,13,26") + WordsToQueryBytes(words);
     form->PageQueue << request << DornixBlocks::General.Read();
     m_passwordRequest = request;

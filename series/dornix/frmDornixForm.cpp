@@ -187,10 +187,16 @@ void TFormDornixForm::DecodeGeneralSettings(const QList<uint16_t>& values)
         Password.clear();
 }
 
+QString TFormDornixForm::MeterPasswordRead() const { return B::General.Read(); }
+
 // --- settings -----------------------------------------------------------------------------------
 
 bool TFormDornixForm::SendGeneralSettings(bool* addressRefused)
 {
+    // Over the network the meter's own password is written back: until it reported it, it is read
+    // and the write waits for it.
+    if (IsNetworkConnection() && !MeterPasswordFor(QStringLiteral("General Settings")))
+        return false;
     const DornixWrite write =
         BuildGeneralSettingsWrite(*this, IsNetworkConnection() ? MeterPassword : Password, ModelIndex == 1, MeterPassword);
     if (addressRefused)

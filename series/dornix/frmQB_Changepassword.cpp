@@ -1,6 +1,7 @@
 #include "series/dornix/frmQB_Changepassword.h"
 
 #include "foundation/UserPrompt.h"
+#include "device/ChangePasswordDialog.h"
 #include "series/dornix/frmDornix.h"
 #include "series/dornix/frmDornixForm.h"
 
@@ -40,11 +41,8 @@ void TFormQBChangePassword::ButtonOKClick()
         return;
     }
     // A refusal leaves the dialog open with the entries kept.
-    if (!form->PasswordMatches(EditOldPassword->text())) {
-        Prompt().message(QStringLiteral("Confirm"), tr("Old password is incorrect"), UserPrompt::Icon::Warning,
-                         UserPrompt::Buttons::Ok);
+    if (!OldPasswordMatches(*form, windowTitle(), EditOldPassword->text(), UserPrompt::Icon::Warning))
         return;
-    }
     if (EditNewPassword->text() != EditRepeatPassword->text()) {
         Prompt().message(QStringLiteral("Confirm"), tr("The new password entered twice is inconsistent"),
                          UserPrompt::Icon::Warning, UserPrompt::Buttons::Ok);

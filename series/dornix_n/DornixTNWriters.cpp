@@ -565,6 +565,10 @@ QList<DornixTNBlock> DornixTNSettingsBlocks()
 
 void TFormDornixTNForm::SendGeneralSettings()
 {
+    // Over the network the meter's own password is written back: until it reported it, it is read
+    // and the write waits for it.
+    if (IsNetworkConnection() && !MeterPasswordFor(tr("General Settings")))
+        return;
     qint32 address = 0;
     if (!AddressAccepted(*this, Settings, address))
         return;
@@ -606,6 +610,8 @@ void TFormDornixTNForm::SendGeneralSettings()
 
 void TFormDornixTNForm::SendGeneralSettingsShort()
 {
+    if (IsNetworkConnection() && !MeterPasswordFor(tr("General Settings")))
+        return;
     qint32 address = 0;
     if (!AddressAccepted(*this, Settings, address))
         return;
@@ -641,4 +647,10 @@ void TFormDornixTNForm::SendIOSettings()
     // The meter pauses after the write at 0x03CD as after an address change; the device keeps
     // the address it is reached at.
     PendingAddress = DeviceAddress;
+}
+
+QString TFormDornixTNForm::MeterPasswordRead() const
+{
+    const int oldLayout = OldGeneralCount(*this);
+    return oldLayout == 0 ? ReadRequest(GeneralBlock, GeneralBlockCount) : ReadRequest(0x0100, uint16_t(oldLayout));
 }

@@ -90,6 +90,9 @@ public:
     void BuildPollRequest(QString& request) override;
     void F02Response(uint16_t startAddr, const QList<bool>& values) override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
+    // The general block of the firmware (0x1000, or 0x0100 in its layout): its first word is the
+    // meter's password.
+    QString MeterPasswordRead() const override;
     void F10Response(uint16_t startAddr, uint16_t count) override;
     // The addresses the meter reported go with the meter (ForgetMeterReports).
     void ForgetSeriesReports() override;

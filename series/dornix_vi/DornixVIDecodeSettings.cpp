@@ -508,3 +508,5 @@ QList<DornixVIBlock> DornixVISettingsBlocks()
         {0x0400, 20, DecodeBACnetModule},
     };
 }
+
+QString TFormDornixVIForm::MeterPasswordRead() const { return ReadRequest(GeneralBlock, GeneralBlockCount); }

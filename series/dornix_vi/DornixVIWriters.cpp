@@ -94,11 +94,10 @@ bool TFormDornixVIForm::SendGeneralSettings()
 {
     const DornixVISettings& s = Settings;
     const bool from301 = FirmwareFrom("3.01");
-    // Over the network the meter's own password is written back: without it nothing can be sent.
-    if (IsNetworkConnection() && MeterPassword.isEmpty()) {
-        Prompt().error(tr("The device settings have not been read yet."));
+    // Over the network the meter's own password is written back: until it reported it, it is
+    // read and the write waits for it.
+    if (IsNetworkConnection() && !MeterPasswordFor(tr("General Settings")))
         return false;
-    }
     // Whether the energies are reset is decided by the type the meter it talks to holds.
     const std::optional<int> meterEnergyType = ReportedEnergyReadingTypeFor(tr("General Settings"));
     if (!meterEnergyType)

@@ -114,6 +114,8 @@ public:
     void PollingStopped() override;
     void F02Response(uint16_t startAddr, const QList<bool>& values) override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
+    // The general block: its first word is the meter's password.
+    QString MeterPasswordRead() const override;
     void F10Response(uint16_t startAddr, uint16_t count) override;
     // The addresses the meter reported and the newest records of its event and waveform logs go
     // with the meter (ForgetMeterReports).

@@ -296,6 +296,8 @@ void TFormDornixZForm::DecodeGeneralBlock(const QList<uint16_t>& words)
     MeterPassword = QStringLiteral("%1").arg(words[0], 4, 10, QLatin1Char('0'));
 }
 
+QString TFormDornixZForm::MeterPasswordRead() const { return GeneralSettingsRead; }
+
 void TFormDornixZForm::AfterResponse()
 {
     TFormDeviceLogic::AfterResponse();
@@ -331,6 +333,10 @@ void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group, const DornixZForm
     int address = 0;
     QString passwordText;
     if (group == ZSettingsGroup::General) {
+        // Over the network the meter's own password is written back: until it reported it, it is read
+        // and the write waits for it.
+        if (IsNetworkConnection() && !MeterPasswordFor(QStringLiteral("General Settings")))
+            return;
         const QString text = Settings.Text(QStringLiteral("Address"));
         bool ok = false;
         address = text.trimmed().toInt(&ok, 10);

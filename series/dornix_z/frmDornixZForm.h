@@ -57,6 +57,8 @@ public:
     bool PollingStarted() override;
     void PollingStopped() override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
+    // The general block: its first word is the meter's password.
+    QString MeterPasswordRead() const override;
     QString AddressedRequest(const QString& request, TRequestSource source) override;
     void AfterResponse() override;
     void SendAllSettings() override;

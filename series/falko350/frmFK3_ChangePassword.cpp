@@ -36,8 +36,10 @@ void TFormFK3_Changepassword::ButtonOKClick()
     auto tell = [](const QString& text) {
         Prompt().message(QStringLiteral("Confirm"), text, UserPrompt::Icon::Warning, UserPrompt::Buttons::Ok);
     };
-    // A password never read from the meter matches no entry, not even an empty one.
-    if (!m_form || m_form->MeterPassword.isEmpty() || EditOldPassword->text() != m_form->MeterPassword) {
+    // While the meter's password is unknown the dialog stays open for it; a wrong one closes it.
+    if (m_form && !m_form->MeterPasswordFor(windowTitle()))
+        return;
+    if (!m_form || !m_form->PasswordMatches(EditOldPassword->text())) {
         tell(tr("Old password is incorrect"));
     } else if (EditNewPassword->text() != EditRepeatPassword->text()) {
         tell(tr("The new password entered twice is inconsistent"));

@@ -289,6 +289,11 @@ void TFormFalko350Form::DecodeLogBlock(uint16_t startAddr, const QList<uint16_t>
     }
 }
 
+QString TFormFalko350Form::MeterPasswordRead() const
+{
+    return ReadRequest(Falko350Blocks::General, ModelIndex != 0 ? Falko350Blocks::General380Count : Falko350Blocks::General360Count);
+}
+
 // --- settings -----------------------------------------------------------------------------------
 
 bool TFormFalko350Form::QueueWrite(const Falko350Write& write, bool* addressRefused)
@@ -303,11 +308,17 @@ bool TFormFalko350Form::QueueWrite(const Falko350Write& write, bool* addressRefu
 
 bool TFormFalko350Form::SendGeneralSettings360()
 {
+    // Over the network the meter's own password is written back: until it reported it, it is read
+    // and the write waits for it.
+    if (IsNetworkConnection() && !MeterPasswordFor(QStringLiteral("General Settings")))
+        return false;
     return QueueWrite(BuildGeneralSettings360Write(*this, IsNetworkConnection() ? MeterPassword : Password, MeterPassword));
 }
 
 bool TFormFalko350Form::SendGeneralSettings380(bool* addressRefused)
 {
+    if (IsNetworkConnection() && !MeterPasswordFor(QStringLiteral("General Settings")))
+        return false;
     return QueueWrite(
         BuildGeneralSettings380Write(*this, IsNetworkConnection() ? MeterPassword : Password, FirmwareVersion,
                                      MeterPassword),

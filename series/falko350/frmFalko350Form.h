@@ -42,6 +42,8 @@ public:
     void BuildPollRequest(QString& request) override;
     QStringList PageReads(int page) const override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
+    // The general block: its first word is the meter's password.
+    QString MeterPasswordRead() const override;
     bool ImportSettings(const QString& fileName) override;
     void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
     void SendAllSettings() override;

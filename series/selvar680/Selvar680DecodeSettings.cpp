@@ -359,3 +359,5 @@ QString Selvar680RegisterText(const QList<uint16_t>& words, qsizetype first, qsi
     }
     return text;
 }
+
+QString TFormSelvar680Form::MeterPasswordRead() const { return ReadRequest(0x0800, 15); }

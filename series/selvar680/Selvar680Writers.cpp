@@ -418,6 +418,10 @@ void OfferModuleRestart(Form& form)
 
 bool Form::SendGeneralSettings()
 {
+    // Over the network the meter's own password is written back: until it reported it, it is read
+    // and the write waits for it.
+    if (IsNetworkConnection() && !MeterPasswordFor(QStringLiteral("General Settings")))
+        return false;
     int address = 0;
     try {
         address = Selvar680GeneralAddress(Settings);

@@ -114,6 +114,8 @@ public:
     // --- identification and reading blocks (Selvar680DecodeReadings.cpp) ---
     void F02Response(uint16_t startAddr, const QList<bool>& values) override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
+    // The general block (0x0800): its word 0x0805 is the meter's password.
+    QString MeterPasswordRead() const override;
     // The decoding of one function-03 block by Selvar680Blocks(); the UI frame is not involved.
     void DecodeRegisters(uint16_t startAddr, const QList<uint16_t>& words);
     // The identity block F000 x27.

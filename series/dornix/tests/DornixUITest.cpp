@@ -384,7 +384,7 @@ TEST_F(DornixFrame, PasswordDialogChecksEntries)
     } rows[] = {
         {"42", "1234", "1234", "Old password is incorrect"},
         {"0042", "1234", "1235", "The new password entered twice is inconsistent"},
-        {"0042", "12a4", "12a4", "'12a4' is not a valid password (0000~9999)"},
+        {"0042", "12a4", "12a4", "'****' is not a valid password (0000~9999)"},  // never echoed
         {"0042", "1234", "1234", nullptr},
     };
     for (const Row& row : rows) {

@@ -338,6 +338,15 @@ TEST_F(DornixVIGeneralSettingsPageTest, NetworkShowsChangePasswordInsteadOfThePa
     }
 }
 
+// "*": the meter's password not reported yet, which the dialog waits for.
+QString TextOf(const char* message, const TFormDeviceLogic& form)
+{
+    if (QLatin1String(message) != QLatin1String("*"))
+        return QLatin1String(message);
+    return TFormDeviceLogic::NotReportedText(TFormDeviceLogic::PasswordWaitedFor(),
+                                             form.Connection && form.Connection->IsPolling());
+}
+
 TEST_F(DornixVIGeneralSettingsPageTest, ChangePasswordChecksTheOldOneAndQueuesTheNew)
 {
     const struct {
@@ -349,8 +358,8 @@ TEST_F(DornixVIGeneralSettingsPageTest, ChangePasswordChecksTheOldOneAndQueuesTh
         QStringList queued;
     } rows[] = {
         {"0007", "7", "1234", "1234", "Old password is incorrect", {}},
-        // The general block not read yet: its password matches nothing, not even an empty entry.
-        {"", "", "1234", "1234", "Old password is incorrect", {}},
+        // The general block not read yet: no entry is judged, the block is read.
+        {"", "", "1234", "1234", "*", {"01,03,10,00,00,1D"}},
         {"0007", "0007", "1234", "1235", "The new password entered twice is inconsistent", {}},
         {"0007", "0007", "12a", "12a", "'***' is not a valid integer value", {}},
         {"0007", "0007", "-1", "-1", "'**' is not a valid integer value", {}},
@@ -376,12 +385,14 @@ TEST_F(DornixVIGeneralSettingsPageTest, ChangePasswordChecksTheOldOneAndQueuesTh
         dialog.EditNewPassword->setText(QLatin1String(row.newEntry));
         dialog.EditRepeatPassword->setText(QLatin1String(row.repeat));
         if (*row.message)
-            prompt.answer(Answer::Ok, QLatin1String(row.message));
+            prompt.answer(Answer::Ok, TextOf(row.message, *form));
         dialog.ButtonOK->click();
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
         // A refusal keeps the dialog open with the entries as typed.
         EXPECT_EQ(dialog.result(), *row.message ? QDialog::Rejected : QDialog::Accepted);
         EXPECT_EQ(dialog.EditNewPassword->text(), QLatin1String(row.newEntry));
-        EXPECT_EQ(form->PageQueue, row.queued);
+        const bool waits = *row.message == '*';
+        EXPECT_EQ(form->PageQueue, waits && !form->Connection->IsPolling() ? QStringList() : row.queued);
         EXPECT_EQ(form->PasswordAccepted, bool(*row.message));
         EXPECT_EQ(form->PendingAddress, *row.message ? 77 : 12);
     }

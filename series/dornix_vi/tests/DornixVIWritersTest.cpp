@@ -486,14 +486,15 @@ TEST_F(DornixVIWritersTest, GeneralOverTheNetworkWritesTheMetersOwnPassword)
     EXPECT_TRUE(form->SendGeneralSettings());
     EXPECT_EQ(WordsOf(form->PageQueue[0]).value(2), 42);
 
-    // Before the meter's general block was read there is no password to write.
+    // Before the meter's general block was read there is no password to write: the write waits
+    // for it, with no energy question before it.
     Make(0, "3.01", true);
     Choice("EnergyReadingType", 1);
     ScriptedPrompt failing;
-    failing.answer(Answer::Ok);
+    failing.answer(Answer::Ok, TFormDeviceLogic::NotReportedText(TFormDeviceLogic::PasswordWaitedFor(), false));
     EXPECT_FALSE(form->SendGeneralSettings());
     EXPECT_TRUE(form->PageQueue.isEmpty());
-    EXPECT_EQ(failing.captions(), QStringList{QStringLiteral("Error")});  // no energy question before it
+    EXPECT_EQ(failing.captions(), QStringList{QStringLiteral("General Settings")});
 }
 
 TEST_F(DornixVIWritersTest, GeneralTextWithoutANumberQueuesNothing)
@@ -954,16 +955,23 @@ TEST_F(DornixVIWritersTest, EveryEntrySendsItsRegisterTypeOrIsRefusedNamingIt)
     }
 }
 
-// Over the network the general write sends the meter's own password: before the general block
-// was read there is none, and nothing is sent.
+// Over the network the general write sends the meter's own password: before the meter reported
+// it the general block is read, the user told that the write waits for the password, and nothing
+// is written.
 TEST_F(DornixVIWritersTest, GeneralOverTheNetworkBeforeTheSettingsWereRead)
 {
     Make(0, "3.01", true);
     form->MeterPassword.clear();
     ScriptedPrompt prompt;
-    prompt.answer(Answer::Ok, QStringLiteral("The device settings have not been read yet."));
-    EXPECT_FALSE(form->SendGeneralSettings());
-    EXPECT_TRUE(form->PageQueue.isEmpty());
+    for (bool polling : {false, true}) {
+        SCOPED_TRACE(polling ? "polling" : "not polling");
+        connection->Started = polling;
+        prompt.answer(Answer::Ok, TFormDeviceLogic::NotReportedText(TFormDeviceLogic::PasswordWaitedFor(), polling));
+        EXPECT_FALSE(form->SendGeneralSettings());
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
+        EXPECT_EQ(prompt.records().last().caption, QStringLiteral("General Settings"));
+        EXPECT_EQ(form->PageQueue, polling ? QStringList{QStringLiteral("01,03,10,00,00,1D")} : QStringList());
+    }
 }
 
 // --- all groups ----------------------------------------------------------------------------------

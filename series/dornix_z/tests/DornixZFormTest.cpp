@@ -440,11 +440,16 @@ TEST_F(DornixZFormTest, TheWriteGateAsksOnlyOnANetworkConnection)
     EXPECT_TRUE(form->ConfirmDevicePassword());
 }
 
-TEST_F(DornixZFormTest, BeforeThePasswordIsReadNoEntryOpensTheGate)
+// Before the meter reported its password the gate asks for none: it reads the general block and
+// says it waits for the password; nothing opens it.
+TEST_F(DornixZFormTest, BeforeThePasswordIsReadTheGateReadsItAndWaits)
 {
     Make(4, true);
-    prompt.answerPassword(QString()).answer(Answer::Ok);
+    form->PageQueue.clear();
+    prompt.answer(Answer::Ok, TFormDeviceLogic::NotReportedText(TFormDeviceLogic::PasswordWaitedFor(), true));
     EXPECT_FALSE(form->ConfirmDevicePassword());
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
+    EXPECT_EQ(form->PageQueue, QStringList{TFormDornixZForm::GeneralSettingsRead});
 }
 
 // --- registration -----------------------------------------------------------------------------

@@ -203,15 +203,19 @@ TEST_F(DornixZSettingsPagesTest, ThePasswordChangesThroughTheDialogOnANetworkOnl
         EXPECT_TRUE(form->PageQueue.isEmpty());
     }
 
-    // The general block not read yet: its password matches nothing, not even an empty entry.
+    // The general block not read yet: no entry is judged; the block is read and the dialog,
+    // still open, says it waits for the meter's password.
     {
         form->MeterPassword.clear();
         TFormQZChangePassword unread(form.get(), page);
         unread.EditNewPassword->setText("1234");
         unread.EditRepeatPassword->setText("1234");
-        prompt.answer(Answer::Ok, QStringLiteral("Old password is incorrect"));
+        prompt.answer(Answer::Ok, TFormDeviceLogic::NotReportedText(TFormDeviceLogic::PasswordWaitedFor(), true));
         unread.ButtonOKClick();
-        EXPECT_TRUE(form->PageQueue.isEmpty());
+        EXPECT_EQ(prompt.records().last().caption, unread.windowTitle());
+        EXPECT_EQ(unread.result(), QDialog::Rejected) << "the dialog waits open";
+        EXPECT_EQ(form->PageQueue, QStringList{TFormDornixZForm::GeneralSettingsRead});
+        form->PageQueue.clear();
         form->MeterPassword = QStringLiteral("0042");
     }
 

@@ -580,11 +580,17 @@ TEST_F(DornixZSettingsTest, TheGeneralWriteChecksTheAddressAndUsesTheMetersPassw
         EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Prompt"));
     }
 
-    // Before the meter's password was read a network write has no password to send.
+    // Before the meter's password was read a network write has no password to send: it reads the
+    // general block and says it waits for the password.
     Make(4, true);
     form->Settings.SetText("Address", "9");
-    EXPECT_THROW(form->SendGeneralSettings(), ConversionError);
-    EXPECT_TRUE(form->PageQueue.isEmpty());
+    form->PageQueue.clear();
+    const bool polling = form->Connection->IsPolling();
+    prompt.answer(Answer::Ok, TFormDeviceLogic::NotReportedText(TFormDeviceLogic::PasswordWaitedFor(), polling));
+    EXPECT_NO_THROW(form->SendGeneralSettings());
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
+    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("General Settings"));
+    EXPECT_EQ(form->PageQueue, polling ? QStringList{TFormDornixZForm::GeneralSettingsRead} : QStringList());
 }
 
 TEST_F(DornixZSettingsTest, SendAllSettingsQueuesTheModelsGroupsAndShowsTheGroupThatFails)

@@ -184,6 +184,15 @@ TEST_F(Falko350SettingsPageTest, SettingsBlocksRefreshThePageInView)
     EXPECT_EQ(page->Control<QLineEdit>("EditLightTime")->text(), QStringLiteral("4"));
 }
 
+// "*": the meter's password not reported yet, which the dialog waits for.
+QString TextOf(const char* message, const TFormDeviceLogic& form)
+{
+    if (QLatin1String(message) != QLatin1String("*"))
+        return QLatin1String(message);
+    return TFormDeviceLogic::NotReportedText(TFormDeviceLogic::PasswordWaitedFor(),
+                                             form.Connection && form.Connection->IsPolling());
+}
+
 TEST_F(Falko350SettingsPageTest, ChangePasswordChecksTheOldOneAndQueuesTheNew)
 {
     const struct {
@@ -196,7 +205,8 @@ TEST_F(Falko350SettingsPageTest, ChangePasswordChecksTheOldOneAndQueuesTheNew)
         QStringList queued;
     } rows[] = {
         {1, "0007", "7", "1234", "1234", "Old password is incorrect", {}},
-        {1, "", "", "1234", "1234", "Old password is incorrect", {}},
+        // Not reported yet: no entry is judged, the block is read and the dialog waits open.
+        {1, "", "", "1234", "1234", "*", {"01,03,01,00,00,22"}},
         {1, "0007", "0007", "1234", "1235", "The new password entered twice is inconsistent", {}},
         {1, "0007", "0007", "12a", "12a", "'***' is not a valid integer value", {}},
         {1, "0007", "0007", "1234", "1234", "", {"01,10,01,00,00,01,02,04,D2", "01,03,01,00,00,22"}},
@@ -212,11 +222,14 @@ TEST_F(Falko350SettingsPageTest, ChangePasswordChecksTheOldOneAndQueuesTheNew)
         dialog.EditOldPassword->setText(QLatin1String(row.oldEntry));
         dialog.EditNewPassword->setText(QLatin1String(row.newEntry));
         dialog.EditRepeatPassword->setText(QLatin1String(row.repeat));
+        form->PageQueue.clear();
         if (*row.message)
-            prompt.answer(UserPrompt::Answer::Ok, QLatin1String(row.message));
+            prompt.answer(UserPrompt::Answer::Ok, TextOf(row.message, *form));
         dialog.ButtonOKClick();
-        EXPECT_EQ(dialog.result(), QDialog::Accepted) << "the dialog closes in every case";
-        EXPECT_EQ(form->PageQueue, row.queued);
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
+        const bool waits = *row.message == '*';
+        EXPECT_EQ(dialog.result(), waits ? QDialog::Rejected : QDialog::Accepted) << "it closes unless it waits";
+        EXPECT_EQ(form->PageQueue, waits && !form->Connection->IsPolling() ? QStringList() : row.queued);
         EXPECT_EQ(form->PasswordAccepted, !*row.message ? false : true);
         EXPECT_EQ(form->PendingAddress, !*row.message ? form->DeviceAddress : 77);
     }

@@ -168,10 +168,20 @@ TEST_F(Selvar680MeterInfoPageTest, NetworkWriteGateRefusesWithoutThePassword)
     Make(1, true, true);
     auto* page = Show<TFrameSv680_MeterInfo>(F::PageDeviceInfo);
     ASSERT_NE(page, nullptr);
+    // The meter's password known: a cancelled entry sends nothing.
+    form->MeterPassword = QStringLiteral("0042");
     form->PageQueue.clear();
     prompt.answerPassword(std::nullopt);
     page->ButtonClearRunTimeClick();
     EXPECT_TRUE(form->PageQueue.isEmpty());
+    // Not known: nothing is asked nor sent, the general block is read.
+    form->MeterPassword.clear();
+    const bool polling = form->Connection->IsPolling();
+    prompt.answer(UserPrompt::Answer::Ok,
+                  TFormDeviceLogic::NotReportedText(TFormDeviceLogic::PasswordWaitedFor(), polling));
+    page->ButtonClearRunTimeClick();
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
+    EXPECT_EQ(form->PageQueue, polling ? QStringList{QStringLiteral("01,03,08,00,00,0F")} : QStringList());
 }
 
 } // namespace

@@ -183,6 +183,15 @@ TEST_F(Selvar680SettingsPagesTest, GeneralPageControlsByFirmwareAndConnection)
     }
 }
 
+// "*": the meter's password not reported yet, which the dialog waits for.
+QString TextOf(const char* message, const TFormDeviceLogic& form)
+{
+    if (QLatin1String(message) != QLatin1String("*"))
+        return QLatin1String(message);
+    return TFormDeviceLogic::NotReportedText(TFormDeviceLogic::PasswordWaitedFor(),
+                                             form.Connection && form.Connection->IsPolling());
+}
+
 TEST_F(Selvar680SettingsPagesTest, PasswordDialogChecksBeforeItWrites)
 {
     const struct {
@@ -192,7 +201,7 @@ TEST_F(Selvar680SettingsPagesTest, PasswordDialogChecksBeforeItWrites)
         const char* repeated;
         const char* message;  // "" for the write
     } cases[] = {
-        {"", "", "1234", "1234", "Old password is incorrect"},
+        {"", "", "1234", "1234", "*"},  // not reported yet: read, waited for
         {"0042", "42", "1234", "1234", "Old password is incorrect"},
         {"0042", "0042", "1234", "1235", "The new password entered twice is inconsistent"},
         {"0042", "0042", "12a4", "12a4", "'****' is not a valid integer value"},
@@ -208,12 +217,19 @@ TEST_F(Selvar680SettingsPagesTest, PasswordDialogChecksBeforeItWrites)
         dialog.EditOldPassword->setText(QLatin1String(c.old));
         dialog.EditNewPassword->setText(QLatin1String(c.entered));
         dialog.EditRepeatPassword->setText(QLatin1String(c.repeated));
+        form->PageQueue.clear();
         if (*c.message)
-            prompt.answer(A::Ok, QLatin1String(c.message));
+            prompt.answer(A::Ok, TextOf(c.message, *form));
         dialog.ButtonOK->click();
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
         // A refusal keeps the dialog open with the entries as typed.
         EXPECT_EQ(dialog.result(), *c.message ? QDialog::Rejected : QDialog::Accepted);
         EXPECT_EQ(dialog.EditOldPassword->text(), QLatin1String(c.old));
+        if (*c.message == '*') {
+            const bool polling = form->Connection && form->Connection->IsPolling();
+            EXPECT_EQ(form->PageQueue, polling ? QStringList{"01,03,08,00,00,0F"} : QStringList());
+            continue;
+        }
         if (*c.message) {
             EXPECT_TRUE(form->PageQueue.isEmpty()) << c.message;
             EXPECT_TRUE(form->PasswordAccepted);

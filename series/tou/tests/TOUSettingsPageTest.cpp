@@ -342,6 +342,7 @@ TEST_F(VITOUPageTest, RestoreToDefaultsWritesTheParametersOfThePageAndReadsEvery
 TEST_F(VITOUPageTest, ARefusedPasswordOrANoStoresAndSendsNothing)
 {
     Make(2, "3.50", true, true);
+    form->MeterPassword = QStringLiteral("0042");  // reported: the gate asks for it
     Frame()->ShowPage(TFormDornixVIForm::PageTOUSettings);
     Queue().clear();
     Type("EditTimeZone1", QStringLiteral("01-01 01"));
