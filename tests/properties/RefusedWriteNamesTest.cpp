@@ -1,12 +1,17 @@
 // A write the meter refuses is named after the command that queued it, whatever page is shown when
 // it is taken or refused: over every device type, each settings page's "Update Device" pressed and
-// a readings page opened before its writes go; Send All with a readings page shown. The meter (one
-// register image, all zero) refuses every write with "illegal function".
+// a readings page opened before its writes go; Send All with a readings page shown; every button of
+// every page pressed and a page of the other tree opened. The meter (one register image, all zero)
+// refuses every write with "illegal function".
 
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/properties/SettingsImageWalk.h"
 
+#include "device/PageDialog.h"
+
 #include <QCoreApplication>
+#include <QDialog>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -109,6 +114,87 @@ TEST_P(RefusedWriteNames, EveryRefusalNamesTheCommandThatQueuedItNotThePageShown
 
     EXPECT_GT(pageRefusals, 0) << "no page's write was refused";
     EXPECT_GT(refusals, pageRefusals) << "no write of Send All was refused";
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// Shows the node of a tree's path (the readings tree or the settings tree) and answers what it asks.
+TDevicePage* ShowNode(ImageWindow& window, bool settings, const QString& path)
+{
+    if (settings)
+        return window.Select(path);
+    TFormDeviceUI* frame = window.Frame();
+    QTreeWidgetItem* node = frame ? TFormDeviceUI::FindNodeByPath(frame->TreeViewData, path) : nullptr;
+    if (!node)
+        return nullptr;
+    frame->PageControlIndex->setCurrentWidget(frame->TabSheetDataView);
+    frame->TreeViewData->setCurrentItem(node);
+    window.Run([] {});
+    return window.Frame() ? qobject_cast<TDevicePage*>(window.Frame()->CurrentPage.data()) : nullptr;
+}
+
+QStringList Leaves(QTreeWidget* tree)
+{
+    QStringList paths;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->childCount() == 0)
+            paths << TFormDeviceUI::NodePath(*it);
+    return paths;
+}
+
+// Every button of every page (relays, resets, clears, the clock, password changes, Update Device),
+// pressed with its question answered Yes (an entry, a file or a page's dialog cancelled), then a page
+// of the other tree opened before its writes go: each refusal names the page the button was pressed
+// on ("Clock" for the clock).
+TEST_P(RefusedWriteNames, EveryPageCommandsRefusalNamesItsPage)
+{
+    const smoke::TypeRow& row = GetParam();
+    PropertyPrompt prompt;
+    int pressed = 0;
+    PageDialogRunner = [](QDialog&) { return int(QDialog::Rejected); };
+    const auto runnerEnd = qScopeGuard([] { PageDialogRunner = nullptr; });
+    ImageWindow window(row, row.firmwares[0], RegisterImage(Fill::Zeros, 0, RoundTripRows(row), row.type));
+    ASSERT_NE(window.Frame(), nullptr);
+    window.RefuseWrites = 1;
+    QStringList faults;
+    int refusals = 0;
+    for (bool settings : {false, true}) {
+        const QStringList paths = Leaves(settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData);
+        for (const QString& path : paths) {
+            TDevicePage* page = ShowNode(window, settings, path);
+            const int commands = page ? int(page->findChildren<QPushButton*>().size()) : 0;
+            for (int c = 0; c < commands; ++c) {
+                page = ShowNode(window, settings, path);
+                const QList<QPushButton*> buttons = page ? page->findChildren<QPushButton*>() : QList<QPushButton*>();
+                if (c >= buttons.size())
+                    break;
+                QPushButton* button = buttons[c];
+                if (!button->isVisibleTo(page) || !button->isEnabledTo(page))
+                    continue;
+                const QString label = window.Frame()->LabelSheetPath->text();
+                const QString caption = button->text();
+                prompt.messages.clear();
+                ++pressed;
+                button->click();
+                QCoreApplication::sendPostedEvents();
+                // Another page: the first of the other tree.
+                const QStringList others = Leaves(settings ? window.Frame()->TreeViewData : window.Frame()->TreeViewSettings);
+                if (!others.isEmpty())
+                    ShowNode(window, !settings, others.first());
+                const QString shown = window.Frame() ? window.Frame()->LabelSheetPath->text() : QString();
+                for (const QString& message : prompt.messages) {
+                    if (!IsRefusal(message) || !message.startsWith(QStringLiteral("Confirm: ")))
+                        continue;
+                    ++refusals;
+                    const QString command = NamedCommand(message);
+                    if (command != label && command != QStringLiteral("Clock"))
+                        faults << QStringLiteral("%1 \"%2\", refused while \"%3\" is shown: %4")
+                                      .arg(label, caption, shown, message);
+                }
+            }
+        }
+    }
+    EXPECT_GT(pressed, 0);
+    EXPECT_GT(refusals, 0) << "no command's write was refused";
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
