@@ -1,6 +1,7 @@
 #include "device/ChangePasswordDialog.h"
 
 #include "foundation/UserPrompt.h"
+#include "device/DevicePage.h"
 #include "device/EntryCheck.h"
 #include "device/frmDeviceLogic.h"
 
@@ -88,8 +89,11 @@ void ChangePasswordDialog::ButtonOKClick()
         Prompt().error(tr("'%1' is not a valid integer value").arg(QString(entered.size(), u'*')));
         return;
     }
-    if (m_queueWrite)
+    if (m_queueWrite) {
+        // The write is the page's that opened the dialog, wherever the user goes meanwhile.
+        const TFormDeviceLogic::WritingCommand command(*form, TDevicePage::CommandNameOf(parentWidget()));
         m_queueWrite(EntryCheck::PasswordWord(entered, QString(), QStringLiteral("Password")));
+    }
     // The next write over the network asks for the new password.
     form->PasswordAccepted = false;
     accept();

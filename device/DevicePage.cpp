@@ -10,6 +10,7 @@
 #include "device/PageColumn.h"
 #include "device/SettingsControls.h"
 #include "device/frmDeviceLogic.h"
+#include "device/frmDeviceUI.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 bool TDevicePage::Accepts(uint16_t start, qsizetype count) const
 {
@@ -127,7 +129,12 @@ bool TDevicePage::SendFromControls(const std::function<void()>& send)
     const auto queued = [this] { return m_logic ? WritesQueued(*m_logic) : 0; };
     const qint64 before = queued();
     const std::function<void()> giveBack = m_logic ? m_logic->KeepSettingsModel() : nullptr;
-    send();
+    {
+        std::optional<TFormDeviceLogic::WritingCommand> command;
+        if (m_logic)
+            command.emplace(*m_logic, CommandName());
+        send();
+    }
     if (queued() == before) {
         if (giveBack)
             giveBack();
@@ -379,6 +386,33 @@ void TDevicePage::FormatKeptBlocks()
     m_formattingKept = false;
 }
 
+QString TDevicePage::CommandName() const
+{
+    if (!m_commandName.isEmpty())
+        return m_commandName;
+    const TFormDeviceUI* frame = m_logic ? m_logic->UIFrame : nullptr;
+    return frame && frame->CurrentPage == this && frame->LabelSheetPath ? frame->LabelSheetPath->text() : QString();
+}
+
+QString TDevicePage::CommandNameOf(const QWidget* widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (const auto* page = qobject_cast<const TDevicePage*>(widget))
+            return page->CommandName();
+    return {};
+}
+
+QString TDevicePage::CommandNow() const
+{
+    return m_logic && !m_logic->CurrentCommand().isEmpty() ? m_logic->CurrentCommand() : CommandName();
+}
+
+void TDevicePage::QueueCommand(const QStringList& requests)
+{
+    if (m_logic)
+        m_logic->QueueNamed(CommandNow(), requests);
+}
+
 QString TDevicePage::SendQuestion() { return tr("Are you sure you want to send these parameters to the device?"); }
 
 bool TDevicePage::ConfirmCommand(const QString& question, const QString& caption, UserPrompt::Icon icon,
@@ -400,8 +434,9 @@ void TDevicePage::SetDeviceClock(const TClockChoice& choice, const std::function
 {
     if (!ConfirmCommand(tr("Are you sure you want to set device clock?"), caption, icon))
         return;
-    if (choice.RadioButtonCustomTime->isChecked())
+    if (choice.RadioButtonCustomTime->isChecked()) {
+        const TFormDeviceLogic::WritingCommand command(*m_logic, QStringLiteral("Clock"));
         writeEntered();
-    else
+    } else
         m_logic->QueueUserClockWrite();
 }

@@ -124,6 +124,20 @@ public:
     // a show, a paint or a reply) and shows them as soon as it is in view.
     bool HoldsWaitingValues() const { return m_valuesWaiting; }
 
+    // The name the page's commands and settings writes carry to the meter (QueueNamed): the page's
+    // label when the frame showed it ("Settings > TOU Holiday"), or the frame's label while the
+    // page is shown, empty for a page shown alone.
+    QString CommandName() const;
+    void NameCommands(const QString& name) { m_commandName = name; }
+    // The command name of the page that holds widget (a dialog a page opened), empty for none.
+    static QString CommandNameOf(const QWidget* widget);
+    // The name of what the page queues now: the command that runs (a clock write, a settings
+    // write), else the page's.
+    QString CommandNow() const;
+    // Queues a command of the page (writes and the reads after them) on the page queue, named
+    // CommandNow.
+    void QueueCommand(const QStringList& requests);
+
     // The question every settings write asks.
     static QString SendQuestion();
     // A command: the write gate, then the Yes/No question; true when it may go.
@@ -237,6 +251,7 @@ private:
     mutable bool m_covered = false;
     mutable QElapsedTimer m_coverChecked;
     TFormDeviceLogic* m_logic;
+    QString m_commandName;
     bool m_stretchAboveButtons;
     QLabel* m_unsentNotice = nullptr;
     mutable ChildLookup m_children{this};

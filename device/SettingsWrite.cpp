@@ -53,7 +53,7 @@ bool QueueSettingsWrite(TFormDeviceLogic& device, const SettingsWrite& write)
 
 void QueueWrites(TFormDeviceLogic& device, const QStringList& requests)
 {
-    device.WriteQueue() += requests;
+    device.QueueNamed(device.CurrentCommand(), requests);
     device.setProperty(kWritesQueuedProperty, WritesQueued(device) + requests.size());
 }
 

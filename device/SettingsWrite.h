@@ -18,7 +18,7 @@ struct SettingsWrite {
 };
 
 // A writer queues its requests on the device's page queue (held with it while the meter switches
-// address) through this, so that a page learns whether its write was sent from the count of the
+// address), named after the command that runs (TFormDeviceLogic::WritingCommand), through this, so that a page learns whether its write was sent from the count of the
 // requests writers have queued, not from the queue's length, which polling drains meanwhile (while
 // a box of the write is open, say).
 void QueueWrites(TFormDeviceLogic& device, const QStringList& requests);

@@ -148,6 +148,7 @@ void TFormDeviceLogic::PollingStopped()
     PageQueue.clear();
     LogQueue.clear();
     m_readingMarks.clear();
+    m_writeOwners.clear();
     m_takenReading.clear();
     ClockSyncPending = false;
     m_clockSyncQueued = false;
@@ -188,6 +189,11 @@ void TFormDeviceLogic::QueueReading(const QString& reading, const QStringList& r
         ShowReadFailure(*refused);
     }
     WriteQueue() += queued;
+    // A page's own reading is queued while that page is shown: its writes carry the page's name.
+    NoteOwners(!m_writingCommand.isEmpty() ? m_writingCommand
+               : UIFrame && UIFrame->LabelSheetPath ? UIFrame->LabelSheetPath->text()
+                                                    : QString(),
+               queued);
     auto& marks = m_readingMarks[reading];
     for (const QString& request : queued)
         marks[request]++;
@@ -261,8 +267,56 @@ int TFormDeviceLogic::QueuedReadingRequests(const QString& reading) const
     return count;
 }
 
+void TFormDeviceLogic::QueueNamed(const QString& command, const QStringList& requests)
+{
+    WriteQueue() += requests;
+    NoteOwners(command, requests);
+}
+
+void TFormDeviceLogic::NoteOwners(const QString& command, const QStringList& requests)
+{
+    for (const QString& request : requests)
+        if (IsWriteFunction(functionOf(request)))
+            m_writeOwners[request].append(command);
+}
+
+QString TFormDeviceLogic::TakeOwner(const QString& request)
+{
+    const auto owners = m_writeOwners.find(request);
+    if (owners == m_writeOwners.end())
+        return {};
+    // Copies a caller emptied from the queues without the kit left their names first in line.
+    const qsizetype left = PageQueue.count(request) + m_heldPage.count(request);
+    while (owners->size() > left + 1)
+        owners->removeFirst();
+    const QString owner = owners->takeFirst();
+    if (owners->isEmpty())
+        m_writeOwners.erase(owners);
+    return owner;
+}
+
+TFormDeviceLogic::WritingCommand::WritingCommand(TFormDeviceLogic& logic, const QString& name)
+    : m_logic(&logic)
+    , m_outer(std::exchange(logic.m_writingCommand, name))
+{
+}
+
+TFormDeviceLogic::WritingCommand::~WritingCommand()
+{
+    if (m_logic)
+        m_logic->m_writingCommand = m_outer;
+}
+
+void TFormDeviceLogic::SendingGroup(std::optional<WritingCommand>& command, const QString& path)
+{
+    SettingsPath = path;
+    command.reset();
+    command.emplace(*this, UIFrame ? UIFrame->SettingsPageLabel(path) : QStringLiteral("Settings > ") + path);
+}
+
 void TFormDeviceLogic::UnmarkTaken(const QString& request)
 {
+    m_takenWriteName = TakeOwner(request);
     m_takenReading.clear();
     for (auto reading = m_readingMarks.begin(); reading != m_readingMarks.end(); ++reading) {
         auto mark = reading->find(request);
@@ -529,6 +583,7 @@ void TFormDeviceLogic::GiveUpModuleRequests()
         return true;
     });
     m_takenReading.clear();
+    m_takenWriteName.clear();
     if (given == 0)
         return;
     LostCount += int(given);
@@ -562,6 +617,9 @@ void TFormDeviceLogic::RequeueAtHead(QStringList& queue, bool resetSocket)
         m_clockWriteOwed = m_clockWriteBuilt;
     } else {
         queue.prepend(LastRequest);
+        // A repeated write keeps the name of its command.
+        if (&queue == &PageQueue && IsWriteFunction(functionOf(LastRequest)))
+            m_writeOwners[LastRequest].prepend(m_takenWriteName);
     }
     // A repeated reading request keeps its mark.
     if (&queue == &PageQueue && !m_takenReading.isEmpty())
@@ -755,6 +813,7 @@ void TFormDeviceLogic::ClearTakenRequest(QString& request)
     m_restProbeTaken = false;
     m_identityProbeTaken = false;
     m_takenReading.clear();
+    m_takenWriteName.clear();
     m_writeRefused = false;
     m_clockWriteTaken = false;
     request.clear();
@@ -861,7 +920,6 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
     if (!request.isEmpty())
         request = AddressedRequest(request, RequestSource);
     LastRequest = request;
-    m_takenWriteName = UIFrame && UIFrame->LabelSheetPath ? UIFrame->LabelSheetPath->text() : QString();
     // Nothing to ask gives the null query, which is not sent and so not counted.
     if (!request.isEmpty())
         CountRequest();
@@ -929,8 +987,11 @@ void TFormDeviceLogic::ExceptionReceived(uint8_t functionCode, int exceptionCode
     }
     if (RefusalReported)
         return;
-    const bool programClockWrite = TakenClockWrite() && m_clockWriteBuilt == ClockWriter::Program;
-    const QString text = RefusedWriteText(programClockWrite ? QStringLiteral("Clock correction") : m_takenWriteName,
+    const bool clockWrite = TakenClockWrite();
+    const bool programClockWrite = clockWrite && m_clockWriteBuilt == ClockWriter::Program;
+    const QString text = RefusedWriteText(programClockWrite ? QStringLiteral("Clock correction")
+                                          : clockWrite      ? QStringLiteral("Clock")
+                                                            : m_takenWriteName,
                                           functionCode, exceptionCode);
     const auto showBox = [text] {
         Prompt().message(QStringLiteral("Confirm"), text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok);

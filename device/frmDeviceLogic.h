@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -234,8 +235,9 @@ public:
     void TakePollRequest(QString& request);
     void ResponseFailed(bool timeout);
     // An exception reply: passed to the frame; one to a write (05, 06, 0F, 10, 6A, B0) is
-    // also shown once, after the reply handler returns, naming the page the write came from
-    // and the exception's meaning, and the write is given up (never repeated, counted lost).
+    // also shown once, after the reply handler returns, naming the command that queued the write
+    // (QueueNamed; "Clock", or "Clock correction" for the program's own) and the exception's
+    // meaning, and the write is given up (never repeated, counted lost).
     void ExceptionReceived(uint8_t functionCode, int exceptionCode);
     static bool IsWriteFunction(uint8_t functionCode);
     // The text shown for a refused write: the meter's own wording for a multiple write over its
@@ -531,6 +533,34 @@ public:
     void WatchRetrieval(RetrievalGuard* retrieval);
     void UnwatchRetrieval(RetrievalGuard* retrieval);
     void ReleaseHeldRequests();
+    // Every write on the page queue carries the name of the command that queued it: a page's label
+    // at its Update Device or command (TDevicePage::QueueCommand), a settings group's for Send All
+    // and "Import and Update" (SendingGroup), "Clock" for a clock write. The name goes with the
+    // write through its retries, the address-change hold and its release, and a refusal names it
+    // whatever page is shown when the write is taken or refused; a write queued without a name is
+    // refused as "The write". Queues requests (writes and the reads that follow them) there.
+    void QueueNamed(const QString& command, const QStringList& requests);
+    // While one lives, the writes queued through QueueWrites (SettingsWrite) and a page's
+    // QueueCommand carry its name; the innermost of nested ones names them.
+    class WritingCommand {
+    public:
+        WritingCommand(TFormDeviceLogic& logic, const QString& name);
+        ~WritingCommand();
+        WritingCommand(const WritingCommand&) = delete;
+        WritingCommand& operator=(const WritingCommand&) = delete;
+
+    private:
+        QPointer<TFormDeviceLogic> m_logic;
+        QString m_outer;
+    };
+    // The name of the command whose writes are queued now (empty outside every WritingCommand).
+    const QString& CurrentCommand() const { return m_writingCommand; }
+    // Send All and "Import and Update", at each settings group: SettingsPath set to the group's
+    // settings path, and command (ending the group before) names its writes as the group's
+    // settings page is labelled, while it lives.
+    void SendingGroup(std::optional<WritingCommand>& command, const QString& path);
+    // The command name of the write the meter is asked now (empty for none, or one queued unnamed).
+    const QString& TakenWriteName() const { return m_takenWriteName; }
     // Empties the logging queue, held requests included, without counting anything lost.
     void DropLogRequests();
     bool HoldingRequests() const { return m_holdTimer.isActive(); }
@@ -579,8 +609,14 @@ private:
     void ShowReadFailure(const QString& text);
     // Removes a reading's marked requests from the page queues, all of them or only its writes.
     void DropMarked(const QString& reading, bool writesOnly);
-    // The marks of queued reading requests: per reading, the queued copies of each text.
+    // The marks of queued reading requests: per reading, the queued copies of each text. The
+    // request taken from the page queue takes its command's name with it (m_takenWriteName).
     void UnmarkTaken(const QString& request);
+    // Per write text queued on the page queues, the names of its queued copies in queue order.
+    QHash<QString, QStringList> m_writeOwners;
+    QString m_writingCommand;
+    void NoteOwners(const QString& command, const QStringList& requests);
+    QString TakeOwner(const QString& request);
     QHash<QString, QHash<QString, int>> m_readingMarks;
     // The running retrieval of the reading the request taken last belonged to, if any.
     RetrievalGuard* TakenRetrieval() const;
@@ -623,7 +659,7 @@ private:
     // rests only when its last four all did, not for one block it ignores.
     int m_unansweredInRow = 0;
     bool m_writeRefused = false;
-    // The page shown when the write last taken went out: names it if the meter refuses it.
+    // The name of the command that queued the write taken last: a refusal names it.
     QString m_takenWriteName;
     QString m_restProbe;
     qint64 m_restSinceMs = 0;

@@ -3,6 +3,7 @@
 #include "foundation/ModalBoxes.h"
 #include "foundation/UserPrompt.h"
 #include "device/ColumnWidths.h"
+#include "device/DevicePage.h"
 #include "device/PageColumn.h"
 #include "device/PageTextSize.h"
 #include "device/SettingsControlTable.h"
@@ -635,6 +636,15 @@ void TFormDeviceUI::ShowPagePath(QTreeWidgetItem* node)
     else if (node->treeWidget() == TreeViewSettings)
         tab = PageControlIndex->tabText(1);
     LabelSheetPath->setText(tab + QStringLiteral(" > ") + NodePath(node));
+    // The page's commands are named as it is labelled now, whatever page is shown when they go.
+    if (auto* page = qobject_cast<TDevicePage*>(CurrentPage.data()))
+        page->NameCommands(LabelSheetPath->text());
+}
+
+QString TFormDeviceUI::SettingsPageLabel(const QString& path) const
+{
+    QTreeWidgetItem* node = FindNodeByPath(TreeViewSettings, path);
+    return PageControlIndex->tabText(1) + QStringLiteral(" > ") + (node ? NodePath(node) : path);
 }
 
 void TFormDeviceUI::SelectFirstLeaf(QTreeWidget* tree, int level)

@@ -64,6 +64,9 @@ public:
     virtual void ModelToPage();
     virtual void PageToModel();
     virtual void SelectSettingsPath(const QString& path);
+    // The label the settings page of a SettingsPath shows ("Settings > Power Meter > General"):
+    // the name of a settings group's writes in Send All and "Import and Update".
+    virtual QString SettingsPageLabel(const QString& path) const;
     // Asked before the user leaves the page shown by another tab or another Readings node; a
     // frame that returns false keeps the tab, the node and the page as they are.
     virtual bool PageControlIndexChanging();

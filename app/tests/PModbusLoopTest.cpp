@@ -281,8 +281,9 @@ TEST_P(QueryLoopOnBoth, ExceptionRepliesAreShownAndRefusedWritesReportedOnceAndN
     ScriptedPrompt prompt;
     slave->setExceptionCode(2);
     auto* device = add("A", 1);
-    device->Frame()->LabelSheetPath->setText(QStringLiteral("Settings > Relay"));
-    device->PageQueue = {"01,03,00,10,00,02", "01,05,00,01,FF,00", "01,10,00,00,00,01,02,00,01"};
+    device->QueueNamed(QStringLiteral("Settings > Relay"),
+                       {"01,03,00,10,00,02", "01,05,00,01,FF,00", "01,10,00,00,00,01,02,00,01"});
+    device->Frame()->LabelSheetPath->setText(QStringLiteral("Readings > Basic"));
     const QString refused =
         QStringLiteral("Settings > Relay: the device refused the write (illegal data address). Writing failed.");
     prompt.answer(UserPrompt::Answer::Ok, refused);

@@ -410,9 +410,9 @@ TEST_F(RestingDevice, ARefusedClockCorrectionOfTheProgramsOwnIsANoticeUnderSlash
         {"nightly, attended", Nightly, true, false,
          "Clock correction: the device refused the write (illegal data address). Writing failed."},
         {"the user's PC time, /L", User, false, true,
-         "The write: the device refused the write (illegal data address). Writing failed."},
+         "Clock: the device refused the write (illegal data address). Writing failed."},
         {"the user's PC time while the nightly one is owed, /L", Both, true, true,
-         "The write: the device refused the write (illegal data address). Writing failed."},
+         "Clock: the device refused the write (illegal data address). Writing failed."},
         {"a page's write, /L", PageWrite, false, true,
          "The write: the device refused the write (illegal data address). Writing failed."},
     };
@@ -642,6 +642,132 @@ TEST(DeviceLogicReading, EndingAReadingRemovesOnlyItsOwnRequests)
     EXPECT_EQ(device.QueuedReadingRequests("other"), 0) << "the marks go with the queues";
 }
 
+// A refused write names the command that queued it: the page whose Update Device queued it,
+// though the user opened another page before the write was taken or refused, through a retry, an
+// address-change hold and its release; a write queued without a name names none.
+TEST(DeviceLogicRefusal, ARefusedWriteNamesTheCommandThatQueuedItWhateverPageIsShown)
+{
+    const QString holiday = QStringLiteral("Settings > TOU Holiday");
+    const QString net = QStringLiteral("Settings > Net Module");
+    const QString code = QStringLiteral("01,6A,20,10,00,01,02,00,05");
+    const QString other = QStringLiteral("01,6A,20,11,00,01,02,00,06");
+    enum Path { TakenAfter, RefusedAfter, Retried, HeldAndReleased, QueuedWhileHeld, SameWriteTwice, EmptiedByCaller, Unnamed };
+    const struct {
+        const char* name;
+        Path path;
+        QStringList named;  // the commands the refusals name, in order ("" for none)
+    } rows[] = {
+        {"taken after the page change", TakenAfter, {holiday, holiday}},
+        {"taken before, refused after the page change", RefusedAfter, {holiday}},
+        {"repeated after a timeout, then refused", Retried, {holiday}},
+        {"held by an address change, released after the page change", HeldAndReleased, {holiday, holiday}},
+        {"queued while held", QueuedWhileHeld, {holiday}},
+        {"the same write queued by two commands", SameWriteTwice, {holiday, net}},
+        {"queued again after a caller emptied the queue", EmptiedByCaller, {net}},
+        {"queued without a name", Unnamed, {QString()}},
+    };
+    FakeShell shell;
+    TFormPModbus connection;
+    connection.Started = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPrompt prompt;
+        RotatingLogic device(true);
+        device.Connection = &connection;
+        device.DeviceAddress = 1;
+        QLabel* label = device.Frame()->LabelSheetPath;
+        label->setText(holiday);
+        const auto refuse = [&] {
+            device.ExceptionReceived(0xEA, 1);
+            device.AfterResponse();
+        };
+        QString request;
+        const auto take = [&] {
+            device.TakePollRequest(request);
+            EXPECT_TRUE(request == code || request == other) << request.toStdString();
+        };
+        int refusals = 0;
+        switch (row.path) {
+        case TakenAfter:
+            device.QueueNamed(holiday, {code, other});
+            label->setText(net);
+            for (int i = 0; i < 2; ++i) {
+                take();
+                refuse();
+            }
+            refusals = 2;
+            break;
+        case RefusedAfter:
+            device.QueueNamed(holiday, {code});
+            take();
+            label->setText(net);
+            refuse();
+            refusals = 1;
+            break;
+        case Retried:
+            device.QueueNamed(holiday, {code});
+            EXPECT_EQ(runQuery(device, true), code) << "unanswered";
+            label->setText(net);
+            take();
+            refuse();
+            refusals = 1;
+            break;
+        case HeldAndReleased:
+            device.QueueNamed(holiday, {code, other});
+            device.HoldRequests(60000);
+            label->setText(net);
+            device.ReleaseHeldRequests();
+            for (int i = 0; i < 2; ++i) {
+                take();
+                refuse();
+            }
+            refusals = 2;
+            break;
+        case QueuedWhileHeld:
+            device.HoldRequests(60000);
+            device.QueueNamed(holiday, {code});
+            label->setText(net);
+            device.ReleaseHeldRequests();
+            take();
+            refuse();
+            refusals = 1;
+            break;
+        case SameWriteTwice:
+            device.QueueNamed(holiday, {code});
+            device.QueueNamed(net, {code});
+            for (int i = 0; i < 2; ++i) {
+                take();
+                refuse();
+            }
+            refusals = 2;
+            break;
+        case EmptiedByCaller:
+            device.QueueNamed(holiday, {code});
+            device.PageQueue.clear();
+            device.QueueNamed(net, {code});
+            label->setText(holiday);
+            take();
+            refuse();
+            refusals = 1;
+            break;
+        case Unnamed:
+            device.PageQueue << code;
+            take();
+            refuse();
+            refusals = 1;
+            break;
+        }
+        ASSERT_EQ(refusals, row.named.size());
+        for (const QString& command : row.named)
+            prompt.answer(UserPrompt::Answer::Ok,
+                          TFormDeviceLogic::RefusedWriteText(command, 0xEA, 1));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompt.records().size(), refusals);
+        EXPECT_TRUE(device.PageQueue.isEmpty()) << "never repeated";
+        device.Connection = nullptr;
+    }
+}
+
 TEST(DeviceLogicRefusal, EveryRefusedWriteIsShownOnceAfterTheReplyAndGivenUp)
 {
     const struct {
@@ -665,8 +791,8 @@ TEST(DeviceLogicRefusal, EveryRefusedWriteIsShownOnceAfterTheReplyAndGivenUp)
         SCOPED_TRACE(row.request);
         ScriptedPrompt prompt;
         RotatingLogic device(true);
-        device.Frame()->LabelSheetPath->setText(QStringLiteral("Settings > General"));
-        device.PageQueue = {QString::fromLatin1(row.request)};
+        device.QueueNamed(QStringLiteral("Settings > General"), {QString::fromLatin1(row.request)});
+        device.Frame()->LabelSheetPath->setText(QStringLiteral("Readings > Basic"));
         QString request;
         device.TakePollRequest(request);
         device.ExceptionReceived(row.replyFunction, row.exception);

@@ -2,6 +2,7 @@
 
 #include "foundation/UserPrompt.h"
 #include "foundation/glbMain.h"
+#include "device/DevicePage.h"
 #include "device/EntryCheck.h"
 #include "device/SeriesFrameDefinitions.h"
 #include "device/SettingsControls.h"
@@ -194,7 +195,8 @@ bool TFormDornix::ChangePassword(const QString& newPassword)
     for (int i = 1; i < 19; ++i)
         words << WireWord::Bits((*general)[i]);
     const QString request = QStringLiteral("01,10,01,00,00,13,26") + WordsToQueryBytes(words);
-    form->PageQueue << request << DornixBlocks::General.Read();
+    const auto* page = qobject_cast<const TDevicePage*>(CurrentPage.data());
+    form->QueueNamed(page ? page->CommandNow() : form->CurrentCommand(), {request, DornixBlocks::General.Read()});
     m_passwordRequest = request;
     // The write touches the address word: its confirmation keeps the address as it is.
     form->PendingAddress = form->DeviceAddress;

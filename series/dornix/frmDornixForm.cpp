@@ -235,7 +235,8 @@ QList<TFormDeviceLogic::SettingsGroupOffer> TFormDornixForm::SettingsGroups() co
 
 void TFormDornixForm::SendAllSettings()
 {
-    SettingsPath = QStringLiteral("General");
+    std::optional<WritingCommand> command;
+    SendingGroup(command, QStringLiteral("General"));
     // An address outside 1-247 is said and queues nothing of the general group; the alarm group
     // still goes, its setpoints scaled by the meter's own ratios, else by those the general write
     // of the same send sets.
@@ -243,7 +244,7 @@ void TFormDornixForm::SendAllSettings()
     const bool general = SendGeneralSettings(&addressRefused);
     bool ok = general || addressRefused;
     if (ok && HasSettingsGroup(QStringLiteral("Alarm"))) {
-        SettingsPath = QStringLiteral("Alarm");
+        SendingGroup(command, QStringLiteral("Alarm"));
         const DornixFormat ratios = general ? RatiosOfModel(*this, *this, CtSecondary) : DornixFormat(*this);
         ok = QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, ratios));
     }

@@ -73,7 +73,7 @@ QFrame* TFrameQB_Page::AddValuePanel(const QString& name, const QString& title, 
 void TFrameQB_Page::Queue(const QString& request)
 {
     if (Form)
-        Form->PageQueue << request;
+        QueueCommand({request});
 }
 
 void TFrameQB_Page::FitValueRows()

@@ -67,6 +67,7 @@ void TFrameQB_RTEnergy::EnergyClick(QLabel* label)
                                       tr("Please input new value: (kWh/kvarh)"), initial, &font);
     if (!entry)
         return;
+    const TFormDeviceLogic::WritingCommand command(*Form, CommandNow());
     Form->SendEnergyPreset(label->property("tag").toInt(), *entry);
 }
 

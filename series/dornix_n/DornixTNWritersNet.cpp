@@ -237,7 +237,8 @@ void DecodeMAC(F& form, const Words& w)
 void AskRestart(F& form, bool from301)
 {
     if (Prompt().confirm(kRestart))
-        form.WriteQueue() << DornixTNWriteRequest(0x10, RestartRegister(from301), 1, WordToQueryBytes(ProgramWord(1)));
+        form.QueueNamed(form.CurrentCommand(),
+                        {DornixTNWriteRequest(0x10, RestartRegister(from301), 1, WordToQueryBytes(ProgramWord(1)))});
 }
 
 }  // namespace

@@ -556,10 +556,11 @@ void TFormDornixTNForm::SendAllSettings()
     // after an address refused or "No" at the channel-2 question).
     SendingNewRatios = false;
     const auto ratiosEnd = qScopeGuard([this] { SendingNewRatios = false; });
+    std::optional<WritingCommand> command;
     for (const SettingsGroup& group : kSettingsGroups) {
         if (!group.present(*this) || (!secretsKnown && secretGroup == group.caption))
             continue;
-        SettingsPath = QLatin1String(group.caption);
+        SendingGroup(command, QLatin1String(group.caption));
         const qint64 queued = WritesQueued(*this);
         if (!SendReportingRefusal(*this, [&] { (this->*group.send)(); })) {
             // The refused group's page is shown; the groups after it are not written.

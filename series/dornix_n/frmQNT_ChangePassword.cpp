@@ -16,9 +16,10 @@ void QueuePasswordWrite(TFormDornixTNForm* form, WireWord password)
         readBack = full ? QStringLiteral("01,03,01,00,00,14")
                         : small ? QStringLiteral("01,03,01,00,00,0D") : QStringLiteral("01,03,01,00,00,13");
     }
-    form->WriteQueue() << (moved ? QStringLiteral("01,10,10,00,00,01,02") : QStringLiteral("01,10,01,00,00,01,02"))
-                                  + WordToQueryBytes(password)
-                       << readBack;
+    form->QueueNamed(form->CurrentCommand(),
+                     {(moved ? QStringLiteral("01,10,10,00,00,01,02") : QStringLiteral("01,10,01,00,00,01,02"))
+                          + WordToQueryBytes(password),
+                      readBack});
     form->PendingAddress = form->DeviceAddress;
 }
 

@@ -48,8 +48,10 @@ bool TFrameQN_Page::WriteSettings(const std::function<void(TFormDornixTNForm&)>&
 
 void TFrameQN_Page::Queue(const QStringList& requests)
 {
-    if (m_form)
-        QueueWrites(*m_form, requests);
+    if (!m_form)
+        return;
+    const TFormDeviceLogic::WritingCommand command(*m_form, CommandNow());
+    QueueWrites(*m_form, requests);
 }
 
 namespace {

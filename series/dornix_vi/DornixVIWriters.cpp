@@ -467,9 +467,10 @@ void TFormDornixVIForm::SendAllSettings()
                             "over a serial connection only: send them from their page on such a connection.")
                              .arg(serialOnly.join(QStringLiteral(", "))));
 
+    std::optional<WritingCommand> command;
     for (const SettingsGroup* entry : groups) {
         const SettingsGroup& group = *entry;
-        SettingsPath = tr("Power Meter") + QStringLiteral(" > ") + QLatin1String(group.caption);
+        SendingGroup(command, tr("Power Meter") + QStringLiteral(" > ") + QLatin1String(group.caption));
         if (!(this->*group.send)()) {
             // The failed group's page is shown; the groups after it are not written.
             TFormDeviceLogic::SendAllSettings();

@@ -73,7 +73,7 @@ bool QueueWithRestart(F& form, const std::function<QStringList()>& build, const 
     if (!form.QueueGroupRequests(build))
         return false;
     if (Prompt().confirm(question))
-        form.PageQueue << restart;
+        form.QueueNamed(form.CurrentCommand(), {restart});
     return true;
 }
 

@@ -444,5 +444,5 @@ void TFormDornixVI::SwitchRelay(int relayName, int coil)
         *page, *form,
         {.coil = coil, .name = QString::number(relayName), .caption = QStringLiteral("Confirm"), .coils = 8});
     if (!request.isEmpty())
-        form->PageQueue << request << QStringLiteral("01,01,00,00,00,08");
+        page->QueueCommand({request, QStringLiteral("01,01,00,00,00,08")});
 }

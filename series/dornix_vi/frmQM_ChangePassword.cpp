@@ -14,8 +14,8 @@ TFormDornixVIForm* FormOf(const QWidget* widget)
 
 void QueuePasswordWrite(TFormDornixVIForm* form, WireWord password)
 {
-    form->WriteQueue() << QStringLiteral("01,10,10,00,00,01,02") + WordToQueryBytes(password)
-                       << QStringLiteral("01,03,10,00,00,1D");
+    form->QueueNamed(form->CurrentCommand(),
+                     {QStringLiteral("01,10,10,00,00,01,02") + WordToQueryBytes(password), QStringLiteral("01,03,10,00,00,1D")});
     form->PendingAddress = form->DeviceAddress;
 }
 

@@ -69,7 +69,7 @@ void TFrameQM_Page::Queue(const QStringList& requests)
     if (!m_form)
         return;
     if (ReadingName.isEmpty())
-        m_form->PageQueue += requests;
+        TDevicePage::QueueCommand(requests);
     else
         m_form->QueueReading(ReadingName, requests);
 }
@@ -77,7 +77,7 @@ void TFrameQM_Page::Queue(const QStringList& requests)
 void TFrameQM_Page::QueueCommand(const QStringList& requests)
 {
     if (m_form)
-        m_form->PageQueue += requests;
+        TDevicePage::QueueCommand(requests);
 }
 
 bool TFrameQM_Page::SaveList(const QTreeWidget& list, const QString& proposedName)

@@ -238,6 +238,13 @@ void TFormDornixZ::SelectSettingsPath(const QString& caption)
         TFormDeviceUI::SelectSettingsPath(NodePath(node));
 }
 
+QString TFormDornixZ::SettingsPageLabel(const QString& caption) const
+{
+    // The series names its settings groups by their captions, as SelectSettingsPath finds them.
+    QTreeWidgetItem* node = FindSettingsNode(caption);
+    return TFormDeviceUI::SettingsPageLabel(node ? NodePath(node) : caption);
+}
+
 QTreeWidgetItem* TFormDornixZ::FindSettingsNode(const QString& caption) const
 {
     QTreeWidgetItem* found = nullptr;

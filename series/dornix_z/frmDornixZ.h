@@ -32,6 +32,7 @@ public:
     void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
     // Shows the settings page of a group caption without reading it (the group that failed).
     void SelectSettingsPath(const QString& caption) override;
+    QString SettingsPageLabel(const QString& caption) const override;
     // The last settings node, in tree order, whose caption begins with the text; none if no node does.
     QTreeWidgetItem* FindSettingsNode(const QString& caption) const;
 

@@ -198,9 +198,9 @@ bool TFormDornixZForm::PollingStarted()
     return PageActivated();
 }
 
-void TFormDornixZForm::QueueBroadcast(const QString& request)
+void TFormDornixZForm::QueueBroadcast(const QString& command, const QString& request)
 {
-    WriteQueue() << request;
+    QueueNamed(command, {request});
     BroadcastRequests[request]++;
 }
 
@@ -371,8 +371,9 @@ void TFormDornixZForm::SendAllSettings()
     // ratios it writes ("Import and Update" of another meter's file included), or by the meter's
     // own where it queued nothing (an address refused).
     DornixZFormat format = *this;
+    std::optional<WritingCommand> command;
     for (ZSettingsGroup group : DornixZSettings::GroupsOfModel(ModelNumber)) {
-        SettingsPath = DornixZSettings::Group(group).Caption;
+        SendingGroup(command, DornixZSettings::Group(group).Caption);
         const qint64 queued = WritesQueued(*this);
         if (!SendReportingRefusal(*this, [&] { SendGroupSettings(group, format); })) {
             // The page of the refused group is shown; the groups before stay queued, the groups

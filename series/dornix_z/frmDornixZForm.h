@@ -131,7 +131,7 @@ public:
     int PolledPageId = 0;
     // A command for every meter on the line: queued with its broadcast mark, it alone keeps
     // slave address 00 when taken; the marks go with the queues when polling stops.
-    void QueueBroadcast(const QString& request);
+    void QueueBroadcast(const QString& command, const QString& request);
     // The marked copies of each broadcast text still queued.
     QHash<QString, int> BroadcastRequests;
     // The address the general settings were written with: the base's PendingAddress, under the

@@ -8,8 +8,8 @@ namespace {
 
 void QueuePasswordWrite(TFormDornixZForm* form, WireWord password)
 {
-    form->WriteQueue() << QStringLiteral("00,10,10,00,00,01,02") + WordToQueryBytes(password)
-                       << TFormDornixZForm::GeneralSettingsRead;
+    form->QueueNamed(form->CurrentCommand(), {QStringLiteral("00,10,10,00,00,01,02") + WordToQueryBytes(password),
+                                              TFormDornixZForm::GeneralSettingsRead});
     // The acknowledged write at 1000 leaves the device at its address.
     form->NewAddress = form->DeviceAddress;
 }

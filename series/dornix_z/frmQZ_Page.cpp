@@ -81,7 +81,7 @@ QPushButton* TFrameQZ_Page::AddCommand(QWidget* parent, const ZCommandRow& row)
             return;
         for (const QString& request : row.requests) {
             if (row.broadcast && Form)
-                Form->QueueBroadcast(request);
+                Form->QueueBroadcast(CommandNow(), request);
             else
                 Queue(request);
         }
@@ -107,7 +107,7 @@ QLabel* TFrameQZ_Page::AddRecordGraph(const QString& captionName, TZyCustomTrend
 void TFrameQZ_Page::Queue(const QString& request)
 {
     if (Form)
-        Form->WriteQueue() << request;
+        QueueCommand({request});
 }
 
 void TFrameQZ_Page::SetColour(QWidget* widget, const char* colour) { SetStyleColour(widget, colour); }

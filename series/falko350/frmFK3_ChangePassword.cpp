@@ -3,6 +3,8 @@
 #include "foundation/UserPrompt.h"
 #include "foundation/glbMain.h"
 #include "device/ChangePasswordDialog.h"
+#include "device/DevicePage.h"
+#include "device/frmDeviceUI.h"
 #include "device/EntryCheck.h"
 #include "series/falko350/frmFalko350.h"
 #include "series/falko350/frmFalko350Form.h"
@@ -53,10 +55,13 @@ void TFormFK3_Changepassword::ButtonOKClick()
             Prompt().error(tr("'%1' is not a valid integer value").arg(QString(entry.size(), u'*')));
         } else {
             // The entry takes four digits: a password the network entry can type.
-            m_form->WriteQueue() << QStringLiteral("01,10,01,00,00,01,02")
-                    + WordToQueryBytes(EntryCheck::PasswordWord(entry, QString(), QStringLiteral("Password")))
-                                 << (m_form->ModelIndex == 1 ? QStringLiteral("01,03,01,00,00,22")
-                                                             : QStringLiteral("01,03,01,00,00,15"));
+            // The write is the page's that opened the dialog (the page shown while it is open),
+            // wherever the user goes before it is taken.
+            m_form->QueueNamed(
+                TDevicePage::CommandNameOf(m_form->UIFrame ? m_form->UIFrame->CurrentPage.data() : nullptr),
+                {QStringLiteral("01,10,01,00,00,01,02")
+                     + WordToQueryBytes(EntryCheck::PasswordWord(entry, QString(), QStringLiteral("Password"))),
+                 m_form->ModelIndex == 1 ? QStringLiteral("01,03,01,00,00,22") : QStringLiteral("01,03,01,00,00,15")});
             // The acknowledgement of a write at 0100 takes PendingAddress: the address stays.
             m_form->PendingAddress = m_form->DeviceAddress;
             m_form->PasswordAccepted = false;

@@ -76,7 +76,7 @@ void TFrameFK3_Page::Queue(const QString& request)
 {
     // During an address-change pause a command waits behind the held requests.
     if (Form)
-        Form->WriteQueue() << request;
+        QueueCommand({request});
 }
 
 void TFrameFK3_Page::ShowRegisters(uint16_t start, const QList<uint16_t>& values)

@@ -370,14 +370,15 @@ QList<TFormDeviceLogic::SettingsGroupOffer> TFormFalko350Form::SettingsGroups() 
 
 void TFormFalko350Form::SendAllSettings()
 {
-    SettingsPath = QStringLiteral("General");
+    std::optional<WritingCommand> command;
+    SendingGroup(command, QStringLiteral("General"));
     // An address outside 1-247 is said and queues nothing of the general group; the data log still goes.
     bool addressRefused = false;
     if (ModelIndex == 0) {
         SendGeneralSettings360();
     } else if ((SendGeneralSettings380(&addressRefused) || addressRefused) && HasSettingsGroup(QStringLiteral("Data Log"))) {
         // A meter without the data-log option has no such page: its block is never read or set.
-        SettingsPath = QStringLiteral("Data Log");
+        SendingGroup(command, QStringLiteral("Data Log"));
         SendDataLogSettings();
     }
     TFormDeviceLogic::SendAllSettings();

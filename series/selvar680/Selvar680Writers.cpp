@@ -411,7 +411,7 @@ Selvar680WriteContext WriteContext(const Form& form)
 void OfferModuleRestart(Form& form)
 {
     if (Prompt().confirm(Selvar680NetModuleRestartQuestion()))
-        form.WriteQueue() << Selvar680NetModuleRestartRequest();
+        form.QueueNamed(form.CurrentCommand(), {Selvar680NetModuleRestartRequest()});
 }
 
 }  // namespace
@@ -515,10 +515,11 @@ void Form::SendAllSettings()
         && Secrets.Known(QStringLiteral("MNet_SMTPUserPassword"), Settings.SmtpPassword);
     const bool sendDataLogs = ConfirmDataLogErase();
     ReportGroupsLeftOut(secretsKnown ? QStringList() : QStringList{QStringLiteral("Net Module 2")});
+    std::optional<WritingCommand> command;
     for (const auto& group : kGroups) {
         if ((group.dataLog && !sendDataLogs) || (!secretsKnown && QLatin1String(group.caption) == "Net Module 2"))
             continue;
-        SettingsPath = QStringLiteral("Power Meter > ") + QLatin1String(group.caption);
+        SendingGroup(command, QStringLiteral("Power Meter > ") + QLatin1String(group.caption));
         bool sent = false;
         try {
             sent = group.send(*this);

@@ -8,8 +8,8 @@ namespace {
 
 void QueuePasswordWrite(TFormSelvar680Form* form, WireWord password)
 {
-    form->WriteQueue() << QStringLiteral("01,10,08,05,00,01,02") + WordToQueryBytes(password)
-                       << TFormSelvar680Form::ReadRequest(0x0800, 15);
+    form->QueueNamed(form->CurrentCommand(), {QStringLiteral("01,10,08,05,00,01,02") + WordToQueryBytes(password),
+                                              TFormSelvar680Form::ReadRequest(0x0800, 15)});
     form->PendingAddress = form->DeviceAddress;
 }
 

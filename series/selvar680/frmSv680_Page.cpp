@@ -27,7 +27,7 @@ void TFrameSv680_Page::ShowBlock(uint16_t, const QList<uint16_t>&) {}
 void TFrameSv680_Page::Queue(const QStringList& requests)
 {
     if (m_form)
-        m_form->PageQueue += requests;
+        QueueCommand(requests);
 }
 
 bool TFrameSv680_Page::SaveList(const QTreeWidget& list) { return SaveListView(list); }

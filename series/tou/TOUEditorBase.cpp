@@ -7,6 +7,7 @@
 #include "foundation/UserPrompt.h"
 #include "foundation/glbMain.h"
 #include "device/DateTimeEntry.h"
+#include "device/DevicePage.h"
 #include "device/EntryCheck.h"
 #include "device/SettingsControlTable.h"
 
@@ -117,7 +118,7 @@ void TOUEditorBase::Track(QWidget* control)
 void TOUEditorBase::SendAndSettle(const std::function<void()>& send, const QStringList& keys)
 {
     const qsizetype before = m_access.QueuedRequests();
-    send();
+    m_access.SendNamed(TDevicePage::CommandNameOf(this), send);
     if (m_access.QueuedRequests() == before)
         return;
     // What was sent is what the controls now show of the meter. The notice is judged once all

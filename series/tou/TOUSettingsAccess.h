@@ -33,6 +33,9 @@ public:
     virtual bool ConfirmDevicePassword() = 0;
     // Appends request texts to the page queue.
     virtual void Queue(const QStringList& requests) = 0;
+    // Runs send with what it queues named after command (the label of the editor's page), so a
+    // refusal names it whatever page is shown when the meter refuses.
+    virtual void SendNamed(const QString& /*command*/, const std::function<void()>& send) { send(); }
     // The count of requests the series' writers have queued so far (not the queue's length, which
     // polling drains while a box of the write is open); a send that queued nothing leaves it.
     virtual qsizetype QueuedRequests() const = 0;
@@ -68,6 +71,7 @@ public:
     explicit TOUDeviceAccess(TFormDeviceLogic& logic) : m_logic(logic) {}
     bool ConfirmDevicePassword() override;
     void Queue(const QStringList& requests) override;
+    void SendNamed(const QString& command, const std::function<void()>& send) override;
     qsizetype QueuedRequests() const override;
     std::function<void()> KeepModel() override;
     void ReportRefusal(const QString& message) override;

@@ -162,6 +162,8 @@ public:
     ~ImageWindow() override = default;
 
     const RegisterImage& Image() const { return m_image; }
+    // The meter refuses every write with this exception code (0: it takes them).
+    int RefuseWrites = 0;
     // A word the meter holds from now on, as if another hand had set it.
     void SetWord(uint16_t address, uint16_t word) { m_image.Write(address, word); }
 
@@ -249,7 +251,10 @@ private:
         const int function = request.mid(3, 2).toInt(&ok, 16);
         const auto parsed = ParseRequestText(request.toLatin1(), ok && function >= 0x80 ? RequestRows::OldSerial
                                                                                         : RequestRows::Standard);
-        if (parsed) {
+        if (parsed && RefuseWrites && TFormDeviceLogic::IsWriteFunction(parsed->function())) {
+            m_writes.append({request, uint16_t(std::max(parsed->word(3), 0)), {}});
+            m_connection.ModbusRtuFExResponse(parsed->slave(), parsed->function(), RefuseWrites);
+        } else if (parsed) {
             const uint8_t slave = parsed->slave();
             const auto start = uint16_t(std::max(parsed->word(3), 0));
             const int count = std::max(parsed->word(5), 0);

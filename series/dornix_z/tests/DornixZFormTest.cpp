@@ -178,14 +178,14 @@ TEST_F(DornixZFormTest, ABroadcastMarkTravelsWithItsOwnRequestOnly)
     MarkIdentified();
     // "Reset Demands" queued first, then "Synchronize Demand": only the sync goes to address 0.
     form->PageQueue << "00,10,10,16,00,01,02,00,01";
-    form->QueueBroadcast("00,10,80,00,00,01,02,FF,00");
+    form->QueueBroadcast(QStringLiteral("Readings > Digital I/O"), "00,10,80,00,00,01,02,FF,00");
     form->PageQueue << "00,03,10,80,00,06";
     EXPECT_EQ(Next(), "1C,10,10,16,00,01,02,00,01");
     EXPECT_EQ(Next(), "00,10,80,00,00,01,02,FF,00");
     EXPECT_EQ(Next(), "1C,03,10,80,00,06");
     EXPECT_TRUE(form->BroadcastRequests.isEmpty());
     // The logging queue always gets the address, whatever its entry began with.
-    form->QueueBroadcast("00,10,80,00,00,01,02,FF,00");
+    form->QueueBroadcast(QStringLiteral("Readings > Digital I/O"), "00,10,80,00,00,01,02,FF,00");
     form->LogQueue << "00,10,80,00,00,01,02,FF,00";
     EXPECT_EQ(Next(), "1C,10,80,00,00,01,02,FF,00");
     // A polling stop drops the queued broadcast with its mark: the same text queued later for

@@ -86,7 +86,7 @@ TEST_F(DornixZPeer, OnlyTheSynchronizationIsBroadcast)
     ASSERT_TRUE(WaitFor([&] { return RequestLog().size() >= 4; }));
     slave->clearRequests();
     form->WriteQueue() << QStringLiteral("00,10,10,16,00,01,02,00,01");
-    form->QueueBroadcast(QStringLiteral("00,10,80,00,00,01,02,FF,00"));
+    form->QueueBroadcast(QStringLiteral("Readings > Digital I/O"), QStringLiteral("00,10,80,00,00,01,02,FF,00"));
     ASSERT_TRUE(WaitFor([&] {
         const QStringList log = RequestLog();
         const qsizetype sync = log.indexOf(QStringLiteral("0:10:8000x1"));
