@@ -71,9 +71,6 @@ inline void ApplyMeterMoment(TFormDeviceLogic& form, TFormPModbus& connection, M
             connection.DeviceList.append(&form);
         connection.Started = false;
         form.PollingStopped();
-        // A fixture may poll the window without listing it: the line reaches every listed one.
-        if (!connection.DeviceList.contains(&form))
-            connection.DeviceList.append(&form);
         connection.LineChanged();
         connection.Started = true;
         form.PollingStarted();
