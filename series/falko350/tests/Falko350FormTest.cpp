@@ -541,6 +541,21 @@ TEST_F(Falko350FormTest, DataLogWriteComparesWithTheBlockOfTheMeterItTalksTo)
                 form->ExportSettings(file, false);
                 ApplyMeterMoment(*form, *connection, moment.moment,
                                  [&] { Reply(0xF000, FalkoIdentity("HF", '2', "2.01", "1.00", "250101")); });
+                if (!moment.kept) {
+                    // Whether the new meter has the data-log option is its own: read first and
+                    // said, its data log neither left out silently nor written.
+                    form->PageQueue.clear();
+                    prompt.answer(UserPrompt::Answer::Ok,
+                                  TFormDeviceLogic::NotReportedText(QStringLiteral("data-log option"), true));
+                    form->SendAllSettings();
+                    EXPECT_EQ(prompt.pendingAnswers(), 0) << "the data log was left out without a word";
+                    EXPECT_TRUE(form->WriteQueue().contains(QStringLiteral("01,03,F2,00,00,0A")));
+                    for (const QString& request : form->WriteQueue())
+                        EXPECT_FALSE(request.startsWith(write)) << "a data log no meter said it has";
+                    QList<uint16_t> option(10, 0);
+                    option[9] = 1;
+                    Reply(0xF200, option);
+                }
                 if (next != Next::Nothing) {
                     QList<uint16_t> other = next == Next::ReadOther ? meterY : meterX;
                     other[0] = w.enableToggled && next == Next::ReadSame ? 1 : 0;
