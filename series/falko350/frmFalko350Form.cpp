@@ -239,6 +239,7 @@ void TFormFalko350Form::Identify(const QList<uint16_t>& values)
 void TFormFalko350Form::DecodeOptionBlock(const QList<uint16_t>& values)
 {
     AOOutputKind = values[0];
+    const bool first = !OptionBlockReported;
     OptionBlockReported = true;
     if (ModelIndex == 0) {
         DividerOutputKind = values[5];
@@ -246,9 +247,11 @@ void TFormFalko350Form::DecodeOptionBlock(const QList<uint16_t>& values)
     }
     DividerOutputKind = values[6];
     const bool dataLog = values.size() == 10 && values[9] == 1;
-    if (dataLog != HasDataLog) {
+    // The frame gains or loses its data-log nodes; the first block since another meter may answer
+    // sets them whatever the frame had of the meter before.
+    if (first || dataLog != HasDataLog) {
         HasDataLog = dataLog;
-        RebuildUIPending = true;  // the frame gains or loses its data-log nodes
+        RebuildUIPending = true;
     }
 }
 
