@@ -243,3 +243,35 @@ TEST_F(DornixZMeterMomentsTest, AWindowMadeAtTheNewMetersAddressIsTheYardstick)
 }
 
 } // namespace
+
+namespace {
+
+// What the ratios scale waits for them: an alarm setpoint read before them is decoded by them once
+// they come (never by none or by a default), and a trend retrieval reads them first and says so.
+TEST_F(DornixZMeterMomentsTest, WhatTheRatiosScaleWaitsForThem)
+{
+    Identity(kA);
+    QList<uint16_t> rules(80, 0);
+    rules[0] = 9;     // alarm rule 1 on the current of phase A
+    rules[2] = 150;   // its setpoint word
+    Reply(0x14F0, rules);
+    EXPECT_FALSE(form->RatiosReported());
+    EXPECT_NE(form->Settings.Text("AlarmRule1TargetValue"), FormatOf(1, 1).HeldQuantityText(ZQuantity::Current, 150))
+        << "decoded by unit ratios";
+
+    Show(40);
+    const QString caption = QStringLiteral("Retrieve Trending");
+    prompt.answer(Answer::Ok, F::NotReportedText(F::RatiosWaitedFor(), true));
+    Frame()->CurrentPage->findChild<QPushButton*>("ButtonReadTrend")->click();
+    EXPECT_EQ(prompt.pendingAnswers(), 0);
+    EXPECT_EQ(prompt.captions().last(), caption);
+    EXPECT_EQ(std::exchange(form->PageQueue, {}), QStringList{"01,03,10,00,00,13"}) << "the general block is read first";
+
+    Report(kA);
+    EXPECT_EQ(form->Settings.Text("AlarmRule1TargetValue"), FormatOf(kA.pt, kA.ct).HeldQuantityText(ZQuantity::Current, 150));
+    EXPECT_TRUE(form->BlocksAwaitingRatios.isEmpty());
+    Frame()->CurrentPage->findChild<QPushButton*>("ButtonReadTrend")->click();
+    EXPECT_EQ(std::exchange(form->PageQueue, {}), QStringList{"00,03,10,7B,00,01"});
+}
+
+} // namespace
