@@ -31,8 +31,10 @@ struct Falko350MeterReports {
     bool HasDataLog = false;
     // Whether the option block (and with it HasDataLog) came from this meter.
     bool OptionBlockReported = false;
-    int MeterDI1Type = 0;
-    int MeterDI2Type = 0;
+    // The DI types (0 state, 1 pulse counter); -1 until reported: a DI shows neither its count
+    // nor its state.
+    int MeterDI1Type = -1;
+    int MeterDI2Type = -1;
     // The retrieval in progress: the meter's data log as its status block told at Read (and its
     // status replies since).
     qint32 LastRecordNumber = 0;
