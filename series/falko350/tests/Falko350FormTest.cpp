@@ -25,21 +25,6 @@ namespace {
 
 using Form = TFormFalko350Form;
 
-// The general block 0100 of a 380-group meter (34 registers) with the password and address given.
-QList<uint16_t> General380Block(uint16_t password = 42, uint16_t address = 3)
-{
-    QList<uint16_t> w(34, 0);
-    w[0] = password;
-    w[1] = address;
-    w[2] = 9600;
-    w[4] = 100;
-    w[7] = 600;
-    w[12] = 20;
-    w[17] = 100;
-    w[33] = 3;
-    return w;
-}
-
 // A DC device window with a recording frame, registered with a connection that polls.
 class Falko350FormTest : public SeriesFormFixture<Form, FalkoRecordingFrame, FalkoAdoptingShell> {
 protected:

@@ -30,28 +30,6 @@ QList<uint16_t> DataLogBlock(const QList<uint16_t>& items)
     return words;
 }
 
-// The status block 0700: used records, records a window, last and first record numbers.
-QList<uint16_t> Status(quint32 used, int perWindow, qint32 last)
-{
-    QList<uint16_t> w = {0, 64000, uint16_t(used >> 16), uint16_t(used), uint16_t(perWindow),
-                         uint16_t(quint32(last) >> 16), uint16_t(last), 0, 1, 0x1801, 0x0100, 0, 0x1801, 0x0100, 0, 0};
-    return w;
-}
-
-QList<uint16_t> General380Block()
-{
-    QList<uint16_t> w(34, 0);
-    w[0] = 42;
-    w[1] = 3;
-    w[2] = 9600;
-    w[4] = 100;
-    w[7] = 600;
-    w[12] = 20;
-    w[17] = 100;
-    w[33] = 3;
-    return w;
-}
-
 // Two Falko 380 meters of one model: unlike analog output kinds, data-log items and status.
 struct Meter {
     const char* hardware;
@@ -62,8 +40,8 @@ struct Meter {
     qint64 newestFiftyStart;
 };
 
-const Meter kA{"1.00", 1, DataLogBlock({0x0200, 0x0201, 0x0300, 0x0301}), Status(120, 10, 120), 10, 71};
-const Meter kB{"1.01", 0, DataLogBlock({0x0204, 0x0205}), Status(300, 12, 300), 12, 251};
+const Meter kA{"1.00", 1, DataLogBlock({0x0200, 0x0201, 0x0300, 0x0301}), Status(120, 10, 120, 1), 10, 71};
+const Meter kB{"1.01", 0, DataLogBlock({0x0204, 0x0205}), Status(300, 12, 300, 1), 12, 251};
 
 // The analog output words: 20 (mA or V by the meter's output kind).
 const QList<uint16_t> kRealTime = [] {
