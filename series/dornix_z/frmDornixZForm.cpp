@@ -301,11 +301,14 @@ void TFormDornixZForm::DecodeGeneralBlock(const QList<uint16_t>& words)
 
 void TFormDornixZForm::DecodeRatios(const QList<uint16_t>& words)
 {
-    // Each ratio is the meter's or none: a secondary of 0 or a block not reported leaves it unknown.
+    // Each ratio is the meter's or none until its block came. A PT secondary of 0 forms no ratio:
+    // the one the meter reported before stays, else its voltages are taken as it sends them.
     if (words.size() != 19)
         return;
     if (PTSecondary != 0)
         PTRatio = PairToInt32(words[5], words[6]) / 10.0 / PTSecondary;
+    else if (!std::isfinite(PTRatio))
+        PTRatio = 1.0;
     if (CTSecondary != 0)
         CTRatio = words[8] / CTSecondary;
     if (!RatiosReported())

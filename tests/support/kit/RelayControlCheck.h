@@ -310,6 +310,8 @@ inline void CheckTheMeterMoments(const std::function<Case()>& open, TFormDeviceL
             const QString told = TFormDeviceLogic::NotReportedText(RelayStatesWaitedFor(), true);
             prompt.answer(UserPrompt::Answer::Yes, SwitchQuestion(relay, true)).whileOpen([&] {
                 ApplyMeterMoment(logic, *logic.Connection, moment.moment, [&c] { c.otherIdentity(2); });
+                // What polling queues as it starts again (a page's reads) is not the switch's.
+                c.takeRequests();
             });
             prompt.answer(UserPrompt::Answer::Ok, told);
             relay.button->click();
