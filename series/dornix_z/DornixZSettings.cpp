@@ -529,6 +529,27 @@ QTime DornixZSettings::Time(const QString& key) const
     return time.isValid() ? time : QTime(0, 0);
 }
 
+namespace {
+bool ScaledByRatios(const ZSettingsField& f) { return f.Codec == C::AlarmSetpoint || f.Codec == C::VoltageLimit; }
+} // namespace
+
+bool DornixZSettings::GroupScaledByRatios(ZSettingsGroup group)
+{
+    const QList<ZSettingsField>& fields = Group(group).Fields;
+    return std::any_of(fields.begin(), fields.end(), ScaledByRatios);
+}
+
+bool DornixZSettings::BlockScaledByRatios(quint16 start, int count)
+{
+    for (const ZSettingsGroupInfo& g : Groups())
+        for (const ZSettingsBlock& b : g.Reads)
+            if (b.Start == start && b.Count == count)
+                for (const ZSettingsField& f : g.Fields)
+                    if (ScaledByRatios(f) && f.Register >= b.Start && f.Register + f.Registers() <= b.Start + b.DecodeCount)
+                        return true;
+    return false;
+}
+
 // --- decoding ------------------------------------------------------------------------------
 
 bool DornixZSettings::DecodeBlock(quint16 start, const QList<quint16>& words, const DornixZFormat& format,

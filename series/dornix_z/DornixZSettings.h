@@ -97,6 +97,10 @@ public:
     // What the words of a field no ratio scales (a time, a date, a list) decode to, as DecodeBlock
     // holds them; none for another field or another count of words.
     static QVariant ValueOfWords(const QString& key, const QList<quint16>& words);
+    // Whether a group, or the read block of a group that starts at start with count words, holds
+    // fields the PT and CT ratios scale (alarm setpoints, voltage limits).
+    static bool GroupScaledByRatios(ZSettingsGroup group);
+    static bool BlockScaledByRatios(quint16 start, int count);
     // Whether a key is part of a date's schedule: the date, the mode before it or the time after it,
     // which go back as the meter's words together (a date never set only while all are as read).
     static bool InDateSchedule(const QString& key);

@@ -115,8 +115,6 @@ TFormDornixZForm::TFormDornixZForm(QWidget* parent, int modelNumber, UIFrameFact
 
 void TFormDornixZForm::FormCreate()
 {
-    PTRatio = 1.0;
-    CTRatio = 1.0;
     InitLogValues();
     TFormDeviceLogic::FormCreate();
 }
@@ -204,6 +202,8 @@ void TFormDornixZForm::QueueBroadcast(const QString& command, const QString& req
     BroadcastRequests[request]++;
 }
 
+void TFormDornixZForm::ForgetSeriesReports() { MeterReports() = DornixZMeterReports(); }
+
 void TFormDornixZForm::PollingStopped()
 {
     TFormDeviceLogic::PollingStopped();
@@ -242,6 +242,11 @@ void TFormDornixZForm::DecodeRegisters(uint16_t startAddr, const QList<uint16_t>
         TrendRecordInterval = words[0];
     CaptureLogValues(startAddr, words);
     Settings.DecodeBlock(startAddr, words, *this, IsNetworkConnection());
+    // A setpoint block that came before the ratios is decoded again when they come.
+    if (!RatiosReported() && DornixZSettings::BlockScaledByRatios(startAddr, int(words.size()))) {
+        BlocksAwaitingRatios.removeIf([startAddr](const auto& block) { return block.first == startAddr; });
+        BlocksAwaitingRatios.append({startAddr, words});
+    }
 }
 
 bool TFormDornixZForm::CodeFitsModel(const QString& code, int modelNumber)
@@ -274,6 +279,7 @@ void TFormDornixZForm::Identify(const QList<uint16_t>& words)
     const bool knownCode = code == QLatin1String("BA") || code == QLatin1String("BB") ||
                            code == QLatin1String("BC") || code == QLatin1String("BD");
     CTSecondary = knownCode && (variant == u'2' || variant == u'4') ? 1.0 : 5.0;
+    DecodeRatios(ReportedWords(0x1000, 19).value_or(QList<uint16_t>()));
 
     // A meter that does not fit keeps its pages and is not probed apart: told once, frame or not.
     if (CodeFitsModel(code, ModelNumber)) {
@@ -289,11 +295,44 @@ void TFormDornixZForm::DecodeGeneralBlock(const QList<uint16_t>& words)
 {
     Wiring2LL = words[3] == 2;
     PTSecondary = words[7] / 10.0;
+    DecodeRatios(words);
+    MeterPassword = QStringLiteral("%1").arg(words[0], 4, 10, QLatin1Char('0'));
+}
+
+void TFormDornixZForm::DecodeRatios(const QList<uint16_t>& words)
+{
+    // Each ratio is the meter's or none until its block came. A PT secondary of 0 forms no ratio:
+    // the one the meter reported before stays, else its voltages are taken as it sends them.
+    if (words.size() != 19)
+        return;
     if (PTSecondary != 0)
         PTRatio = PairToInt32(words[5], words[6]) / 10.0 / PTSecondary;
+    else if (!std::isfinite(PTRatio))
+        PTRatio = 1.0;
     if (CTSecondary != 0)
         CTRatio = words[8] / CTSecondary;
-    MeterPassword = QStringLiteral("%1").arg(words[0], 4, 10, QLatin1Char('0'));
+    if (!RatiosReported())
+        return;
+    const auto waiting = std::exchange(BlocksAwaitingRatios, {});
+    for (const auto& [start, block] : waiting) {
+        Settings.DecodeBlock(start, block, *this, IsNetworkConnection());
+        if (UIFrame)
+            UIFrame->RegistersResponse(start, block);
+    }
+}
+
+QString TFormDornixZForm::RatiosWaitedFor() { return QStringLiteral("PT and CT ratios"); }
+
+bool TFormDornixZForm::RatiosFor(const QString& command)
+{
+    if (RatiosReported())
+        return true;
+    // The CT secondary comes with the identity, the ratios with the general block.
+    if (CTSecondary == 0)
+        ReportedWordsFor(command, 0x0400, 10, RatiosWaitedFor());
+    else
+        ReportedWordsFor(command, 0x1000, 19, RatiosWaitedFor());
+    return false;
 }
 
 QString TFormDornixZForm::MeterPasswordRead() const { return GeneralSettingsRead; }
@@ -307,7 +346,26 @@ void TFormDornixZForm::AfterResponse()
 
 // --- settings writes --------------------------------------------------------------------------
 
-void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group) { SendGroupSettings(group, *this); }
+void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group)
+{
+    if (const std::optional<DornixZFormat> scaling = ScalingFor(group, false))
+        SendGroupSettings(group, *scaling);
+}
+
+std::optional<DornixZFormat> TFormDornixZForm::ScalingFor(ZSettingsGroup group, bool generalWritten)
+{
+    if (!DornixZSettings::GroupScaledByRatios(group))
+        return DornixZFormat(*this);
+    const QString command = DornixZSettings::Group(group).Caption;
+    if (!generalWritten)
+        return RatiosFor(command) ? std::optional<DornixZFormat>(*this) : std::nullopt;
+    // The PT ratio is the one the same send writes; the CT ratio's secondary is the identity's.
+    if (CTSecondary == 0) {
+        ReportedWordsFor(command, 0x0400, 10, RatiosWaitedFor());
+        return std::nullopt;
+    }
+    return RatiosToBeWritten();
+}
 
 DornixZFormat TFormDornixZForm::RatiosToBeWritten() const
 {
@@ -370,19 +428,24 @@ void TFormDornixZForm::SendAllSettings()
     // The general group goes first: the setpoints and voltage limits after it are scaled by the
     // ratios it writes ("Import and Update" of another meter's file included), or by the meter's
     // own where it queued nothing (an address refused).
-    DornixZFormat format = *this;
+    bool generalWritten = false;
     std::optional<WritingCommand> command;
     for (ZSettingsGroup group : DornixZSettings::GroupsOfModel(ModelNumber)) {
         SendingGroup(command, DornixZSettings::Group(group).Caption);
+        // A group scaled by ratios nobody knows yet waits for them, said: the groups before stay
+        // queued, it and the groups after it are not written.
+        const std::optional<DornixZFormat> format = ScalingFor(group, generalWritten);
+        if (!format)
+            return;
         const qint64 queued = WritesQueued(*this);
-        if (!SendReportingRefusal(*this, [&] { SendGroupSettings(group, format); })) {
+        if (!SendReportingRefusal(*this, [&] { SendGroupSettings(group, *format); })) {
             // The page of the refused group is shown; the groups before stay queued, the groups
             // after it are not written.
             TFormDeviceLogic::SendAllSettings();
             return;
         }
         if (group == ZSettingsGroup::General && WritesQueued(*this) > queued)
-            format = RatiosToBeWritten();
+            generalWritten = true;
     }
 }
 

@@ -13,8 +13,11 @@
 #include <QTimer>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct DeviceSeries;
 
@@ -24,7 +27,43 @@ struct DeviceSeries;
 // compared with the model chosen at every arrival; a meter that does not fit keeps being served
 // with the pages of its model and only the caption marks it. Replies are decoded into fields
 // only when start address and register count match a known block exactly.
-class TFormDornixZForm : public TFormDeviceLogic, public DornixZFormat {
+// What the window decoded from the meter it talks to, in one value: the ratios the format scales
+// by (none, NaN, until the meter reported them: a reading or setpoint they scale waits), the
+// secondaries and wiring of its identity and general block, the trend interval, the records of the
+// trend and waveform retrievals and the diagram pages' values. The moments at which another meter
+// may answer assign it anew in one statement (ForgetSeriesReports), so a member added here goes
+// with the meter by construction. The settings model the user edits is not part of it.
+struct DornixZMeterReports : DornixZFormat {
+    DornixZMeterReports() { PTRatio = CTRatio = std::numeric_limits<double>::quiet_NaN(); }
+    bool RatiosReported() const { return std::isfinite(PTRatio) && std::isfinite(CTRatio); }
+    // The PT secondary of the general block; the CT secondary the identity's variant gives (0
+    // until the identity came).
+    double PTSecondary = 0.0;
+    double CTSecondary = 0.0;
+    bool Wiring2LL = false;
+    // The waveform retrieval: the list row it is for and the samples so far (";" between).
+    int WaveRecordIndex = 0;
+    QString WaveText;
+    int WaveRetrievalCount = 0;
+    // The trend retrieval: the ring pointer (1..336), the newest record's time and the values
+    // so far, newest record first.
+    int TrendPointer = 0;
+    QDateTime TrendNewestTime;
+    QString TrendText;
+    int TrendRetrievalCount = 0;
+    // Word 0 of block 1027: the trend record interval in minutes.
+    int TrendRecordInterval = 0;
+    // The diagram pages' values, kept while the window lives (its frame may come and go).
+    std::array<qint16, 12> SequenceComponents{};
+    bool SequenceComponentsValid = false;
+    std::array<qint16, 9> PhaseAngles{};
+    bool PhaseAnglesValid = false;
+    // Settings blocks of ratio-scaled fields (alarm setpoints, voltage limits) that came before
+    // the ratios: decoded again, and shown, once the ratios are reported.
+    QList<std::pair<uint16_t, QList<uint16_t>>> BlocksAwaitingRatios;
+};
+
+class TFormDornixZForm : public TFormDeviceLogic, public DornixZMeterReports {
     Q_OBJECT
 public:
     // Page ids of the UI frame; the polling tables are keyed by them.
@@ -86,7 +125,7 @@ public:
     void DecodeRegisters(uint16_t startAddr, const QList<uint16_t>& words);
     // The identity block 0400 x10.
     void Identify(const QList<uint16_t>& words);
-    // The ratios and the password of the general settings block 1000 x19.
+    // The ratios, wiring and password of the general settings block 1000 x19.
     void DecodeGeneralBlock(const QList<uint16_t>& words);
     // Whether an identity code (characters 1-2) fits a model number.
     static bool CodeFitsModel(const QString& code, int modelNumber);
@@ -107,6 +146,10 @@ public:
     // computes them from the words they are written as; a field that holds no number leaves the
     // meter's ratio.
     DornixZFormat RatiosToBeWritten() const;
+    // The conversions a group's setpoints and limits go by: the ratios the meter will hold when it
+    // takes them (the model's where generalWritten, the same send writing them first, else the
+    // meter's); none, the missing report read and the user told, while they are not known.
+    std::optional<DornixZFormat> ScalingFor(ZSettingsGroup group, bool generalWritten);
     void SendGeneralSettings() { SendGroupSettings(ZSettingsGroup::General); }
     void SendIOSettings() { SendGroupSettings(ZSettingsGroup::DigitalIO); }
     void SendDemandSettings() { SendGroupSettings(ZSettingsGroup::Demand); }
@@ -123,9 +166,6 @@ public:
     static bool EnsureExcel();
 
     int ModelNumber = 4;
-    double PTSecondary = 0.0;
-    double CTSecondary = 0.0;
-    bool Wiring2LL = false;
     // The page shown (kept while the window has no frame, so its cyclic read goes on).
     int PageId = 0;
     int PolledPageId = 0;
@@ -137,32 +177,29 @@ public:
     // The address the general settings were written with: the base's PendingAddress, under the
     // name the settings pages use.
     uint8_t& NewAddress = PendingAddress;
-    // The waveform retrieval: the list row it is for and the samples so far (";" between).
-    int WaveRecordIndex = 0;
-    QString WaveText;
-    int WaveRetrievalCount = 0;
-    // The trend retrieval: the ring pointer (1..336), the newest record's time and the values
-    // so far, newest record first.
-    int TrendPointer = 0;
-    QDateTime TrendNewestTime;
-    QString TrendText;
-    int TrendRetrievalCount = 0;
-    // Word 0 of block 1027: the trend record interval in minutes.
-    int TrendRecordInterval = 0;
-    // The diagram pages' values, kept while the window lives (its frame may come and go).
-    std::array<qint16, 12> SequenceComponents{};
-    bool SequenceComponentsValid = false;
-    std::array<qint16, 9> PhaseAngles{};
-    bool PhaseAnglesValid = false;
+    // What the window decoded from the meter it talks to (DornixZMeterReports, a base of the form
+    // so the format conversions scale by its ratios): assigned anew where another meter may answer.
+    DornixZMeterReports& MeterReports() { return *this; }
+    // The text commands tell the user while the meter's ratios are not reported.
+    static QString RatiosWaitedFor();
+    // Whether the ratios of the meter the window talks to are known; when not, what is missing
+    // (its general block, or the identity that gives its CT secondary) is read where polling runs
+    // and the user told under command's caption that it waits for them.
+    bool RatiosFor(const QString& command);
 
     // The settings model, addressed by the keys of the device-settings file.
     DornixZSettings Settings;
 
 protected:
     void ShowWrongPassword() override;
+    // What the meter reported goes with it: the one value assigned anew.
+    void ForgetSeriesReports() override;
 
 private:
     void InitLogValues();
+    // The ratios from the general block the meter reported and the CT secondary of its identity;
+    // settings blocks that waited for them are decoded and shown then.
+    void DecodeRatios(const QList<uint16_t>& generalBlock);
 
 };
 

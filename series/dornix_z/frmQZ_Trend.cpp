@@ -83,7 +83,8 @@ void TFrameQZ_Trend::SetCommandsEnabled(bool enabled)
 
 void TFrameQZ_Trend::ButtonReadTrendClick()
 {
-    if (!Form)
+    // The records are scaled by the ratios of the meter they come from: not known, they are read first.
+    if (!Form || !Form->RatiosFor(ButtonReadTrend->text()))
         return;
     ButtonReadTrend->setEnabled(false);
     ButtonSaveTrend->setEnabled(false);

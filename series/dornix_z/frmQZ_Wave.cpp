@@ -101,7 +101,8 @@ QStringList TFrameQZ_Wave::WaveSampleRequests(int record)
 void TFrameQZ_Wave::ButtonReadWaveClick()
 {
     QTreeWidgetItem* row = SelectedRow();
-    if (!Form || !row)
+    // The samples are scaled by the ratios of the meter they come from: not known, they are read first.
+    if (!Form || !row || !Form->RatiosFor(ButtonReadWave->text()))
         return;
     ButtonReadWave->setEnabled(false);
     SetListSubItem(row, ColumnData - 1, QString());

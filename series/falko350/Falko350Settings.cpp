@@ -210,7 +210,10 @@ void DecodeFieldValue(S& settings, const Falko350Field& field, const QList<uint1
         settings.*field.text = QString::number(w);
         break;
     case K::DividerOutput:
-        if (dividerOutputKind == 0)
+        // A kind the meter has not reported gives no unit: the number alone.
+        if (dividerOutputKind < 0)
+            settings.*field.text = QString::number(w);
+        else if (dividerOutputKind == 0)
             settings.*field.text = QStringLiteral("0");
         else if (dividerOutputKind == 1)
             settings.*field.text = QString::number(w) + QStringLiteral(" mV");

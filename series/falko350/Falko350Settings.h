@@ -141,7 +141,7 @@ inline constexpr int DataLogItemSlots = 13;
 }  // namespace Falko350Blocks
 
 // Fills every field of the group whose registers lie inside the block that starts at start.
-// The divider output kind decides the unit of Umax.
+// The divider output kind decides the unit of Umax (-1, not reported: none).
 void DecodeSettingsBlock(Falko350Settings& settings, const QList<Falko350Field>& fields, uint16_t start,
                          const QList<uint16_t>& words, int dividerOutputKind);
 // Block 0500 (37 registers): the data-log settings; its request text is returned.

@@ -41,22 +41,24 @@ TFormFalko350Form::TFormFalko350Form(QWidget* parent, int modelIndex, UIFrameFac
 
 void TFormFalko350Form::FormCreate()
 {
-    HasDataLog = false;
     LogTemplateBase = QStringLiteral("Mon_Falko350");
     LogValues[lcRealTime] = QList<double>(RealTimeLogValues, LogNoValue);
     LogValues[lcEnergy] = QList<double>(EnergyLogValues, LogNoValue);
     TFormDeviceLogic::FormCreate();
 }
 
+// The unit is the output kind's: before the meter reported it the reading waits.
 QString TFormFalko350Form::AnalogValueText(double value) const
 {
-    return Falko350Format::AnalogValueText(value, ModelIndex, AOOutputKind);
+    return AOOutputKind ? Falko350Format::AnalogValueText(value, ModelIndex, *AOOutputKind) : QString();
 }
 
 QString TFormFalko350Form::FormatFloatAnalogValue(quint16 high, quint16 low) const
 {
-    return Falko350Format::FormatFloatAnalogValue(high, low, ModelIndex, AOOutputKind);
+    return AOOutputKind ? Falko350Format::FormatFloatAnalogValue(high, low, ModelIndex, *AOOutputKind) : QString();
 }
+
+void TFormFalko350Form::ForgetSeriesReports() { MeterReports() = Falko350MeterReports(); }
 
 // --- polling ----------------------------------------------------------------------------------
 
@@ -160,18 +162,18 @@ void TFormFalko350Form::F03Response(uint16_t startAddr, const QList<uint16_t>& v
             break;
         case B::VoltageSensor:
             if (n == B::VoltageSensorCount)
-                DecodeSettingsBlock(*this, Falko360Fields(), startAddr, values, DividerOutputKind);
+                DecodeSettingsBlock(*this, Falko360Fields(), startAddr, values, DividerOutputKind.value_or(-1));
             break;
         case B::DIType:
             if (n == B::DITypeCount) {
-                DecodeSettingsBlock(*this, Falko380Fields(), startAddr, values, DividerOutputKind);
+                DecodeSettingsBlock(*this, Falko380Fields(), startAddr, values, DividerOutputKind.value_or(-1));
                 MeterDI1Type = values[0] & 1;
                 MeterDI2Type = (values[0] >> 1) & 1;
             }
             break;
         case B::PulseOutput:
             if (n == B::PulseOutputCount)
-                DecodeSettingsBlock(*this, Falko380Fields(), startAddr, values, DividerOutputKind);
+                DecodeSettingsBlock(*this, Falko380Fields(), startAddr, values, DividerOutputKind.value_or(-1));
             break;
         case 0x0200:
             if (group380 ? n == 10 || n == 14 : n == 8)
@@ -237,21 +239,26 @@ void TFormFalko350Form::Identify(const QList<uint16_t>& values)
 void TFormFalko350Form::DecodeOptionBlock(const QList<uint16_t>& values)
 {
     AOOutputKind = values[0];
+    const bool first = !OptionBlockReported;
+    OptionBlockReported = true;
     if (ModelIndex == 0) {
         DividerOutputKind = values[5];
         return;
     }
     DividerOutputKind = values[6];
     const bool dataLog = values.size() == 10 && values[9] == 1;
-    if (dataLog != HasDataLog) {
+    // The frame gains or loses its data-log nodes; the first block since another meter may answer
+    // sets them whatever the frame had of the meter before.
+    if (first || dataLog != HasDataLog) {
         HasDataLog = dataLog;
-        RebuildUIPending = true;  // the frame gains or loses its data-log nodes
+        RebuildUIPending = true;
     }
 }
 
 void TFormFalko350Form::DecodeGeneralSettings(const QList<uint16_t>& values)
 {
-    DecodeSettingsBlock(*this, FalkoGeneralFields(ModelIndex), Falko350Blocks::General, values, DividerOutputKind);
+    DecodeSettingsBlock(*this, FalkoGeneralFields(ModelIndex), Falko350Blocks::General, values,
+                        DividerOutputKind.value_or(-1));
     MeterPassword = Password;
     // Over a network the password stays with the meter; the page offers a change instead.
     if (IsNetworkConnection())
@@ -376,10 +383,17 @@ void TFormFalko350Form::SendAllSettings()
     bool addressRefused = false;
     if (ModelIndex == 0) {
         SendGeneralSettings360();
-    } else if ((SendGeneralSettings380(&addressRefused) || addressRefused) && HasSettingsGroup(QStringLiteral("Data Log"))) {
-        // A meter without the data-log option has no such page: its block is never read or set.
-        SendingGroup(command, QStringLiteral("Data Log"));
-        SendDataLogSettings();
+    } else if (SendGeneralSettings380(&addressRefused) || addressRefused) {
+        const QString dataLog = QStringLiteral("Data Log");
+        if (FirmwareFrom("2.01") && !OptionBlockReported) {
+            // Whether this meter has the data-log option is its own to say: read first and said,
+            // the data log is neither left out silently nor written unasked.
+            ReportedWordsFor(dataLog, 0xF200, 10, QStringLiteral("data-log option"));
+        } else if (HasSettingsGroup(dataLog)) {
+            // A meter without the data-log option has no such page: its block is never read or set.
+            SendingGroup(command, dataLog);
+            SendDataLogSettings();
+        }
     }
     TFormDeviceLogic::SendAllSettings();
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <optional>
 
 struct DeviceSeries;
 
@@ -18,7 +19,37 @@ struct DeviceSeries;
 // the cyclic reads of the page shown and the one-shot reads of a page just opened, the option
 // block, the settings model with its write builders and settings-file sections, and the values
 // of a logging sample. There are no PT or CT ratios: values are shown as read.
-class TFormFalko350Form : public TFormDeviceLogic, public Falko350Format, public Falko350Settings {
+// What the window decoded from the meter it talks to, in one value: the kinds of its analog and
+// divider outputs and its data-log option (the option block), its DI types, and what a data-log
+// retrieval took from its status and item blocks. The moments at which another meter may answer
+// assign it anew in one statement (ForgetSeriesReports), so a member added here goes with the
+// meter by construction. The settings model the user edits is not part of it.
+struct Falko350MeterReports {
+    // None until the option block came: a reading or field whose unit they give waits.
+    std::optional<int> AOOutputKind;
+    std::optional<int> DividerOutputKind;
+    bool HasDataLog = false;
+    // Whether the option block (and with it HasDataLog) came from this meter.
+    bool OptionBlockReported = false;
+    // The DI types (0 state, 1 pulse counter); -1 until reported: a DI shows neither its count
+    // nor its state.
+    int MeterDI1Type = -1;
+    int MeterDI2Type = -1;
+    // The retrieval in progress: the meter's data log as its status block told at Read (and its
+    // status replies since).
+    qint32 LastRecordNumber = 0;
+    int RecordsPerWindow = 0;
+    // The logged items' registers as read when the retrieval began: each item's register and
+    // the one after it.
+    QList<quint16> LoggedRegisters;
+    // This retrieval's logged items arrived: only then are its windows taken.
+    bool DataLogColumnsRead = false;
+};
+
+class TFormFalko350Form : public TFormDeviceLogic,
+                          public Falko350Format,
+                          public Falko350Settings,
+                          public Falko350MeterReports {
     Q_OBJECT
 public:
     // Page indexes of the UI frame.
@@ -77,12 +108,9 @@ public:
     // The identity text of block F000 (the base's IdentityTextOf), as the pages read it.
     static QString IdentityOf(const QList<uint16_t>& words) { return IdentityTextOf(words); }
 
-    // Fields of the DC meter.
-    int AOOutputKind = 0;
-    int DividerOutputKind = 0;
-    bool HasDataLog = false;
-    int MeterDI1Type = 0;
-    int MeterDI2Type = 0;
+    // What the window decoded from the meter it talks to (a base of the form, so the pages read
+    // its members by name): assigned anew where another meter may answer.
+    Falko350MeterReports& MeterReports() { return *this; }
     // Block 0500 as the meter the window talks to reported it (ReportedWords), as request text:
     // empty before it reported the block, and again where another meter may answer.
     QString ReportedDataLogBlockText() const;
@@ -90,18 +118,12 @@ public:
     bool DataLogReading = false;
     // The data-log page's retrieval marks the requests it queues with this name.
     static const QString DataLogRetrieval;
-    // The retrieval in progress: the meter's data log as its status block told at Read (and its
-    // status replies since).
-    qint32 LastRecordNumber = 0;
-    int RecordsPerWindow = 0;
     // Counted on in 64 bits: a record past the last number a request holds ends the retrieval.
     qint64 StartRecordNumber = 0;
     qint64 NextRecordNumber = 0;
-    // The logged items' registers as read when the retrieval began: each item's register and
-    // the one after it.
-    QList<quint16> LoggedRegisters;
-    // This retrieval's logged items arrived: only then are its windows taken.
-    bool DataLogColumnsRead = false;
+protected:
+    // What the meter reported goes with it: the one value assigned anew.
+    void ForgetSeriesReports() override;
 
 private:
     void Identify(const QList<uint16_t>& values);

@@ -160,7 +160,7 @@ TEST_F(DornixZSilentAtFirst, ItsRatiosAndPasswordAreReadWhenItAnswers)
 {
     ASSERT_TRUE(connection->StartPolling());
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->Resting(); }, 5000));
-    EXPECT_DOUBLE_EQ(form->CTRatio, 1.0) << "no ratio before the meter told it";
+    EXPECT_FALSE(form->RatiosReported()) << "no ratio before the meter told it";
 
     slave->setSilent(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Resting() && form->LogQueue.isEmpty() && form->CTSecondary == 5.0; },

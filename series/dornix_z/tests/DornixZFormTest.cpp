@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,16 +36,23 @@ protected:
 
 // --- creation and requests ----------------------------------------------------------------------
 
-TEST_F(DornixZFormTest, CreationStartsWithUnitRatiosAndTheSeriesCaptionGoesAtFirstFormatting)
+// A new window knows no ratios: what they scale waits for the meter's.
+TEST_F(DornixZFormTest, CreationStartsWithoutRatiosAndTheSeriesCaptionGoesAtFirstFormatting)
 {
     F fresh(nullptr, 2);
+    fresh.FormCreate();
+    EXPECT_FALSE(fresh.RatiosReported());
+    EXPECT_TRUE(std::isnan(fresh.PTRatio));
+    EXPECT_TRUE(std::isnan(fresh.CTRatio));
+    EXPECT_EQ(fresh.FormatVoltage(2300), QString());
+    EXPECT_EQ(fresh.FormatCurrent(5000), QString());
+    EXPECT_EQ(fresh.FormatScaledFloatVoltage(0x4366, 0), QString());
+    EXPECT_EQ(fresh.FormatFrequency(5000), QStringLiteral("50.00 Hz")) << "no ratio scales it";
     EXPECT_EQ(fresh.windowTitle(), QStringLiteral("(Dornix-Z Series)"));
     fresh.Description = QStringLiteral("Feeder");
     fresh.DeviceAddress = 9;
     EXPECT_EQ(fresh.FormatDeviceCaption(fresh.windowTitle()), QStringLiteral("Feeder (9)"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,28)"));
-    EXPECT_DOUBLE_EQ(form->PTRatio, 1.0);
-    EXPECT_DOUBLE_EQ(form->CTRatio, 1.0);
     EXPECT_EQ(form->ModelNumber, 4);
     EXPECT_EQ(form->ModelIndex, 3);
 }
@@ -337,16 +346,29 @@ TEST_F(DornixZFormTest, TheGeneralBlockSetsRatiosWiringAndThePassword)
     EXPECT_EQ(form->MeterPassword, QStringLiteral("12345"));
     EXPECT_DOUBLE_EQ(form->PTRatio, 100.0);  // no PT2: the ratio stays
     EXPECT_FALSE(form->Wiring2LL);
+
+    // A meter whose first general block holds a PT secondary of 0: its voltages as it sends them.
+    form->ForgetMeterReports();
+    Reply(0x0400, ZIdentityBlock("BDZ5"));
+    Reply(0x1000, ZGeneralBlock(12345, 5, 0, 100000, 0, 200));
+    EXPECT_TRUE(form->RatiosReported());
+    EXPECT_DOUBLE_EQ(form->PTRatio, 1.0);
 }
 
-TEST_F(DornixZFormTest, BeforeTheIdentityTheCTRatioStaysAndOnANetworkThePasswordIsNotKept)
+// The CT ratio needs the CT secondary the identity gives: before it, it is not known, and comes
+// with the identity.
+TEST_F(DornixZFormTest, BeforeTheIdentityTheCTRatioWaitsForItAndOnANetworkThePasswordIsNotKept)
 {
     Make(4, true);
+    form->MeterReports() = DornixZMeterReports();
     Reply(0x1000, ZGeneralBlock(42, 5, 0, 2300, 2300, 200));
-    EXPECT_DOUBLE_EQ(form->CTRatio, 1.0);
+    EXPECT_TRUE(std::isnan(form->CTRatio));
     EXPECT_DOUBLE_EQ(form->PTRatio, 1.0);
     EXPECT_EQ(form->MeterPassword, QStringLiteral("0042"));
     EXPECT_EQ(form->Settings.Text("Password"), QString());
+    Reply(0x0400, ZIdentityBlock("BDZ5"));
+    EXPECT_DOUBLE_EQ(form->CTRatio, 40.0);
+    EXPECT_DOUBLE_EQ(form->PTRatio, 1.0);
 }
 
 TEST_F(DornixZFormTest, OnlyExactBlocksAreDecodedButEveryBlockIsShown)
@@ -356,8 +378,9 @@ TEST_F(DornixZFormTest, OnlyExactBlocksAreDecodedButEveryBlockIsShown)
     Reply(0x1000, shortBlock);
     EXPECT_EQ(form->MeterPassword, QString());
     EXPECT_FALSE(form->Wiring2LL);
+    const double ctSecondary = form->CTSecondary;
     Reply(0x0400, ZIdentityBlock("BDZ2").mid(0, 9));
-    EXPECT_DOUBLE_EQ(form->CTSecondary, 0.0);
+    EXPECT_DOUBLE_EQ(form->CTSecondary, ctSecondary);
     Reply(0x1027, {15, 1});
     EXPECT_EQ(form->TrendRecordInterval, 15);
     EXPECT_EQ(form->Settings.Text("TrendRecordTimeInterval"), QStringLiteral("15"));

@@ -207,5 +207,9 @@ protected:
         MakeForm(modelNumber, network, std::move(frameClass));
         form->Clock = [] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890)); };
         form->AddressChangePauseMs = 0;
+        // The meter reported unit ratios and a 5 A CT secondary (a window starts without them:
+        // its scaled readings and setpoints wait).
+        form->PTRatio = form->CTRatio = 1.0;
+        form->CTSecondary = 5.0;
     }
 };

@@ -33,25 +33,6 @@ const QString kColumnsRead = QStringLiteral("01,03,05,00,00,25");
 const QString kWindowRead = QStringLiteral("01,03,06,00,00,7C");
 const QString kStatusRead = QStringLiteral("01,03,07,00,00,10");
 
-// 2024-01-01 00:00:00 as a packed time stamp, minutes on.
-QList<uint16_t> Stamp(int minutes = 0)
-{
-    const int day = 1 + minutes / 1440, hour = minutes / 60 % 24;
-    return {0x1801, uint16_t(day << 8 | hour), uint16_t((minutes % 60) << 8)};
-}
-
-// The status block 0700.
-QList<uint16_t> Status(quint32 used, int perWindow, qint32 last, qint32 first, uint16_t state = 0)
-{
-    QList<uint16_t> w = {0, 64000, uint16_t(used >> 16), uint16_t(used), uint16_t(perWindow),
-                         uint16_t(quint32(last) >> 16), uint16_t(last), uint16_t(quint32(first) >> 16),
-                         uint16_t(first)};
-    w += Stamp(15 * (last - first));
-    w += Stamp();
-    w << state;
-    return w;
-}
-
 // Block 0500 with the logged items Voltage and E_imp.
 QList<uint16_t> TwoItems()
 {

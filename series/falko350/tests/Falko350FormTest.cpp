@@ -25,21 +25,6 @@ namespace {
 
 using Form = TFormFalko350Form;
 
-// The general block 0100 of a 380-group meter (34 registers) with the password and address given.
-QList<uint16_t> General380Block(uint16_t password = 42, uint16_t address = 3)
-{
-    QList<uint16_t> w(34, 0);
-    w[0] = password;
-    w[1] = address;
-    w[2] = 9600;
-    w[4] = 100;
-    w[7] = 600;
-    w[12] = 20;
-    w[17] = 100;
-    w[33] = 3;
-    return w;
-}
-
 // A DC device window with a recording frame, registered with a connection that polls.
 class Falko350FormTest : public SeriesFormFixture<Form, FalkoRecordingFrame, FalkoAdoptingShell> {
 protected:
@@ -545,6 +530,21 @@ TEST_F(Falko350FormTest, DataLogWriteComparesWithTheBlockOfTheMeterItTalksTo)
                 form->ExportSettings(file, false);
                 ApplyMeterMoment(*form, *connection, moment.moment,
                                  [&] { Reply(0xF000, FalkoIdentity("HF", '2', "2.01", "1.00", "250101")); });
+                if (!moment.kept) {
+                    // Whether the new meter has the data-log option is its own: read first and
+                    // said, its data log neither left out silently nor written.
+                    form->PageQueue.clear();
+                    prompt.answer(UserPrompt::Answer::Ok,
+                                  TFormDeviceLogic::NotReportedText(QStringLiteral("data-log option"), true));
+                    form->SendAllSettings();
+                    EXPECT_EQ(prompt.pendingAnswers(), 0) << "the data log was left out without a word";
+                    EXPECT_TRUE(form->WriteQueue().contains(QStringLiteral("01,03,F2,00,00,0A")));
+                    for (const QString& request : form->WriteQueue())
+                        EXPECT_FALSE(request.startsWith(write)) << "a data log no meter said it has";
+                    QList<uint16_t> option(10, 0);
+                    option[9] = 1;
+                    Reply(0xF200, option);
+                }
                 if (next != Next::Nothing) {
                     QList<uint16_t> other = next == Next::ReadOther ? meterY : meterX;
                     other[0] = w.enableToggled && next == Next::ReadSame ? 1 : 0;

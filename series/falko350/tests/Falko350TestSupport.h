@@ -32,6 +32,40 @@ inline QList<uint16_t> FalkoIdentity(const char* code, char variant, const char*
                      9);
 }
 
+// The general block 0100 of a 380-group meter (34 registers) with the password and address given.
+inline QList<uint16_t> General380Block(uint16_t password = 42, uint16_t address = 3)
+{
+    QList<uint16_t> w(34, 0);
+    w[0] = password;
+    w[1] = address;
+    w[2] = 9600;
+    w[4] = 100;
+    w[7] = 600;
+    w[12] = 20;
+    w[17] = 100;
+    w[33] = 3;
+    return w;
+}
+
+// 2024-01-01 00:00:00 as a packed time stamp, minutes on.
+inline QList<uint16_t> Stamp(int minutes = 0)
+{
+    const int day = 1 + minutes / 1440, hour = minutes / 60 % 24;
+    return {0x1801, uint16_t(day << 8 | hour), uint16_t((minutes % 60) << 8)};
+}
+
+// The status block 0700.
+inline QList<uint16_t> Status(quint32 used, int perWindow, qint32 last, qint32 first, uint16_t state = 0)
+{
+    QList<uint16_t> w = {0, 64000, uint16_t(used >> 16), uint16_t(used), uint16_t(perWindow),
+                         uint16_t(quint32(last) >> 16), uint16_t(last), uint16_t(quint32(first) >> 16),
+                         uint16_t(first)};
+    w += Stamp(15 * (last - first));
+    w += Stamp();
+    w << state;
+    return w;
+}
+
 // A filled 380-group model.
 inline Falko350Settings Model380()
 {

@@ -244,6 +244,10 @@ TEST_F(Falko350FrameTest, DigitalInputsOfThe380GroupFollowTheirType)
 {
     Make(1, "2.11", true);
     auto* page = Open<TFrameFK38_RTMetering>("Real-Time Metering");
+    // Before the meter reported their types the inputs show neither a state nor a count.
+    form->F02Response(0x0000, {true, true});
+    EXPECT_EQ(Text("LabelDI1"), QString());
+    EXPECT_EQ(Text("LabelDI2"), QString());
     form->MeterDI1Type = 1;  // a pulse counter
     form->MeterDI2Type = 0;
     form->F02Response(0x0000, {true, true});

@@ -71,6 +71,10 @@ inline void ApplyMeterMoment(TFormDeviceLogic& form, TFormPModbus& connection, M
             connection.DeviceList.append(&form);
         connection.Started = false;
         form.PollingStopped();
+        // The connection tells the windows it lists, as the program's list them all (a fixture's
+        // window may only point at it).
+        if (!connection.DeviceList.contains(&form))
+            connection.DeviceList.append(&form);
         connection.LineChanged();
         connection.Started = true;
         form.PollingStarted();
