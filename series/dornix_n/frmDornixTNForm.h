@@ -62,6 +62,8 @@ struct DornixTNMeterReports {
     // The module passwords read from the meter; send-all leaves out a group whose password is
     // neither read from it nor typed.
     KnownSecrets Secrets;
+    // The network module's MAC address as it reported it ("00-12-AB-CD-EF-01"); empty until then.
+    QString ModuleMac;
     // Angles of Vb, Vc, Ia, Ib, Ic relative to Va in tenths of a degree (block 238C).
     std::array<qint32, 5> PhaseAngles{};
     // The phasor pages draw these; kept here so a page made again draws the last values.
