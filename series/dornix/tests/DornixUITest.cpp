@@ -833,8 +833,8 @@ TEST_F(DornixFrame, ARelayDecidesFromTheStateOfTheMeterItTalksTo)
 }
 
 // Two classic meters of the same model at the window's address, unlike in the ratios a window
-// decodes from them: A's PT 1000/100 V and CT 100/5 A, B's 100/100 V and 5/5 A (their CT
-// secondaries by their identities, 5 A both).
+// decodes from them: A's PT 1000/100 V and CT 100/5 A, B's 200/100 V and 20/5 A (their CT
+// secondaries by their identities, 5 A both): neither the ratio of 1 a default would give.
 struct ClassicMeter {
     const char* version;
     int32_t pt1;
@@ -843,7 +843,7 @@ struct ClassicMeter {
 };
 
 const ClassicMeter kClassicA{"1.05", 1000, 100, 100};
-const ClassicMeter kClassicB{"1.05", 100, 100, 5};
+const ClassicMeter kClassicB{"1.05", 200, 100, 20};
 
 // The table over the moments of a classic window (and a window made at B's address, the
 // yardstick): Va and Ia shown and logged, the alarm setpoint of 230 V on Va written alone, by a
@@ -1000,12 +1000,12 @@ TEST_F(DornixMeterTable, EveryCellIsTheMetersTheWindowTalksToOrWaits)
         Feed(kClassicB);
         prompt.answer(Answer::Ok);  // the address refused
         const Cells b = Read();
-        EXPECT_DOUBLE_EQ(b.voltage, 230.0);
-        EXPECT_DOUBLE_EQ(b.current, 1.0);
-        EXPECT_EQ(b.alone, 2300);
-        EXPECT_EQ(b.withoutGeneral, 2300);
-        EXPECT_EQ(b.withGeneral, 2300);
-        EXPECT_EQ(b.generalRatioSetpoint, 2300);
+        EXPECT_DOUBLE_EQ(b.voltage, 460.0);
+        EXPECT_DOUBLE_EQ(b.current, 4.0);
+        EXPECT_EQ(b.alone, 1150);
+        EXPECT_EQ(b.withoutGeneral, 1150);
+        EXPECT_EQ(b.withGeneral, 1150);
+        EXPECT_EQ(b.generalRatioSetpoint, 1150);
         EXPECT_EQ(prompt.pendingAnswers(), 0);
     }
 }

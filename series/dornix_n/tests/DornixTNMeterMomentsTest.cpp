@@ -115,7 +115,8 @@ TEST_F(DornixTNMeterMomentsTest, AnEnergyPresetTakesTheScaleOfTheMeterItTalksTo)
 
 // Two meters of the same model and firmware at the window's address, unlike in all a window
 // decodes from them: the energy reading (A thousandths, B tenths), the PT and CT ratios (A 10 and
-// 20, B 1 and 1) and the module's web and mail passwords.
+// 20, B 2 and 4: neither the ratio of 1 a default would give) and the module's web and mail
+// passwords.
 struct TableMeter {
     const char* serial;
     int reading;
@@ -128,7 +129,7 @@ struct TableMeter {
 };
 
 const TableMeter kMeterA{"ABCD", 1, 10000, 1000, 100, 5, "webA", "mailA"};
-const TableMeter kMeterB{"WXYZ", 0, 1000, 1000, 5, 5, "webB", "mailB"};
+const TableMeter kMeterB{"WXYZ", 0, 2000, 1000, 20, 5, "webB", "mailB"};
 
 // What each cell of the table reads.
 struct Cells {
