@@ -876,7 +876,8 @@ protected:
                           GeneralSettingsBlock(meter.pt1, meter.pt2, meter.ct1, 42, form->DeviceAddress));
     }
 
-    void Start(std::optional<MeterMoment> moment, bool kept)
+    // byPage: another identity reported to the Device Information page's read of the identity block.
+    void Start(std::optional<MeterMoment> moment, bool kept, bool byPage = false)
     {
         Build(1);
         connection = std::make_unique<TFormPModbus>();
@@ -901,7 +902,13 @@ protected:
         if (moment) {
             Identity(kClassicA.version);
             Feed(kClassicA);
-            ApplyMeterMoment(*form, *connection, *moment, [&] { Identity(versionB); });
+            ApplyMeterMoment(*form, *connection, *moment, [&] {
+                if (byPage) {
+                    Open<TFrameQB_MeterInfo>("Device Information");
+                    EXPECT_TRUE(form->PageQueue.contains(DornixBlocks::Identity.Read()));
+                }
+                Identity(versionB);
+            });
         }
         Identity(kept ? kClassicA.version : versionB);
         form->PageQueue.clear();
@@ -968,13 +975,15 @@ TEST_F(DornixMeterTable, EveryCellIsTheMetersTheWindowTalksToOrWaits)
         const char* name;
         std::optional<MeterMoment> moment;
         bool kept;
+        bool byPage = false;
     };
     QList<Row> rows{{"a window made at B's address", std::nullopt, false}};
     for (const MeterMomentCase& moment : MeterMoments())
         rows.append({moment.name, moment.moment, moment.kept});
+    rows.append({"another identity by the Device Information page's read", MeterMoment::OtherIdentity, false, true});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Start(row.moment, row.kept);
+        Start(row.moment, row.kept, row.byPage);
         if (row.kept) {
             prompt.answer(Answer::Ok);  // the address refused
             const Cells a = Read();
