@@ -76,6 +76,14 @@ qint32 ParseEntry(const QString& text, bool* ok, Convert convert)
     return valid ? Saturate(convert(value)) : 0;
 }
 
+// A text a ratio the meter has not reported would convert: no number.
+qint32 NoRatioEntry(bool* ok)
+{
+    if (ok)
+        *ok = false;
+    return 0;
+}
+
 }  // namespace
 
 const DornixParameterType* DornixFormat::ParameterType(int type)
@@ -113,6 +121,8 @@ QString DornixFormat::FormatTemperature(quint16 raw)
 
 QString DornixFormat::FormatConversion(DornixConversion conversion, quint16 raw, bool withUnit) const
 {
+    if (!RatiosKnown && IsRatioScaledQuantity(conversion))
+        return QString();
     return RegisterText(conversion, raw, withUnit, PtRatio, CtRatio);
 }
 
@@ -131,7 +141,7 @@ QString DornixFormat::FormatParameter(int type, quint16 raw) const
 QString DornixFormat::HeldParameterText(int type, quint16 raw) const
 {
     const DornixParameterType* row = ParameterType(type);
-    if (!row || !IsRatioScaledQuantity(row->conversion))
+    if (!row || !IsRatioScaledQuantity(row->conversion) || !RatiosKnown)
         return FormatParameter(type, raw);
     const qint32 word = IsSignedConversion(row->conversion) ? qint32(qint16(raw)) : qint32(raw);
     return HeldRegisterText(row->conversion, raw, PtRatio, CtRatio, [&](const QString& text) {
@@ -142,16 +152,22 @@ QString DornixFormat::HeldParameterText(int type, quint16 raw) const
 
 qint32 DornixFormat::ParseVoltage(const QString& text, bool* ok) const
 {
+    if (!RatiosKnown)
+        return NoRatioEntry(ok);
     return ParseEntry(text, ok, [this](double v) { return v / PtRatio * 10; });
 }
 
 qint32 DornixFormat::ParseCurrent(const QString& text, bool* ok) const
 {
+    if (!RatiosKnown)
+        return NoRatioEntry(ok);
     return ParseEntry(text, ok, [this](double v) { return v / CtRatio * 1000; });
 }
 
 qint32 DornixFormat::ParsePower(const QString& text, bool* ok) const
 {
+    if (!RatiosKnown)
+        return NoRatioEntry(ok);
     return ParseEntry(text, ok, [this](double v) { return v / PtRatio / CtRatio * 1000; });
 }
 

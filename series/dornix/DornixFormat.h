@@ -19,7 +19,7 @@ struct DornixParameterType {
 };
 
 // The register-to-text and text-to-register conversions of the classic meters. Readings are
-// scaled by the meter's PT and CT ratios (1.0 until its settings block arrives) and shown with
+// scaled by the meter's PT and CT ratios (none until its settings block arrives) and shown with
 // decimals chosen by their magnitude, in the user's regional number format (a number that is not
 // finite gives ""). The logic form carries this family under the same names as every other series.
 class DornixFormat : public MeterNumberText<FiniteFixedText>,
@@ -30,6 +30,9 @@ public:
 
     double PtRatio = 1.0;
     double CtRatio = 1.0;
+    // Whether the ratios are the meter's (or the ones a write sets): while not, a reading or
+    // setpoint they scale has no text and no text converts to one.
+    bool RatiosKnown = true;
 
     // The parameter-type table; nullptr above 34 or below 0.
     static const DornixParameterType* ParameterType(int type);

@@ -178,7 +178,7 @@ namespace {
 // What a setpoint's text was decoded with: the rule's parameter type and the ratios.
 QVariantList SetpointContext(int type, const DornixFormat& format)
 {
-    return {type, format.PtRatio, format.CtRatio};
+    return {type, format.PtRatio, format.CtRatio, format.RatiosKnown};
 }
 
 }  // namespace
@@ -197,10 +197,14 @@ void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, co
         rule.Items = words[4 + 3 * n];
         rule.Operator = words[5 + 3 * n];
         const uint16_t setpoint = words[6 + 3 * n];
-        rule.TargetValue = DornixFormat::ParameterType(rule.Items) ? format.HeldParameterText(rule.Items, setpoint)
-                                                                   : UnnamedParameterText(setpoint);
         settings.AsRead.Record(AlarmKey(n, "Items"), {words[4 + 3 * n]}, rule.Items);
         settings.AsRead.Record(AlarmKey(n, "Operator"), {words[5 + 3 * n]}, rule.Operator);
+        // A setpoint in steps of the ratios is taken only with the ratios of the meter that sent it;
+        // before they came the model keeps its own text.
+        const DornixParameterType* type = DornixFormat::ParameterType(rule.Items);
+        if (type && IsRatioScaledQuantity(type->conversion) && !format.RatiosKnown)
+            continue;
+        rule.TargetValue = type ? format.HeldParameterText(rule.Items, setpoint) : UnnamedParameterText(setpoint);
         settings.AsRead.Record(AlarmKey(n, "TargetValue"), {setpoint}, rule.TargetValue,
                                SetpointContext(rule.Items, format));
     }
@@ -214,10 +218,14 @@ DornixFormat RatiosOfModel(const DornixSettings& settings, const DornixFormat& f
     const double secondary = settings.PT2.trimmed().toDouble(&secondaryOk);
     const double ct = settings.CT1.trimmed().toDouble(&ctOk);
     // As the meter's block is decoded: the PT ratio of whole volts, the CT primary a whole number.
-    if (primaryOk && secondaryOk && std::round(secondary) != 0)
+    const bool pt = primaryOk && secondaryOk && std::round(secondary) != 0;
+    const bool ctKnown = ctOk && ctSecondary != 0;
+    if (pt)
         ratios.PtRatio = double(qint32(std::round(primary))) / std::round(secondary);
-    if (ctOk && ctSecondary != 0)
+    if (ctKnown)
         ratios.CtRatio = double(qint64(ct)) / ctSecondary;
+    // A ratio the model leaves as it was is the meter's, known only where the meter reported it.
+    ratios.RatiosKnown = (pt && ctKnown) || format.RatiosKnown;
     return ratios;
 }
 

@@ -179,6 +179,7 @@ void TFormDornixForm::DecodeGeneralSettings(const QList<uint16_t>& values)
     }
     if (CtSecondary != 0)
         CtRatio = values[8] / CtSecondary;
+    RatiosKnown = true;
 
     DecodeGeneralBlock(*this, values);
     MeterPassword = Password;
@@ -207,8 +208,25 @@ bool TFormDornixForm::SendGeneralSettings(bool* addressRefused)
     return true;
 }
 
+bool TFormDornixForm::RatiosReportedFor(const QString& command)
+{
+    if (RatiosKnown)
+        return true;
+    ForgetReportedWords(B::General.start, B::General.count);
+    ReportedWordsFor(command, B::General.start, B::General.count, tr("PT and CT ratios"));
+    return false;
+}
+
+void TFormDornixForm::ForgetSeriesReports()
+{
+    Reports() = DornixMeterReports{};
+}
+
 bool TFormDornixForm::SendAlarmSettings()
 {
+    // The setpoints go in steps of the ratios the meter holds: read first when it has not reported them.
+    if (!RatiosReportedFor(tr("Alarm Settings")))
+        return false;
     return QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, *this));
 }
 
@@ -246,7 +264,9 @@ void TFormDornixForm::SendAllSettings()
     if (ok && HasSettingsGroup(QStringLiteral("Alarm"))) {
         SendingGroup(command, QStringLiteral("Alarm"));
         const DornixFormat ratios = general ? RatiosOfModel(*this, *this, CtSecondary) : DornixFormat(*this);
-        ok = QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, ratios));
+        // Without the model's ratios and the meter's the alarm group waits for the meter's (said).
+        if (ratios.RatiosKnown || RatiosReportedFor(tr("Alarm Settings")))
+            ok = QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, ratios));
     }
     // The page of the group that was refused is shown; after success the path is only kept.
     if (!ok)

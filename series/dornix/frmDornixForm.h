@@ -15,12 +15,27 @@
 
 struct DeviceSeries;
 
+// Everything the window decoded from what its meter reported and decides from, beside the kit's
+// reported words: the ratios (the conversions the form carries, DornixFormat) and what else the
+// meter's blocks told. One value, which the moments another meter may answer assign anew as a
+// whole (ForgetSeriesReports), so a member added here goes with them; the ratios are unknown
+// until the meter's general block came.
+struct DornixMeterReports : DornixFormat {
+    DornixMeterReports() { RatiosKnown = false; }
+    // The CT secondary of the identity (1 A or 5 A) and the PT secondary of the general block.
+    double CtSecondary = 0.0;
+    double PtSecondary = 0.0;
+    bool LineToLineWiring = false;
+    std::array<qint32, 8> PhaseAngles{};
+    bool PhaseAnglesValid = false;
+};
+
 // The device window of a classic meter, device types "Dornix" (model 0) and "Dornix+"
 // (model 1): identification from the identity block, the cyclic poll of the page shown and the
 // one-shot reads of a page just opened, the PT and CT scaling, the settings model with its
 // write builders and settings-file section, and the values of a logging sample. The value
 // conversions and the settings model are its own members, under the names every series uses.
-class TFormDornixForm : public TFormDeviceLogic, public DornixFormat, public DornixSettings {
+class TFormDornixForm : public TFormDeviceLogic, public DornixMeterReports, public DornixSettings {
     Q_OBJECT
 public:
     // Page indexes of the classic UI frame.
@@ -72,17 +87,20 @@ public:
     // The model code of an identity text (characters 5-6): 0, 1, or -1 when not a classic model.
     static int ModelOfCode(const QString& code);
 
-    // Fields of the classic meter.
-    double CtSecondary = 0.0;
-    double PtSecondary = 0.0;
-    bool LineToLineWiring = false;
-    std::array<qint32, 8> PhaseAngles{};
-    bool PhaseAnglesValid = false;
+    DornixMeterReports& Reports() { return *this; }
+    const DornixMeterReports& Reports() const { return *this; }
+    // Whether the meter reported the ratios a command converts with (command is its caption):
+    // when not, its general block is read where polling runs and the user told.
+    bool RatiosReportedFor(const QString& command);
 
     // Logging: the categories chosen for the device and the values of the sample collecting.
     DornixLogItems LogItems;
     DornixLogValues LogSample;
     void LogItemsStored() override { LogItems = DornixLogItemsOf(DeviceLogItems); }
+
+protected:
+    // What the meter reported goes with it (ForgetMeterReports): the reports start anew.
+    void ForgetSeriesReports() override;
 
 private:
     void Identify(const QList<uint16_t>& values);

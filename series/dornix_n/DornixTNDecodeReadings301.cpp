@@ -71,18 +71,23 @@ void DecodeRealTime(F& form, const Words& words)
 }
 
 // The energy formatter of a unit (0 kWh, 1 kvarh, 2 kVAh): three decimals when the meter
-// reports secondary energies, one otherwise.
+// reports secondary energies, one otherwise; none while it has not reported its reading.
 PairFormatter EnergyFormatter(const F& form, int unit)
 {
     static const PairFormatter coarse[3] = {&D::FormatEnergyKWh, &D::FormatEnergyKvarh, &D::FormatEnergyKVAh};
     static const PairFormatter fine[3] = {&D::FormatFineEnergyKWh, &D::FormatFineEnergyKvarh,
                                           &D::FormatFineEnergyKVAh};
-    return form.FineEnergy() ? fine[unit] : coarse[unit];
+    const std::optional<bool> fineEnergy = form.FineEnergy();
+    if (!fineEnergy)
+        return nullptr;
+    return *fineEnergy ? fine[unit] : coarse[unit];
 }
 
+// An energy of a meter whose reading is not known is logged as no value, as a read that did not arrive.
 double LoggedEnergy(const F& form, const D& format, int unit, const Words& words, int value)
 {
-    return LoggedValue((format.*EnergyFormatter(form, unit))(words[2 * value], words[2 * value + 1]));
+    const PairFormatter formatter = EnergyFormatter(form, unit);
+    return formatter ? LoggedValue((format.*formatter)(words[2 * value], words[2 * value + 1])) : LogNoValue;
 }
 
 // Values 0-23 (imp, exp, total, net, q1-q4 of each unit) keep their order; the phase values

@@ -252,7 +252,7 @@ double DornixTNFormat::ParameterValue(int code, int value) const
 QString DornixTNFormat::HeldParameterText(int code, int value) const
 {
     const QString shown = FormatParameter(code, value);
-    if (!ParameterIsScaled(code))
+    if (!ParameterIsScaled(code) || !RatiosKnown)
         return shown;
     const qint32 word = ParameterIsSigned(code) ? Signed16(value) : value & 0xFFFF;
     return EntryCheck::TextOfWord(
@@ -287,7 +287,7 @@ QString DornixTNFormat::FormatQuantity(DornixTNQuantity quantity, int value, boo
     if (quantity == Q::Angle)
         return withUnit ? FormatAngle(value) : QString::number(value);
     const QuantityRow* row = RowOf(quantity);
-    if (!row)
+    if (!row || (row->ratio && !RatiosKnown))
         return QString();
     const double scaled = ScaledValue(*row, value, *this);
     return withUnit ? row->text(scaled) : row->digits(scaled);
@@ -300,6 +300,8 @@ qint32 DornixTNFormat::ParseQuantity(DornixTNQuantity quantity, const QString& t
     const QuantityRow* row = RowOf(quantity);
     if (!row)
         return 0;
+    if (row->ratio && !RatiosKnown)
+        throw ConversionError(QStringLiteral("The meter has not reported the ratio that converts '%1'.").arg(text));
     double number = ParseFloatLoose(text);
     if (row->ratio & kPT)
         number /= PTRatio;

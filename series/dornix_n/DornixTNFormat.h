@@ -28,8 +28,9 @@ enum class DornixTNQuantity {
 };
 
 // The register-to-text and text-to-register conversions of the Dornix-N meters. Integer
-// readings and setpoints are scaled by the meter's PT, CT and neutral-CT ratios (1.0 until its
-// general settings block arrives); IEEE single readings are not. Numbers print in the user's
+// readings and setpoints are scaled by the meter's PT, CT and neutral-CT ratios; while the meter
+// has not reported them (RatiosKnown false) such a value has no text and no text converts to
+// one. IEEE single readings are not scaled. Numbers print in the user's
 // regional decimal form without grouping, so ParseFloatLoose reads every text back. The logic
 // form holds one and keeps its context (ratios, firmware) up to date.
 //
@@ -42,6 +43,7 @@ public:
     double PTRatio = 1.0;
     double CTRatio = 1.0;
     double NeutralCTRatio = 1.0;
+    bool RatiosKnown = true;
     QString FirmwareVersion;  // compared as text, character by character
 
     // Whether FirmwareVersion does not come before version (ordinal text comparison).

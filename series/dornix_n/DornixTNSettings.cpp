@@ -151,11 +151,12 @@ void AddPulseInputs(FieldTable& t)
 }
 
 // Shown and kept by the pages, never filed: the TOU fault word, the ten-year button's state and
-// the network module's MAC address with the visibility of its caption and value.
+// the visibility of the network module's MAC address caption and value (the address is the
+// meter's report, DornixTNMeterReports).
 void AddUnfiled(FieldTable& t)
 {
     t.filing(Filing::None);
-    t.add(K::Text, {"FaultStatusWord", "MNetMACAddress"});
+    t.add(K::Text, {"FaultStatusWord"});
     t.add(K::Flag, {"HoliSetMakeEnabled", "MNetMACCaptionShown", "MNetMACValueShown"});
 }
 

@@ -377,15 +377,17 @@ std::optional<qint64> RatioRegister(const TDornixTNSettings& s, const char* key,
 
 // The ratio primary / secondary of two ratio fields as the meter takes them once written, as the
 // decoder derives it from their registers (a secondary of 1 for a milli input); ratio stays as it
-// is where either is no number or 0.
-void RatioOfModel(const TDornixTNSettings& s, const char* primary, const char* secondary, double scale,
+// is where either is no number or 0, and then false.
+bool RatioOfModel(const TDornixTNSettings& s, const char* primary, const char* secondary, double scale,
                   bool unitSecondary, double& ratio)
 {
     const std::optional<qint64> p = RatioRegister(s, primary, scale);
     const std::optional<qint64> q = RatioRegister(s, secondary, scale);
     double stored = 0;
-    if (p && (q || unitSecondary))
-        Derive(*p / scale, unitSecondary ? 1.0 : *q / scale, stored, ratio);
+    if (!p || !(q || unitSecondary) || *p == 0 || (!unitSecondary && *q == 0))
+        return false;
+    Derive(*p / scale, unitSecondary ? 1.0 : *q / scale, stored, ratio);
+    return true;
 }
 
 // The conversions of the rows of a write: a setpoint is scaled with the PT and CT ratios the meter
@@ -399,10 +401,12 @@ Context WriteContext(const F& form, const TDornixTNSettings& s)
     if (!form.SendingNewRatios)
         return c;
     const bool unitCT = form.FirmwareFrom("2.01") && IsMilliOrMilliampereInput(form.CurrentInputCode);
-    RatioOfModel(s, "PT1", "PT2", 10, false, c.format.PTRatio);
-    RatioOfModel(s, "CT1", "CT2", 1, unitCT, c.format.CTRatio);
+    bool all = RatioOfModel(s, "PT1", "PT2", 10, false, c.format.PTRatio);
+    all = RatioOfModel(s, "CT1", "CT2", 1, unitCT, c.format.CTRatio) && all;
     if (form.FirmwareFrom("3.01"))
-        RatioOfModel(s, "CT41", "CT42", 1, unitCT, c.format.NeutralCTRatio);
+        all = RatioOfModel(s, "CT41", "CT42", 1, unitCT, c.format.NeutralCTRatio) && all;
+    // A ratio the model's words leave as it was is the meter's: known only when it reported it.
+    c.format.RatiosKnown = all || form.RatiosReported;
     return c;
 }
 
@@ -436,6 +440,7 @@ void DecodeGeneral0100(F& form, const Words& w)
     Derive(pt1, w[7] / 10.0, form.PTSecondary, form.PTRatio);
     const bool unitCT = layout == 20 && form.FirmwareFrom("2.01") && IsMilliOrMilliampereInput(form.CurrentInputCode);
     Derive(w[8], unitCT ? 1.0 : w[9], form.CTSecondary, form.CTRatio);
+    form.RatiosReported = true;
     DecodeRows(kOldGeneral, 0x0100, w, form.Settings, ContextOf(form),
                layout == 19 ? QStringList{QStringLiteral("DemandWndInterval")} : QStringList());
     DecodePassword(form, w[0]);
@@ -453,6 +458,7 @@ void DecodeGeneral1000(F& form, const Words& w)
     Derive(((quint32(w[6]) << 16) | w[7]) / 10.0, w[8] / 10.0, form.PTSecondary, form.PTRatio);
     Derive(w[9], unitCT ? 1.0 : w[10], form.CTSecondary, form.CTRatio);
     Derive(w[11], unitCT ? 1.0 : w[12], form.NeutralCTSecondary, form.NeutralCTRatio);
+    form.RatiosReported = true;
     DecodeRows(kNewGeneral, 0x1000, w, form.Settings, ContextOf(form));
     DecodePassword(form, w[0]);
 }
@@ -475,10 +481,19 @@ void UpdateDILogging(F& form)
     }
 }
 
+// The alarm setpoints of an I/O block are decoded only with the ratios of the meter that sent
+// them: before its general block came they are not taken (the model keeps its own texts).
+QStringList SetpointsWithoutRatios(const F& form)
+{
+    if (form.RatiosReported)
+        return {};
+    return {QStringLiteral("DO1AlarmSetpoint"), QStringLiteral("DO2AlarmSetpoint")};
+}
+
 void DecodeIO03C0(F& form, const Words& w)
 {
     if (w.size() == 13 || w.size() == 14)
-        DecodeRows(kOldIO, 0x03C0, w, form.Settings, ContextOf(form));
+        DecodeRows(kOldIO, 0x03C0, w, form.Settings, ContextOf(form), SetpointsWithoutRatios(form));
 }
 
 void DecodeIO03CD(F& form, const Words& w)
@@ -499,7 +514,7 @@ void DecodeIO1900(F& form, const Words& w)
 {
     if (w.size() != 17)
         return;
-    DecodeRows(kNewIO, 0x1900, w, form.Settings, ContextOf(form));
+    DecodeRows(kNewIO, 0x1900, w, form.Settings, ContextOf(form), SetpointsWithoutRatios(form));
     UpdateDILogging(form);
 }
 
@@ -624,6 +639,10 @@ void TFormDornixTNForm::SendGeneralSettingsShort()
 
 void TFormDornixTNForm::SendIOSettings()
 {
+    // The alarm setpoints go in steps of the ratios the meter holds when it takes them: those the
+    // same send's general write sets, else the meter's own, read first when it has not reported them.
+    if (!SendingNewRatios && !RatiosReportedFor(tr("Digital I/O Settings")))
+        return;
     const TDornixTNSettings& s = Settings;
     const Context c = WriteContext(*this, s);
     QStringList requests;

@@ -228,7 +228,7 @@ void DecodeMAC(F& form, const Words& w)
     for (int i = 0; i < 12; i += 2)
         groups << digits.mid(i, 2);
     TDornixTNSettings& s = form.Settings;
-    s.SetText(QStringLiteral("MNetMACAddress"), groups.join(u'-'));
+    form.ModuleMac = groups.join(u'-');
     s.SetFlag(QStringLiteral("MNetMACCaptionShown"), true);
     s.SetFlag(QStringLiteral("MNetMACValueShown"), true);
 }

@@ -322,9 +322,6 @@ TFormDornixTNForm::TFormDornixTNForm(QWidget* parent, int modelIndex, UIFrameFac
 void TFormDornixTNForm::FormCreate()
 {
     TFormDeviceLogic::FormCreate();
-    PTRatio = 1.0;
-    CTRatio = 1.0;
-    NeutralCTRatio = 1.0;
     LogTemplateBase = QStringLiteral("Mon_Dornix-N");
     ResizeLogValues(false);
     LogValues[lcPulseInput] = QList<double>(PulseInputCount, LogNoValue);
@@ -359,6 +356,7 @@ DornixTNFormat TFormDornixTNForm::Format() const
     format.PTRatio = PTRatio;
     format.CTRatio = CTRatio;
     format.NeutralCTRatio = NeutralCTRatio;
+    format.RatiosKnown = RatiosReported;
     format.FirmwareVersion = FirmwareVersion;
     return format;
 }
@@ -405,10 +403,32 @@ std::optional<int> TFormDornixTNForm::ReportedEnergyReadingFor(const QString& co
     return general ? std::optional<int>((*general)[EnergyReadingWord]) : std::nullopt;
 }
 
+std::optional<bool> TFormDornixTNForm::FineEnergy() const
+{
+    // Below "3.01" the meters have no reading type: their energies count tenths.
+    if (!FirmwareFrom("3.01"))
+        return false;
+    const std::optional<int> reading = ReportedEnergyReading();
+    return reading ? std::optional<bool>(*reading == 1) : std::nullopt;
+}
+
+bool TFormDornixTNForm::RatiosReportedFor(const QString& command)
+{
+    if (RatiosReported)
+        return true;
+    // The general block of the register map holds the ratios; its read brings them.
+    const uint16_t block = FirmwareFrom("3.01") ? GeneralBlock : uint16_t(0x0100);
+    const int count = FirmwareFrom("3.01") ? GeneralBlockCount
+                      : FirmwareFrom("2.01") || ReportedModelIndex == 2 ? 20
+                      : ReportedModelIndex == 3 ? 19 : 13;
+    ForgetReportedWords(block, count);
+    ReportedWordsFor(command, block, count, tr("PT and CT ratios"));
+    return false;
+}
+
 void TFormDornixTNForm::ForgetSeriesReports()
 {
-    MeterAddress = 0;
-    MeterAddress2 = 0;
+    Reports() = DornixTNMeterReports{};
 }
 
 void TFormDornixTNForm::BuildPollRequest(QString& request)
@@ -542,9 +562,14 @@ void TFormDornixTNForm::SendAllSettings()
 {
     // The module's web and mail passwords go out with "Net Module 2"; a group whose password is
     // not known is left out, and the user told so before anything is queued.
-    const bool secretsKnown =
-        Secrets.Known(QStringLiteral("MNet_Password"), Settings.Text(QStringLiteral("MNet_Password")))
-        && Secrets.Known(QStringLiteral("MNet_SMTPUserPassword"), Settings.Text(QStringLiteral("MNet_SMTPUserPassword")));
+    // A text read from an earlier meter and left as it was is no password of this one's: only one
+    // read from this meter or typed counts.
+    const auto known = [this](const QString& key) {
+        const QString text = Settings.Text(key);
+        const bool typed = !Settings.Words.Held(key, Settings.Value(key));
+        return Secrets.Known(key, typed ? text : QString());
+    };
+    const bool secretsKnown = known(QStringLiteral("MNet_Password")) && known(QStringLiteral("MNet_SMTPUserPassword"));
     const QLatin1String secretGroup("Net Module 2");
     const bool withSecretGroup = std::any_of(std::begin(kSettingsGroups), std::end(kSettingsGroups),
                                              [this, secretGroup](const SettingsGroup& group) {

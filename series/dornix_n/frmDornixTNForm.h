@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct DeviceSeries;
 class DornixTNFormat;
@@ -36,12 +37,49 @@ QList<DornixTNBlock> DornixTNTOUBlocks();
 // The network-module part of the settings rows (DornixTNWritersNet.cpp).
 QList<DornixTNBlock> DornixTNNetModuleBlocks();
 
+// Everything the window decoded from what its meter reported and decides from, beside the kit's
+// reported words: one value, which the moments another meter may answer assign anew as a whole
+// (ForgetSeriesReports), so a member added here goes with them. The settings model the user
+// edits is not part of it.
+struct DornixTNMeterReports {
+    // The PT, CT and neutral-CT ratios of the general block; until it came (RatiosReported) no
+    // reading or setpoint they scale is shown, logged or converted.
+    bool RatiosReported = false;
+    double PTRatio = 1.0;
+    double CTRatio = 1.0;
+    double NeutralCTRatio = 1.0;
+    // The divisors of the last derivation (PT2 in volts, CT2, neutral CT2).
+    double PTSecondary = 0.0;
+    double CTSecondary = 0.0;
+    double NeutralCTSecondary = 0.0;
+    // The current-input option of the hardware block: 100/333 mV and 200/668 mA CT inputs.
+    qint32 CurrentInputCode = 0;
+    bool LineToLineWiring = false;
+    // The channel-1 and channel-2 addresses the meter reported in its general block from "3.01"
+    // (0: not read yet).
+    qint32 MeterAddress = 0;
+    qint32 MeterAddress2 = 0;
+    // The module passwords read from the meter; send-all leaves out a group whose password is
+    // neither read from it nor typed.
+    KnownSecrets Secrets;
+    // The network module's MAC address as it reported it ("00-12-AB-CD-EF-01"); empty until then.
+    QString ModuleMac;
+    // Angles of Vb, Vc, Ia, Ib, Ic relative to Va in tenths of a degree (block 238C).
+    std::array<qint32, 5> PhaseAngles{};
+    // The phasor pages draw these; kept here so a page made again draws the last values.
+    bool PhaseAnglesShown = false;
+    // Positive, negative and zero sequence voltage (tenths of a volt) and current (thousandths of
+    // an ampere), real then imaginary part (block 2380).
+    std::array<qint32, 12> SequenceComponents{};
+    bool SequenceComponentsShown = false;
+};
+
 // The device window of a Dornix-N meter, device types "Dornix-RN" (Dornix-PN, -MN, -RN),
 // "Dornix-SN", "Dornix-TN" and "Dornix-WN" (models 0-3): identification with its three
 // firmware generations, the one-shot reads of a page just shown and the rotation of the page
 // in view, the write acknowledgements, the reads of a logging sample and the decoding of every
 // reply into the ratios, the settings model and the values of the pending sample.
-class TFormDornixTNForm : public TFormDeviceLogic {
+class TFormDornixTNForm : public TFormDeviceLogic, public DornixTNMeterReports {
     Q_OBJECT
 public:
     // Page indexes of the UI frame; the polling tables are keyed by them.
@@ -94,8 +132,10 @@ public:
     // meter's password.
     QString MeterPasswordRead() const override;
     void F10Response(uint16_t startAddr, uint16_t count) override;
-    // The addresses the meter reported go with the meter (ForgetMeterReports).
+    // What the meter reported goes with it (ForgetMeterReports): the reports start anew.
     void ForgetSeriesReports() override;
+    DornixTNMeterReports& Reports() { return *this; }
+    const DornixTNMeterReports& Reports() const { return *this; }
     bool WriteMovesDevice(uint16_t start, uint16_t count) const override;
     // The device-settings file (DornixTNSettingsFile.cpp).
     bool ImportSettings(const QString& fileName) override;
@@ -152,53 +192,32 @@ public:
 
     // The settings model, one field per key of the device-settings file.
     TDornixTNSettings Settings;
-    // The module passwords read from the meter in this run; send-all leaves out a group whose
-    // password is neither read nor typed.
-    KnownSecrets Secrets;
     // The firmware the model's settings were imported for; it chooses the file's layout while
     // the meter has not told its own.
     QString SettingsFirmware;
 
-    // Ratios that scale the integer readings; 1.0 until a general settings block arrives.
-    double PTRatio = 1.0;
-    double CTRatio = 1.0;
-    double NeutralCTRatio = 1.0;
-    // The divisors of the last derivation (PT2 in volts, CT2, neutral CT2).
-    double PTSecondary = 0.0;
-    double CTSecondary = 0.0;
-    double NeutralCTSecondary = 0.0;
-    // The current-input option of the hardware block: 100/333 mV and 200/668 mA CT inputs.
-    qint32 CurrentInputCode = 0;
-    bool LineToLineWiring = false;
     // "Energy Reading" of the general block from "3.01" (1 selects three-decimal energies), as the
     // meter the window talks to reported it; none until it did.
     std::optional<int> ReportedEnergyReading() const;
-    // The energies the meter reports count thousandths (tenths until it reported its reading).
-    bool FineEnergy() const { return ReportedEnergyReading().value_or(0) == 1; }
+    // Whether the energies the meter reports count thousandths (from "3.01", by its reading) or
+    // tenths; none while a meter from "3.01" has not reported its reading.
+    std::optional<bool> FineEnergy() const;
+    // Whether the meter reported the ratios a command converts with (command is its caption):
+    // when not, its general block is read where polling runs and the user told.
+    bool RatiosReportedFor(const QString& command);
     // The reading for a command that decides from it (command is its caption): when the meter has
     // not reported it, the general block is read where polling runs and the user told; none then.
     std::optional<int> ReportedEnergyReadingFor(const QString& command);
     static constexpr uint16_t GeneralBlock = 0x1000;
     static constexpr int GeneralBlockCount = 45;
     static constexpr int EnergyReadingWord = 0x13;
-    // The channel-1 and channel-2 addresses the meter reported in its general block from "3.01"
-    // (0: not read yet), and whether the general write queued last follows a new channel-2
-    // address (then the acknowledgement of the block carrying it moves the device).
-    qint32 MeterAddress = 0;
-    qint32 MeterAddress2 = 0;
+    // Whether the general write queued last follows a new channel-2 address (then the
+    // acknowledgement of the block carrying it moves the device).
     bool FollowsChannel2 = false;
     // Within one "Send All", whether its general write queued the model's PT and CT words: the
     // setpoints of the groups after it are then scaled by the ratios those words set, otherwise
     // (and in every lone write) by the ratios the meter holds.
     bool SendingNewRatios = false;
-    // Angles of Vb, Vc, Ia, Ib, Ic relative to Va in tenths of a degree (block 238C).
-    std::array<qint32, 5> PhaseAngles{};
-    // The phasor pages draw these; kept here so a page made again draws the last values.
-    bool PhaseAnglesShown = false;
-    // Positive, negative and zero sequence voltage (tenths of a volt) and current (thousandths of
-    // an ampere), real then imaginary part (block 2380).
-    std::array<qint32, 12> SequenceComponents{};
-    bool SequenceComponentsShown = false;
     // Blocks of the pending logging sample that have arrived: [0] energy totals, [1] energy per
     // phase, [2]-[4] TOU kWh, kvarh, kVAh, [5] DI states, [6] DI counters, [7]-[9] voltage
     // harmonics A-C, [10]-[13] current harmonics A-C and N.

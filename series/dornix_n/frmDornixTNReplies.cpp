@@ -171,12 +171,18 @@ void ShowEnergy301(TFormDornixTN& frame, const Words& w)
 {
     const TFormDornixTNForm* form = frame.DornixTNForm();
     const DornixTNFormat format = form->Format();
-    const bool fine = form->FineEnergy();
+    const std::optional<bool> reading = form->FineEnergy();
+    const bool fine = reading.value_or(false);
     const WordText kWh = fine ? FineEnergyKWh : EnergyKWh;
     const WordText kvarh = fine ? FineEnergyKvarh : EnergyKvarh;
     const WordText kVAh = fine ? FineEnergyKVAh : EnergyKVAh;
     static const QStringList names = EnergyLabels301();
     for (int e = 0; e < names.size(); ++e) {
+        // While the meter has not reported its energy reading the labels wait for it.
+        if (!reading) {
+            frame.SetLabel(names[e], QString());
+            continue;
+        }
         const QString quantity = names[e].mid(5, 2);  // "Ep", "Eq" or "Es"
         const WordText text = quantity == QLatin1String("Ep") ? kWh : quantity == QLatin1String("Eq") ? kvarh : kVAh;
         frame.SetLabel(names[e], text(format, w, 2 * e));

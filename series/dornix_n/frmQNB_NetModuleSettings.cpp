@@ -108,7 +108,7 @@ void TFrameQNB_NetModuleSettings::AfterUpdate()
     for (int i = 0; i < 5; ++i)
         ShowInControl(Control<QLineEdit>(QLatin1String(kAddressEdits[i])), SettingsBind::Edit,
                       s.Text(QLatin1String(kAddressKeys[i])));
-    LabelMACAddrCaption->setText(s.Text(QStringLiteral("MNetMACAddress")));
+    LabelMACAddrCaption->setText(Form()->ModuleMac);
     LabelMACAddr->setVisible(s.Flag(QStringLiteral("MNetMACCaptionShown")));
     LabelMACAddrCaption->setVisible(s.Flag(QStringLiteral("MNetMACValueShown")));
 }
@@ -121,7 +121,6 @@ void TFrameQNB_NetModuleSettings::BeforeStore()
         const QLineEdit* edit = Control<QLineEdit>(QLatin1String(kAddressEdits[i]));
         s.SetText(QLatin1String(kAddressKeys[i]), SettingsRecord::Unchanged(edit).value_or(edit->displayText()).toString());
     }
-    s.SetText(QStringLiteral("MNetMACAddress"), LabelMACAddrCaption->text());
     s.SetFlag(QStringLiteral("MNetMACCaptionShown"), !LabelMACAddr->isHidden());
     s.SetFlag(QStringLiteral("MNetMACValueShown"), !LabelMACAddrCaption->isHidden());
 }

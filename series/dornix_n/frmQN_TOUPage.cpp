@@ -344,7 +344,9 @@ void QNTOUPage::ShowBlock(uint16_t start, const QList<uint16_t>& w)
 {
     const DornixTNFormat format = Form()->Format();
     // The energy reading type is read afresh for every block.
-    const bool fine = m_design.fineByReading && Form()->FineEnergy();
+    // A page of the meter's reading shows no energy before the meter reported it.
+    const std::optional<bool> reading = m_design.fineByReading ? Form()->FineEnergy() : std::optional<bool>(false);
+    const bool fine = reading.value_or(false);
     const QString date = m_design.shortStamps ? QStringLiteral("d") : QStringLiteral("Date");
     const QString time = m_design.shortStamps ? QStringLiteral("t") : QStringLiteral("Time");
     for (const TOUBlock& block : m_design.blocks) {
@@ -355,7 +357,7 @@ void QNTOUPage::ShowBlock(uint16_t start, const QList<uint16_t>& w)
             switch (block.layout) {
             case Layout::Energy:
                 if (2 * k + 1 < w.size())
-                    Frame()->SetLabel(label, FormatValue(format, block.units[k], w, 2 * k, fine));
+                    Frame()->SetLabel(label, reading ? FormatValue(format, block.units[k], w, 2 * k, fine) : QString());
                 break;
             case Layout::DemandValueFirst:
                 if (4 * k + 3 < w.size()) {

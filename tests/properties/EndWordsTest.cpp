@@ -443,6 +443,8 @@ void EndWords::DornixNSetpoints(size_t share)
     form->FormCreate();
     form->FirmwareVersion = QStringLiteral("3.12");
     form->DeviceAddress = 5;
+    // The meter reported its ratios: each case sets them.
+    form->RatiosReported = true;
     TDornixTNSettings& s = form->Settings;
     // The other fields of the I/O group hold what their registers take.
     for (const char* key : {"DO2AlarmSetpoint", "DOPulseConst", "DIPulseConst"})

@@ -406,7 +406,9 @@ TEST_F(DornixFormTest, LoggingSampleQueuesItsReadsAndTakesThePagesReplies)
     EXPECT_FALSE(form->StartLogSample()) << "nothing chosen, nothing queued";
     EXPECT_TRUE(form->LogQueue.isEmpty());
 
-    // The real-time page's own poll fills the sample while it is pending, and only then.
+    // The real-time page's own poll fills the sample while it is pending, and only then; the
+    // meter's ratios came with its general block.
+    Reply(0x0100, GeneralSettingsBlock(100, 100, 5));
     form->LogItems.RealTime = true;
     QList<uint16_t> words(36, 0);
     words[1] = 2305;

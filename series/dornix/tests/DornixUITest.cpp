@@ -21,6 +21,8 @@
 #include "tests/support/ChartBars.h"
 #include "tests/support/PropertySeed.h"
 #include "tests/support/kit/OutOfViewCheck.h"
+#include "tests/support/RegisterWords.h"
+#include "tests/support/kit/MeterMoments.h"
 #include "tests/support/kit/RelayControlCheck.h"
 
 #include <QDir>
@@ -44,7 +46,10 @@
 #include <QGraphicsSimpleTextItem>
 #include <QFile>
 
+#include <cmath>
+#include <optional>
 #include <random>
+#include <utility>
 #include <string>
 
 namespace {
@@ -138,6 +143,7 @@ TEST_F(DornixFrame, EachPageShowsOnlyItsOwnBlock)
     QList<uint16_t> energy(16, 0);
     energy[3] = 12345;
 
+    form->F03Response(0x0100, GeneralSettingsBlock(100, 100, 5));  // the meter's ratios
     Open<TFrameQB_RTEnergy>("Energy");
     form->F03Response(0x0130, realTime);  // a logging read while the energy page is shown
     form->F03Response(0x0156, energy);
@@ -824,6 +830,193 @@ TEST_F(DornixFrame, ARelayDecidesFromTheStateOfTheMeterItTalksTo)
     };
     RelayControl::CheckTheMeterMoments(open, *form, prompt);
     form->hide();
+}
+
+// Two classic meters of the same model at the window's address, unlike in the ratios a window
+// decodes from them: A's PT 1000/100 V and CT 100/5 A, B's 200/100 V and 20/5 A (their CT
+// secondaries by their identities, 5 A both): neither the ratio of 1 a default would give.
+struct ClassicMeter {
+    const char* version;
+    int32_t pt1;
+    uint16_t pt2;
+    uint16_t ct1;
+};
+
+const ClassicMeter kClassicA{"1.05", 1000, 100, 100};
+const ClassicMeter kClassicB{"1.05", 200, 100, 20};
+
+// The table over the moments of a classic window (and a window made at B's address, the
+// yardstick): Va and Ia shown and logged, the alarm setpoint of 230 V on Va written alone, by a
+// Send All whose general group is refused for its address (so the meter's ratios convert it) and
+// by a Send All that writes the general group (the ratios that write sets convert it). After each
+// moment every cell is B's, or waits and says it waits for the ratios until B reported them;
+// never A's, never a default. A Disconnect and Connect keeps A's.
+class DornixMeterTable : public DornixFrame {
+protected:
+    using Answer = UserPrompt::Answer;
+
+    struct Cells {
+        double voltage = 0;
+        double current = 0;
+        std::optional<int> alone;
+        std::optional<int> withoutGeneral;
+        std::optional<int> withGeneral;
+        int generalRatioSetpoint = -1;  // 230 V at the ratios the same send's general write sets
+    };
+
+    void Identity(const char* version)
+    {
+        form->F03Response(DornixBlocks::Identity.start, IdentityBlock(version, "AA", '1'));
+        StopFirstShow(form.get());
+    }
+
+    void Feed(const ClassicMeter& meter)
+    {
+        form->F03Response(DornixBlocks::General.start,
+                          GeneralSettingsBlock(meter.pt1, meter.pt2, meter.ct1, 42, form->DeviceAddress));
+    }
+
+    // byPage: another identity reported to the Device Information page's read of the identity block.
+    void Start(std::optional<MeterMoment> moment, bool kept, bool byPage = false)
+    {
+        Build(1);
+        connection = std::make_unique<TFormPModbus>();
+        connection->Started = true;
+        connection->AddDevice(form.get());
+        // The general settings as typed (or imported) before any meter answered: PT 400/100 V.
+        form->Password = QStringLiteral("42");
+        form->Address = QStringLiteral("1");
+        form->Baudrate = QStringLiteral("9600");
+        form->PT1 = QStringLiteral("400");
+        form->PT2 = QStringLiteral("100");
+        form->CT1 = QStringLiteral("5");
+        form->PulseWidth = QStringLiteral("80");
+        form->PulseConst = QStringLiteral("1000");
+        form->RO1OnTime = QStringLiteral("1");
+        form->RO2OnTime = QStringLiteral("1");
+        form->BacklightTime = QStringLiteral("1");
+        form->DemandWndInterval = QStringLiteral("15");
+        // B answers as A did (the same model and firmware), but at the moment of another identity:
+        // only the moment tells.
+        const char* versionB = moment == MeterMoment::OtherIdentity ? "1.06" : kClassicB.version;
+        if (moment) {
+            Identity(kClassicA.version);
+            Feed(kClassicA);
+            ApplyMeterMoment(*form, *connection, *moment, [&] {
+                if (byPage) {
+                    Open<TFrameQB_MeterInfo>("Device Information");
+                    EXPECT_TRUE(form->PageQueue.contains(DornixBlocks::Identity.Read()));
+                }
+                Identity(versionB);
+            });
+        }
+        Identity(kept ? kClassicA.version : versionB);
+        form->PageQueue.clear();
+        form->LogQueue.clear();
+    }
+
+    // What each cell reads now; the writes' prompts are scripted by the caller.
+    Cells Read()
+    {
+        Cells cells;
+        Open<TFrameQB_Base>("Real-Time Metering");
+        form->LogItems.RealTime = true;
+        form->LogSamplePending = true;
+        BeginDornixLogSample(form->LogSample);
+        QList<uint16_t> realTime(36, 0);
+        realTime[1] = 2300;  // Va
+        realTime[9] = 1000;  // Ia
+        form->F03Response(DornixBlocks::RealTime.start, realTime);
+        form->LogSamplePending = false;
+        const QList<double>& logged = form->LogSample[DornixLogCategory::RealTime];
+        cells.voltage = Shown("LabelVa", logged.value(0));
+        cells.current = Shown("LabelIa", logged.value(8));
+
+        form->AlarmRule[0].Items = 1;  // Volts AN
+        form->AlarmRule[0].TargetValue = QStringLiteral("230");
+        const auto setpoint = [this]() -> std::optional<int> {
+            const QStringList writes = std::exchange(form->PageQueue, {}).filter(QStringLiteral("01,10,03,30"));
+            return writes.isEmpty() ? std::nullopt : std::optional<int>(WordsOf(writes.first()).value(6));
+        };
+        form->PageQueue.clear();
+        form->SendAlarmSettings();
+        cells.alone = setpoint();
+        const QString address = QString::number(form->DeviceAddress);
+        form->Address = QStringLiteral("0");
+        form->SendAllSettings();
+        cells.withoutGeneral = setpoint();
+        form->Address = address;
+        form->SendAllSettings();
+        const QStringList general = form->PageQueue.filter(QStringLiteral("01,10,01,00"));
+        if (!general.isEmpty()) {
+            const QList<int> words = WordsOf(general.first());
+            const double pt = double(words.value(5) << 16 | words.value(6)) / words.value(7);
+            cells.generalRatioSetpoint = int(std::lround(2300 / pt));
+        }
+        cells.withGeneral = setpoint();
+        return cells;
+    }
+
+    double Shown(const char* label, double logged)
+    {
+        const double shown = LoggedValue(Text(QLatin1String(label)));
+        EXPECT_EQ(std::isnan(shown), std::isnan(logged)) << label << " shows " << Text(QLatin1String(label)).toStdString();
+        if (!std::isnan(shown) && !std::isnan(logged)) {
+            EXPECT_DOUBLE_EQ(shown, logged) << label;
+        }
+        return logged;
+    }
+};
+
+TEST_F(DornixMeterTable, EveryCellIsTheMetersTheWindowTalksToOrWaits)
+{
+    const QString ratios = TFormDeviceLogic::NotReportedText(QStringLiteral("PT and CT ratios"), true);
+    struct Row {
+        const char* name;
+        std::optional<MeterMoment> moment;
+        bool kept;
+        bool byPage = false;
+    };
+    QList<Row> rows{{"a window made at B's address", std::nullopt, false}};
+    for (const MeterMomentCase& moment : MeterMoments())
+        rows.append({moment.name, moment.moment, moment.kept});
+    rows.append({"another identity by the Device Information page's read", MeterMoment::OtherIdentity, false, true});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Start(row.moment, row.kept, row.byPage);
+        if (row.kept) {
+            prompt.answer(Answer::Ok);  // the address refused
+            const Cells a = Read();
+            EXPECT_DOUBLE_EQ(a.voltage, 2300.0);
+            EXPECT_DOUBLE_EQ(a.current, 20.0);
+            EXPECT_EQ(a.alone, 230);
+            EXPECT_EQ(a.withoutGeneral, 230);
+            EXPECT_EQ(a.withGeneral, a.generalRatioSetpoint);
+            EXPECT_EQ(prompt.pendingAnswers(), 0);
+            continue;
+        }
+        // Before B's general block: the readings wait, the setpoints by the meter's ratios wait
+        // and say so (the ratios are read); the send that writes the ratios converts by them.
+        prompt.answer(Answer::Ok, ratios).answer(Answer::Ok).answer(Answer::Ok, ratios);
+        const Cells waiting = Read();
+        EXPECT_TRUE(std::isnan(waiting.voltage));
+        EXPECT_TRUE(std::isnan(waiting.current));
+        EXPECT_EQ(waiting.alone, std::nullopt);
+        EXPECT_EQ(waiting.withoutGeneral, std::nullopt);
+        EXPECT_EQ(waiting.withGeneral, waiting.generalRatioSetpoint);
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
+
+        Feed(kClassicB);
+        prompt.answer(Answer::Ok);  // the address refused
+        const Cells b = Read();
+        EXPECT_DOUBLE_EQ(b.voltage, 460.0);
+        EXPECT_DOUBLE_EQ(b.current, 4.0);
+        EXPECT_EQ(b.alone, 1150);
+        EXPECT_EQ(b.withoutGeneral, 1150);
+        EXPECT_EQ(b.withGeneral, 1150);
+        EXPECT_EQ(b.generalRatioSetpoint, 1150);
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ protected:
         form = std::make_unique<F>(nullptr, model);
         form->FormCreate();
         form->FirmwareVersion = QString::fromLatin1(firmware);
+        // The meter's general block came: its ratios, and from "3.01" its energies in tenths.
+        ReportEnergyReading(*form, 0);
         const bool moved = form->FirmwareFrom("3.01");
         const int lengths[LogCategoryCount] = {moved ? 33 : 29, moved ? 14 : 6, moved ? 42 : 20, moved ? 60 : 25, 4, 4,
                                                0, moved ? 33 : 6, 90, moved ? 120 : 90, moved ? 96 : 0,

@@ -95,6 +95,9 @@ TEST_F(DornixTNEnergyPages, TOUEnergyOf301TakesTheReadingTypeOfEachBlock)
 
     ASSERT_TRUE((OpenPage<TFrameQN9_UltimoTimeEnergy>(2, "3.01", F::PagePriorMonthTOU)));
     Frame()->RegistersResponse(0x3990, block);
+    EXPECT_EQ(Text("LabelEs_imp2_t1"), "") << "waits for the meter's energy reading";
+    ReportEnergyReading(*form, 0);
+    Frame()->RegistersResponse(0x3990, block);
     EXPECT_EQ(Text("LabelEs_imp2_t1"), form->Format().FormatEnergyKVAh(0, 0x3039));
     EXPECT_EQ(Text("LabelEp_imp_t1"), "");
 }
@@ -137,6 +140,7 @@ TEST_F(DornixTNEnergyPages, OlderTOUEnergyAndDemand)
 TEST_F(DornixTNEnergyPages, MaximumDemandByTariffFrom301)
 {
     ASSERT_TRUE((OpenPage<TFrameQN9_TouDemand>(2, "3.01", F::PageMaximumDemand)));
+    form->RatiosReported = true;
     form->CTRatio = 2.0;
     form->NeutralCTRatio = 5.0;
     const DornixTNFormat format = form->Format();

@@ -73,6 +73,7 @@ TEST_F(DornixTNListPages, AlarmRecordsShowChannelValueStatusAndLimit)
 {
     auto* page = OpenPage<TFrameQN9_Alarm>(2, "3.01", F::PageAlarmLog);
     ASSERT_TRUE(page);
+    form->RatiosReported = true;  // the limits' values in the meter's ratios
     Words block(112, 0);
     // Record 0: Volts AN out of limit 3; record 1 all zeros; record 2 an unknown code.
     block[0] = 0x1803;

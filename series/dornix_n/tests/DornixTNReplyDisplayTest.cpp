@@ -24,6 +24,13 @@ QList<uint16_t> Zeros(int count) { return QList<uint16_t>(count, 0); }
 
 class DornixTNReplyDisplayTest : public DornixTNFrameFixture {
 protected:
+    // A window whose meter reported its ratios.
+    void Make(int model, const char* firmware)
+    {
+        DornixTNFrameFixture::Make(model, firmware);
+        form->RatiosReported = true;
+    }
+
     TNRecordingPage* ShowWithLabels(const char* pageClass, const QStringList& names)
     {
         TNRecordingPage* page = Show(pageClass);
@@ -458,6 +465,9 @@ TEST_F(DornixTNReplyDisplayTest, BlocksReachTheRealPagesControls)
     QList<uint16_t> energies = Zeros(84);
     energies[1] = 123;       // Ep_imp
     energies[2 * 41 + 1] = 7;  // Esc_exp
+    form->F03Response(0x2080, energies);
+    EXPECT_EQ(Text("LabelEp_imp"), "") << "waits for the meter's energy reading";
+    ReportEnergyReading(*form, 0);
     form->F03Response(0x2080, energies);
     EXPECT_EQ(Text("LabelEp_imp"), "12.3 kWh");
     EXPECT_EQ(Text("LabelEsc_exp"), "0.7 kVAh");

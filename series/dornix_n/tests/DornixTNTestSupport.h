@@ -36,4 +36,6 @@ inline void ReportEnergyReading(TFormDornixTNForm& form, int reading)
                                 .value_or(QList<uint16_t>(TFormDornixTNForm::GeneralBlockCount, 0));
     words[TFormDornixTNForm::EnergyReadingWord] = uint16_t(reading);
     form.BeforeDecoding(TFormDornixTNForm::GeneralBlock, words);
+    // The block's ratios came with it.
+    form.RatiosReported = true;
 }

@@ -528,7 +528,7 @@ TEST_F(DornixTNWriters, NetModuleAddressesPortsAndRestart)
     EXPECT_EQ(S().Text("MNet_SubnetMask"), "255.255.255.  0");
     EXPECT_EQ(S().Text("MNet_ModbusPort"), "502");
     form->F03Response(0xF060, {0x0012, 0xABCD, 0xEF01});
-    EXPECT_EQ(S().Text("MNetMACAddress"), "00-12-AB-CD-EF-01");
+    EXPECT_EQ(form->ModuleMac, "00-12-AB-CD-EF-01");
     EXPECT_TRUE(S().Flag("MNetMACValueShown"));
 }
 
