@@ -310,6 +310,7 @@ inline void CheckTheMeterMoments(const std::function<Case()>& open, TFormDeviceL
             const QString told = TFormDeviceLogic::NotReportedText(RelayStatesWaitedFor(), true);
             prompt.answer(UserPrompt::Answer::Yes, SwitchQuestion(relay, true)).whileOpen([&] {
                 ApplyMeterMoment(logic, *logic.Connection, moment.moment, [&c] { c.otherIdentity(2); });
+                c.takeRequests();  // what a stop and start of polling queues for the page
             });
             prompt.answer(UserPrompt::Answer::Ok, told);
             relay.button->click();
