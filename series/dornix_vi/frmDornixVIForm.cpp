@@ -3,7 +3,6 @@
 #include "foundation/DeviceTypes.h"
 #include "foundation/SettingsFileValues.h"
 #include "foundation/ShellHooks.h"
-#include "foundation/UserPrompt.h"
 #include "foundation/glbMain.h"
 #include "device/ChannelAddresses.h"
 #include "device/SeriesLogic.h"
@@ -379,9 +378,9 @@ bool TFormDornixVIForm::RatiosReportedFor(const QString& command)
 {
     if (Meter.PtRatio && Meter.CtRatio)
         return true;
-    if (ReportedWordsFor(command, GeneralBlock, GeneralBlockCount, tr("PT and CT ratios")))
-        Prompt().error(tr("The meter reports a PT or CT secondary of 0: no ratio converts by it."));
-    return false;
+    // A block with a secondary of 0 gives no ratio: what it would convert is refused as no
+    // number, while untouched setpoints go back as the meter held them.
+    return ReportedWordsFor(command, GeneralBlock, GeneralBlockCount, tr("PT and CT ratios")).has_value();
 }
 
 std::optional<int> TFormDornixVIForm::ReportedEnergyReadingTypeFor(const QString& command)

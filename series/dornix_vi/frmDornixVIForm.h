@@ -405,7 +405,8 @@ public:
         return {code, Meter.PtRatio.value_or(0.0), Meter.CtRatio.value_or(0.0), Meter.FrequencyOption};
     }
     // Whether the meter reported the PT and CT ratios a command converts by (command is its
-    // caption): when not, the general block is read where polling runs and the user told.
+    // caption): when not, the general block is read where polling runs and the user told. A
+    // block whose secondary is 0 counts as reported: it converts nothing (no number).
     bool RatiosReportedFor(const QString& command);
     // The PT and CT ratios of the general block's words (PT1 x 10 in two words, PT2 x 10, CT1, CT2).
     void TakeRatios(quint16 pt1High, quint16 pt1Low, quint16 pt2, quint16 ct1, quint16 ct2);

@@ -370,6 +370,9 @@ protected:
         EXPECT_EQ(form->Meter.WaveformRecordCount, -1) << "no newest waveform record known";
         EXPECT_EQ(form->Meter.EventLogRecordCount, -1) << "no newest event record known";
         CheckReadings(nullptr);
+        // The reading mode may come before the ratios: the readings still wait for them.
+        Reply(0x101D, {0, 0, 0});
+        CheckReadings(nullptr);
 
         TypeAlarm();
         prompt.answer(Answer::Ok);
