@@ -61,7 +61,6 @@ QList<DornixVIBlock> DornixVIDataLogBlocks()
 
 bool TFormDornixVIForm::StartDataLogRead(int log, qint64 usedRecords, int recordSize)
 {
-    DataLogHeadersRead = false;
     DataLogRequestedFirst.fill(-1);
     ReadRegisterList = &DataLogRegisterLists[log];
     ReadUsedRecords = BoundedDataLogRecords(usedRecords);
@@ -126,10 +125,7 @@ void TFormDornixVIForm::ContinueDataLogReading(int log, int windowIndex)
 
 QList<DataLogColumn> TFormDornixVIForm::DataLogColumnsOf(int log) const
 {
-    const QList<uint16_t> meter = DataLogMeterRegisters(log);
-    const QList<uint16_t> registers =
-        meter.isEmpty() ? DataLogEntryRegisters(DataLogRegisterLists[log], &DornixVICatalogue::DataLogRegisterSize) : meter;
-    return DataLogColumns(registers, &DornixVICatalogue::DataLogRegisterName, &DornixVICatalogue::DataLogRegisterSize);
+    return DataLogColumns(DataLogMeterRegisters(log), &DornixVICatalogue::DataLogRegisterName, &DornixVICatalogue::DataLogRegisterSize);
 }
 
 QString TFormDornixVIForm::FormatDataLogValue(uint16_t reg, const QList<uint16_t>& words, int first) const
@@ -137,8 +133,12 @@ QString TFormDornixVIForm::FormatDataLogValue(uint16_t reg, const QList<uint16_t
     const DornixVIFormat& f = Format();
     const quint16 hi = words.value(first);
     const quint16 lo = words.value(first + 1);
-    const bool fine = FineEnergy();
     if (const std::optional<MeterEnergy> energy = DornixVICatalogue::RealTimeEnergyAt(reg)) {
+        // An energy reading type the meter has not reported gives no number.
+        const std::optional<bool> reported = FineEnergy();
+        if (!reported)
+            return {};
+        const bool fine = *reported;
         switch (*energy) {
         case MeterEnergy::KWh: return fine ? f.FormatFineEnergyKWh(hi, lo) : f.FormatEnergyKWh(hi, lo);
         case MeterEnergy::Kvarh: return fine ? f.FormatFineEnergyKvarh(hi, lo) : f.FormatEnergyKvarh(hi, lo);
@@ -178,7 +178,7 @@ QString TFormDornixVIForm::FormatDataLogValue(uint16_t reg, const QList<uint16_t
     if (In(reg, 0x4381, 0x4388))
         return QString::number(hi);
     if (In(reg, 0x4389, 0x4397)) {
-        const int type = IOModuleWords.AOType[0];
+        const int type = Meter.IOModuleWords.AOType[0];
         return f.FormatFloatAnalogValue(hi, lo, type == 0 || type == 1);
     }
     return {};

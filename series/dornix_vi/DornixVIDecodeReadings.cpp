@@ -53,16 +53,19 @@ QuantityFormatters FormattersOf(Quantity quantity)
     }
 }
 
-// The logged single at word of words: primary singles as read, secondary ones scaled.
-double LoggedSingle(const F& form, Quantity quantity, bool primary, const Words& words, int word)
+// The logged single at word of words: primary singles as read, secondary ones scaled; none for a
+// quantity the ratios scale while the meter has not reported its reading mode.
+double LoggedSingle(const F& form, Quantity quantity, std::optional<bool> primary, const Words& words, int word)
 {
+    if (!primary && IsRatioScaledQuantity(quantity))
+        return LogNoValue;
     const QuantityFormatters formatters = FormattersOf(quantity);
-    const SingleFormatter format = primary ? formatters.primary : formatters.secondary;
+    const SingleFormatter format = primary.value_or(true) ? formatters.primary : formatters.secondary;
     return LoggedValue((form.Format().*format)(words[word], words[word + 1]));
 }
 
 // The runs of singles of the real-time block that a category logs: reading i in words 2i, 2i + 1.
-void DecodeSingleRuns(F& form, TLogCategory category, bool primary, const Words& words)
+void DecodeSingleRuns(F& form, TLogCategory category, std::optional<bool> primary, const Words& words)
 {
     for (const RealTimeLogRun& run : RealTimeLogRuns())
         if (run.category == category)
@@ -83,11 +86,11 @@ void DemandPartArrived(F& form, int part)
 void DecodeRealTime(F& form, const Words& words)
 {
     if (Logging(form, &TLogItems::RealTime)) {
-        DecodeSingleRuns(form, lcRealTime, form.RealTimeIsPrimary, words);
+        DecodeSingleRuns(form, lcRealTime, form.Meter.RealTimeIsPrimary, words);
         form.LogReceived[lcRealTime] = true;
     }
     if (Logging(form, &TLogItems::Demand)) {
-        DecodeSingleRuns(form, lcDemand, form.RealTimeIsPrimary, words);
+        DecodeSingleRuns(form, lcDemand, form.Meter.RealTimeIsPrimary, words);
         if (form.FirmwareBelow("1.40"))
             form.DemandPartsReceived[1] = true;  // these meters have no current demands
         DemandPartArrived(form, 0);
@@ -101,7 +104,7 @@ void DecodeDemandCurrents(F& form, const Words& words)
     // Other firmwares report the current demands in secondary amperes whatever the flag says.
     const bool followsFlag =
         (form.FirmwareFrom("3.18") && form.FirmwareBelow("3.20")) || form.FirmwareFrom("3.36");
-    const bool primary = followsFlag && form.RealTimeIsPrimary;
+    const std::optional<bool> primary = followsFlag ? form.Meter.RealTimeIsPrimary : std::optional<bool>(false);
     for (int i = 0; i < 3; ++i)
         form.LogValues[lcDemand][3 + i] = LoggedSingle(form, Quantity::Current, primary, words, 2 * i);
     DemandPartArrived(form, 1);
@@ -114,17 +117,20 @@ enum class Energy { KWh, Kvarh, KVAh };
 double LoggedEnergy(const F& form, Energy energy, const Words& words, int word)
 {
     using D = DornixVIFormat;
-    const bool fine = form.FineEnergy();
+    // An energy reading type the meter has not reported logs no value, as a read that did not arrive.
+    const std::optional<bool> fine = form.FineEnergy();
+    if (!fine)
+        return LogNoValue;
     SingleFormatter format = nullptr;
     switch (energy) {
     case Energy::KWh:
-        format = fine ? &D::FormatFineEnergyKWh : &D::FormatEnergyKWh;
+        format = *fine ? &D::FormatFineEnergyKWh : &D::FormatEnergyKWh;
         break;
     case Energy::Kvarh:
-        format = fine ? &D::FormatFineEnergyKvarh : &D::FormatEnergyKvarh;
+        format = *fine ? &D::FormatFineEnergyKvarh : &D::FormatEnergyKvarh;
         break;
     case Energy::KVAh:
-        format = fine ? &D::FormatFineEnergyKVAh : &D::FormatEnergyKVAh;
+        format = *fine ? &D::FormatFineEnergyKVAh : &D::FormatEnergyKVAh;
         break;
     }
     return LoggedValue((form.Format().*format)(words[word], words[word + 1]));
@@ -318,16 +324,16 @@ void DecodePhaseAngles(F& form, const Words& words)
 {
     // The phasor page draws from these, sample or not.
     for (int i = 0; i < 9; ++i)
-        form.PhaseAngles[i] = int16_t(words[i]);
+        form.Meter.PhaseAngles[i] = int16_t(words[i]);
     if (!Logging(form, &TLogItems::PhaseAngle))
         return;
     // Older meters wired line to line report the line-voltage angles in the last four words.
-    const bool lineToLine = form.FirmwareBelow("3.01") && form.LineToLineWiring;
+    const bool lineToLine = form.FirmwareBelow("3.01") && form.Meter.LineToLineWiring;
     const std::array<qint32, 6> angles =
-        lineToLine ? std::array<qint32, 6>{0, form.PhaseAngles[5], 0, form.PhaseAngles[6], form.PhaseAngles[7],
-                                           form.PhaseAngles[8]}
-                   : std::array<qint32, 6>{0, form.PhaseAngles[0], form.PhaseAngles[1], form.PhaseAngles[2],
-                                           form.PhaseAngles[3], form.PhaseAngles[4]};
+        lineToLine ? std::array<qint32, 6>{0, form.Meter.PhaseAngles[5], 0, form.Meter.PhaseAngles[6], form.Meter.PhaseAngles[7],
+                                           form.Meter.PhaseAngles[8]}
+                   : std::array<qint32, 6>{0, form.Meter.PhaseAngles[0], form.Meter.PhaseAngles[1], form.Meter.PhaseAngles[2],
+                                           form.Meter.PhaseAngles[3], form.Meter.PhaseAngles[4]};
     for (int i = 0; i < 6; ++i)
         form.LogValues[lcPhaseAngle][i] = LoggedValue(form.Format().FormatAngle(angles[i]));
     form.LogReceived[lcPhaseAngle] = true;

@@ -135,28 +135,28 @@ QString OneDecimal(double value)
 
 // --- option words and module MAC -----------------------------------------------------------------
 
-void DecodeCurrentInput(F& form, const Words& words) { form.CurrentInputCode = words[0]; }
+void DecodeCurrentInput(F& form, const Words& words) { form.Meter.CurrentInputCode = words[0]; }
 
-void DecodeFrequencyOption(F& form, const Words& words) { form.FrequencyOption = words[0]; }
+void DecodeFrequencyOption(F& form, const Words& words) { form.Meter.FrequencyOption = words[0]; }
 
 void DecodeNetModuleMac(F& form, const Words& words)
 {
-    form.NetModuleMac = MacText(words, 0);
-    form.NetModuleMacVisible.fill(true);
+    form.Meter.NetModuleMac = MacText(words, 0);
+    form.Meter.NetModuleMacVisible.fill(true);
 }
 
 // --- meter status and I/O modules ------------------------------------------------------------------
 
 void RefreshInputColumnNames(F& form)
 {
-    UpdateDornixVIInputColumnNames(form.Settings, form.IOModulePresent, form.PulseInputColumns,
+    UpdateDornixVIInputColumnNames(form.Settings, form.Meter.IOModulePresent, form.PulseInputColumns,
                                    form.AnalogInputColumns);
 }
 
 void DecodeMeterStatus(F& form, const Words& words)
 {
-    for (int module = 0; module < int(form.IOModulePresent.size()); ++module)
-        form.IOModulePresent[module] = (words[8] >> module) & 1;
+    for (int module = 0; module < int(form.Meter.IOModulePresent.size()); ++module)
+        form.Meter.IOModulePresent[module] = (words[8] >> module) & 1;
     RefreshInputColumnNames(form);
 }
 
@@ -202,7 +202,7 @@ const QList<WordField>& IOModuleFields()
 
 void DecodeIOModules(F& form, const Words& words)
 {
-    DornixVIIOModuleWords& raw = form.IOModuleWords;
+    DornixVIIOModuleWords& raw = form.Meter.IOModuleWords;
     for (const ModuleLayout& m : kModules)
         raw.DITypeMask[m.module] = words[m.maskWord];
     raw.AOType = {words[11], words[29]};
@@ -228,8 +228,8 @@ void DecodeAnalogOutputScaling(F& form, const Words& words)
     for (int o = 0; o < 4; ++o) {
         const int g = 9 * o;
         const QString prefix = QLatin1String(outputs[o]);
-        const int object = form.IOModuleWords.AOObject[o / 2][o % 2];
-        const int type = form.IOModuleWords.AOType[o / 2];
+        const int object = form.Meter.IOModuleWords.AOObject[o / 2][o % 2];
+        const int type = form.Meter.IOModuleWords.AOType[o / 2];
         DornixVISettings& s = form.Settings;
         s.SetChoice(prefix + QStringLiteral("Slope"), words[g] - 1);
         s.Decoded(prefix + QStringLiteral("Slope"), {words[g]});
@@ -278,7 +278,7 @@ void DecodeGeneral(F& form, const Words& words)
     // The write gate compares with the meter's password; a network peer is not shown it.
     const QString password = QString::number(words[0]).rightJustified(4, QLatin1Char('0'));
     form.MeterPassword = password;
-    form.MeterAddress = words[1];
+    form.Meter.MeterAddress = words[1];
     s.SetText(QStringLiteral("Password"), form.IsNetworkConnection() ? QString() : password);
     s.Decoded(QStringLiteral("Password"), {words[0]});
 
@@ -287,7 +287,7 @@ void DecodeGeneral(F& form, const Words& words)
     const int wiring = words[3];
     s.SetChoice(QStringLiteral("VoltageWiring"), wiring);
     s.Decoded(QStringLiteral("VoltageWiring"), {words[3]});
-    form.LineToLineWiring = wiring == 2 || wiring == 3;
+    form.Meter.LineToLineWiring = wiring == 2 || wiring == 3;
 
     const double ptPrimary = ((quint32(words[5]) << 16) | words[6]) / 10.0;
     const double ptSecondary = words[7] / 10.0;
@@ -295,21 +295,21 @@ void DecodeGeneral(F& form, const Words& words)
     s.SetText(QStringLiteral("PT2"), OneDecimal(ptSecondary));
     s.Decoded(QStringLiteral("PT1"), {words[5], words[6]});
     s.Decoded(QStringLiteral("PT2"), {words[7]});
-    form.CurrentInput333 = form.CurrentInputCode == 333;
-    form.CurrentInput100 = form.CurrentInputCode == 100;
+    form.Meter.CurrentInput333 = form.Meter.CurrentInputCode == 333;
+    form.Meter.CurrentInput100 = form.Meter.CurrentInputCode == 100;
     form.TakeRatios(words[5], words[6], words[7], words[8], words[9]);
     s.SetText(QStringLiteral("CT1"), QString::number(words[8]));
     s.SetText(QStringLiteral("CT2"), QString::number(words[9]));
     s.Decoded(QStringLiteral("CT1"), {words[8]});
     s.Decoded(QStringLiteral("CT2"), {words[9]});
-    form.CT2Word = words[9];
+    form.Meter.CT2Word = words[9];
 }
 
 void DecodeRealTimeFlag(F& form, const Words& words)
 {
     form.Settings.SetChoice(QStringLiteral("RTReadingFlag"), words[0]);
     form.Settings.Decoded(QStringLiteral("RTReadingFlag"), {words[0]});
-    form.RealTimeIsPrimary = words[0] == 1;
+    form.Meter.RealTimeIsPrimary = words[0] == 1;
 }
 
 const QList<WordField>& SealFields()
@@ -395,7 +395,7 @@ void DecodeWebAccess(F& form, const Words& words)
     form.Settings.SetChoice(QStringLiteral("MNet2_Language"), words[0]);
     form.Settings.Decoded(QStringLiteral("MNet2_Language"), {words[0]});
     SetByteText(form.Settings, QStringLiteral("MNet2_Password"), words, {{1, 6}});
-    form.Secrets.MarkRead(QStringLiteral("MNet2_Password"));
+    form.Meter.Secrets.MarkRead(QStringLiteral("MNet2_Password"));
 }
 
 void DecodeMailAddresses(F& form, const Words& words)
@@ -434,7 +434,7 @@ void DecodeMail(F& form, const Words& words)
         SetByteText(s, smtpPassword, words, {{55, 60}, {63, 72}});
     else
         SetByteText(s, smtpPassword, words, {{55, 60}});
-    form.Secrets.MarkRead(QStringLiteral("MNet2_SMTPUserPassword"));
+    form.Meter.Secrets.MarkRead(QStringLiteral("MNet2_SMTPUserPassword"));
 }
 
 const QList<WordField>& BACnetFields()
@@ -454,7 +454,7 @@ void DecodeBACnetModule(F& form, const Words& words)
     form.Settings.SetText(QStringLiteral("MBACnet_Baudrate"),
                           kDornixVIBACnetBaudrates.value(words[13], QString::number(words[13])));
     form.Settings.Decoded(QStringLiteral("MBACnet_Baudrate"), {words[13]});
-    form.BACnetModuleMac = MacText(words, 17);
+    form.Meter.BACnetModuleMac = MacText(words, 17);
 }
 
 }  // namespace
@@ -462,15 +462,15 @@ void DecodeBACnetModule(F& form, const Words& words)
 void TFormDornixVIForm::TakeRatios(quint16 pt1High, quint16 pt1Low, quint16 pt2, quint16 ct1, quint16 ct2)
 {
     const double ptPrimary = ((quint32(pt1High) << 16) | pt1Low) / 10.0;
-    PtSecondary = pt2 / 10.0;
-    if (PtSecondary != 0.0)
-        PtRatio = ptPrimary / PtSecondary;
+    Meter.PtSecondary = pt2 / 10.0;
+    if (Meter.PtSecondary != 0.0)
+        Meter.PtRatio = ptPrimary / Meter.PtSecondary;
     // Current inputs of 333 mV, 100 mA and 200 mA have no CT secondary of their own.
-    const int code = CurrentInputCode;
+    const int code = Meter.CurrentInputCode;
     const bool fixedSecondary = code == 333 || code == 100 || code == 200;
-    CtSecondary = fixedSecondary ? 1.0 : double(ct2);
-    if (CtSecondary != 0.0)
-        CtRatio = ct1 / CtSecondary;
+    Meter.CtSecondary = fixedSecondary ? 1.0 : double(ct2);
+    if (Meter.CtSecondary != 0.0)
+        Meter.CtRatio = ct1 / Meter.CtSecondary;
 }
 
 QList<DornixVIBlock> DornixVISettingsBlocks()
@@ -489,7 +489,7 @@ QList<DornixVIBlock> DornixVISettingsBlocks()
         {0x102F, 1, [](F& f, const Words& w) { Apply(f.Settings, w, {{"Baudrate2", 0}}); }},
         {0x102F, 4,
          [](F& f, const Words& w) {
-             f.MeterAddress2 = w[2];
+             f.Meter.MeterAddress2 = w[2];
              Apply(f.Settings, w, {{"Baudrate2", 0}, {"Parity2", 1}, {"Address2", 2}});
          }},
         {0x101D, 1, DecodeRealTimeFlag},

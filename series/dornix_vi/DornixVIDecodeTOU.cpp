@@ -178,17 +178,15 @@ void DecodeDataLogHeader(F& form, const Words& w)
     const int registers = Hi(w[0]);
     const int sectors = Lo(w[0]);
     s.SetText(LogKey(Log, "Registers"), Number(registers));
-    form.DataLogRegisterCount[Log] = registers;
+    form.Meter.DataLogRegisterCount[Log] = registers;
     s.SetText(LogKey(Log, "Sectors"), Number(sectors));
     // The logs share the memory in order: each slider stands at the sectors of the logs up to it.
     const int before = Log == 0 ? 0 : s.Choice(LogKey(Log - 1, "TrackBar"));
     s.SetChoice(LogKey(Log, "TrackBar"), sectors + before);
     s.SetText(LogKey(Log, "Interval"), Number(w[1]));
     s.Decoded(LogKey(Log, "Interval"), {w[1]});
-    form.DataLogReading = {};
-    form.DataLogReading[Log] = true;
-    if (Log == 2)
-        form.DataLogHeadersRead = true;
+    form.Meter.DataLogReading = {};
+    form.Meter.DataLogReading[Log] = true;
 }
 
 // The entries go where DataLogReading points, so a map read without its header lands in the
@@ -196,19 +194,19 @@ void DecodeDataLogHeader(F& form, const Words& w)
 template <int Log>
 void DecodeDataLogRegisterMap(F& form, const Words& w)
 {
-    const QList<uint16_t> registers = w.mid(0, std::clamp<qsizetype>(form.DataLogRegisterCount[Log], 0, w.size()));
+    const QList<uint16_t> registers = w.mid(0, std::clamp<qsizetype>(form.Meter.DataLogRegisterCount[Log], 0, w.size()));
     QStringList& list = form.DataLogRegisterLists[Log];
     list.clear();
     int log = 0;
     for (int i = 2; i >= 0; --i)
-        if (form.DataLogReading[i])
+        if (form.Meter.DataLogReading[i])
             log = i;
     // A register no catalogue entry names is an entry of no name, so the list holds every one.
     form.DataLogRegisterLists[log] += RegisterListEntries(
         registers, &DornixVICatalogue::DataLogRegisterName, &DornixVICatalogue::DataLogRegisterSize);
     form.Settings.SetText(LogKey(Log, "DataLogSet"), JoinSemicolonList(list));
     // The words past the count go back as the meter held them while the list is unchanged.
-    form.Settings.Decoded(LogKey(Log, "DataLogSet"), w, {form.DataLogRegisterCount[Log]});
+    form.Settings.Decoded(LogKey(Log, "DataLogSet"), w, {form.Meter.DataLogRegisterCount[Log]});
 }
 
 template <int Log>
@@ -221,7 +219,7 @@ void DecodeDataLogState(F& form, const Words& w)
     s.SetDate(LogKey(Log, "EndDate"), Fmt::RegistersToDate(w[4], w[5]));
     s.SetTime(LogKey(Log, "EndTime"), Fmt::RegistersToTime(w[5], w[6]));
 
-    const int used = 2 * form.DataLogRegisterCount[Log];
+    const int used = 2 * form.Meter.DataLogRegisterCount[Log];
     form.DataLogBytesRemaining[Log] = 228 - used;
     s.SetText(LogKey(Log, "BytesUsed"), Number(used));
     s.SetText(LogKey(Log, "BytesRemaining"), Number(form.DataLogBytesRemaining[Log]));

@@ -10,6 +10,8 @@
 
 #include <QtGlobal>
 
+#include <cmath>
+
 #include <utility>
 
 // The register-to-text conversions of the Dornix VI meters. Readings are scaled by the meter's
@@ -44,6 +46,9 @@ public:
     // The ratios of the scaled singles (ScaledFloatFormatters: readings in secondary units,
     // any single printed).
     std::pair<double, double> PtCtRatios() const { return {PtRatio, CtRatio}; }
+    // A ratio the meter has not reported is not a number here: what it scales shows nothing.
+    bool RatiosKnown() const { return std::isfinite(PtRatio) && std::isfinite(CtRatio); }
+    static QString ScaledFloatText(MeterQuantity quantity, quint16 high, quint16 low, double ptRatio, double ctRatio);
 
     // Two registers to text. The active and reactive energies (EnergyFormatters) are signed
     // from firmware "3.01", the apparent energies never.

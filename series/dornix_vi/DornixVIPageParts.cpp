@@ -41,13 +41,20 @@ QString OfFormat(const F& f, const Words& w, int i)
 template <auto Plain, auto Scaled>
 QString ByReadingMode(const F& f, const Words& w, int i)
 {
-    return (f.RealTimeIsPrimary ? RegisterPair<Plain, D> : RegisterPair<Scaled, D>)(f.Format(), w, i);
+    // A mode the meter has not reported shows nothing: whether the ratios scale it is not known.
+    if (!f.Meter.RealTimeIsPrimary)
+        return {};
+    return (*f.Meter.RealTimeIsPrimary ? RegisterPair<Plain, D> : RegisterPair<Scaled, D>)(f.Format(), w, i);
 }
 
 template <auto Tenths, auto Thousandths>
 QString ByEnergyType(const F& f, const Words& w, int i)
 {
-    return (f.FineEnergy() ? RegisterPair<Thousandths, D> : RegisterPair<Tenths, D>)(f.Format(), w, i);
+    // An energy reading type the meter has not reported shows nothing.
+    const std::optional<bool> fine = f.FineEnergy();
+    if (!fine)
+        return {};
+    return (*fine ? RegisterPair<Thousandths, D> : RegisterPair<Tenths, D>)(f.Format(), w, i);
 }
 }  // namespace
 

@@ -139,7 +139,7 @@ bool TFormDornixVIForm::SendGeneralSettings()
             // A new Modbus address of channel 1 is followed when this program talks through that
             // channel (the meter reported the present address there, or has not been read yet).
             const ChannelAddressChange change =
-                ChannelAddressChangeOf(DeviceAddress, MeterAddress, MeterAddress2, int(address), int(address2),
+                ChannelAddressChangeOf(DeviceAddress, Meter.MeterAddress, Meter.MeterAddress2, int(address), int(address2),
                                        s.Choice(QStringLiteral("Protocol")) != 1);
             followAddress = change.followChannel1;
             followChannel2 = change.followChannel2;
@@ -333,11 +333,16 @@ QStringList TFormDornixVIForm::IOModuleRequests(int group) const
 
 bool TFormDornixVIForm::SendIOModule1Settings()
 {
+    // The analog outputs' input points (from "3.01") are converted by the meter's ratios.
+    if (FirmwareFrom("3.01") && !RatiosReportedFor(tr("I/O Module Settings")))
+        return false;
     return QueueGroupRequests([this] { return IOModuleRequests(0); });
 }
 
 bool TFormDornixVIForm::SendIOModule2Settings()
 {
+    if (FirmwareFrom("3.01") && !RatiosReportedFor(tr("I/O Module Settings")))
+        return false;
     return QueueGroupRequests([this] { return IOModuleRequests(1); });
 }
 
@@ -383,6 +388,10 @@ QStringList TFormDornixVIForm::AlarmRequests() const
 
 bool TFormDornixVIForm::SendAlarmSettings()
 {
+    // The setpoints are converted by the ratios the meter holds (those a General write of the
+    // same Send All queued before them, else the ones it reported).
+    if (!RatiosReportedFor(tr("Alarm Settings")))
+        return false;
     return QueueGroupRequests([this] { return AlarmRequests(); });
 }
 
@@ -423,7 +432,24 @@ const SettingsGroup kSettingsGroups[] = {
     {"Waveform", [](const F& f) { return f.ModelIndex == 3; }, &F::SendWaveformSettings},
 };
 
+// A password the group writes is neither read from the meter the window talks to nor typed.
+bool PasswordsUnknown(const SettingsGroup& group, const F& form)
+{
+    return std::any_of(group.secrets.begin(), group.secrets.end(), [&form](const char* key) {
+        return !form.Meter.Secrets.Known(QLatin1String(key), form.Settings.Text(QLatin1String(key)));
+    });
+}
+
 }  // namespace
+
+QStringList TFormDornixVIForm::GroupsOfUnknownPasswords() const
+{
+    QStringList groups;
+    for (const SettingsGroup& group : kSettingsGroups)
+        if (GroupSent(group, *this) && (!group.sendsHere || group.sendsHere(*this)) && PasswordsUnknown(group, *this))
+            groups << QLatin1String(group.caption);
+    return groups;
+}
 
 QStringList TFormDornixVIForm::SendAllGroups() const
 {
@@ -449,10 +475,7 @@ void TFormDornixVIForm::SendAllSettings()
             serialOnly << QLatin1String(group.caption);
             continue;
         }
-        const bool unknown = std::any_of(group.secrets.begin(), group.secrets.end(), [this](const char* key) {
-            return !Secrets.Known(QLatin1String(key), Settings.Text(QLatin1String(key)));
-        });
-        if (unknown)
+        if (PasswordsUnknown(group, *this))
             leftOut << QLatin1String(group.caption);
         else
             groups << &group;

@@ -138,6 +138,31 @@ QList<uint16_t> TFormDornixVIForm::DataLogMeterRegisters(int log) const
         .value_or(QList<uint16_t>());
 }
 
+std::optional<QList<uint16_t>> TFormDornixVIForm::DataLogMeterRegistersFor(int log)
+{
+    if (log < 0 || log > 2)
+        return std::nullopt;
+    const QString what = tr("data log register list");
+    const std::optional<QList<uint16_t>> head = ReportedWordsFor(DataLogReadCaption(), kDataLogBlocks[log].head, 2, what);
+    if (!head)
+        return std::nullopt;
+    const int count = std::clamp((*head)[0] >> 8, 0, kDataLogListRegisters);
+    if (count == 0)
+        return QList<uint16_t>();
+    // The whole list block, as the page reads it.
+    if (!ReportedWordsFor(DataLogReadCaption(), kDataLogBlocks[log].list, kDataLogListRegisters, what))
+        return std::nullopt;
+    return DataLogMeterRegisters(log);
+}
+
+bool TFormDornixVIForm::DataLogListsReported() const
+{
+    for (const DataLogBlocks& blocks : kDataLogBlocks)
+        if (!ReportedWords(blocks.head, 2) || !ReportedWords(blocks.list, kDataLogListRegisters))
+            return false;
+    return true;
+}
+
 void TFormDornixVIForm::AppendDataLogRegister(const QString& entry, QString& data, int& count)
 {
     const int address = EntryRegister(entry);

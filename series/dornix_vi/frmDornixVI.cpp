@@ -329,9 +329,9 @@ void TFormDornixVI::PageCreated()
             ShowPasswordEntry(network, QStringLiteral("LabelPassword"));
     if (PageIs(DornixVIPages::QM_NetModuleSettings)) {
         const bool macShown = form->FirmwareFrom("2.01") && network;
-        form->NetModuleMacVisible = {macShown, macShown};
-        SetVisible(QStringLiteral("LabelMACAddr"), form->NetModuleMacVisible[0]);
-        SetVisible(QStringLiteral("LabelMACAddrCaption"), form->NetModuleMacVisible[1]);
+        form->Meter.NetModuleMacVisible = {macShown, macShown};
+        SetVisible(QStringLiteral("LabelMACAddr"), form->Meter.NetModuleMacVisible[0]);
+        SetVisible(QStringLiteral("LabelMACAddrCaption"), form->Meter.NetModuleMacVisible[1]);
     }
 }
 
@@ -351,7 +351,7 @@ void TFormDornixVI::UpdateCommState()
     EnableRowControls(CommStateRows(), page->PageClass(), [&](Writable rule) -> std::optional<bool> {
         switch (rule) {
         case Writable::Polling: return polling;
-        case Writable::PollingPerPhase: return polling && !(form && form->LineToLineWiring);
+        case Writable::PollingPerPhase: return polling && !(form && form->Meter.LineToLineWiring);
         case Writable::Never: return false;
         case Writable::NetModuleButtons: return form && form->NetModuleButtonsEnabled;
         case Writable::NetModule2: return form && form->NetModule2Writable;
@@ -379,7 +379,7 @@ void TFormDornixVI::EnableModuleGroups(int group)
     const TFormDornixVIForm* form = DornixVIForm();
     const bool polling = IsPolling();
     for (int kind = 1; kind <= 3; ++kind) {
-        const bool present = form && form->IOModulePresent[ModuleSlot(kind, group)];
+        const bool present = form && form->Meter.IOModulePresent[ModuleSlot(kind, group)];
         const ModuleControls controls = ModuleControlsOf(kind, group);
         for (const QString& name : controls.labels)
             SetEnabled(name, present);
@@ -395,7 +395,7 @@ void TFormDornixVI::EnableModuleSettingsGroups()
         return;
     const TFormDornixVIForm* form = DornixVIForm();
     const auto present = [form](int kind) {
-        return form && (form->IOModulePresent[ModuleSlot(kind, 1)] || form->IOModulePresent[ModuleSlot(kind, 2)]);
+        return form && (form->Meter.IOModulePresent[ModuleSlot(kind, 1)] || form->Meter.IOModulePresent[ModuleSlot(kind, 2)]);
     };
     SetEnabled(QStringLiteral("ComboIOM1_Type"), present(1));
     SetEnabled(QStringLiteral("ComboIOM3_Type"), present(3));
@@ -404,7 +404,7 @@ void TFormDornixVI::EnableModuleSettingsGroups()
 void TFormDornixVI::ApplyLineToLineWiring()
 {
     TFormDornixVIForm* form = DornixVIForm();
-    const bool lineToLine = form && form->LineToLineWiring;
+    const bool lineToLine = form && form->Meter.LineToLineWiring;
     if (PageIs(DornixVIPages::QM_PhaseAngle)) {
         SetVisible(QStringLiteral("PanelPhaseAngleLN"), !lineToLine);
         SetVisible(QStringLiteral("PanelPhaseAngleLL"), lineToLine);
@@ -427,7 +427,7 @@ bool TFormDornixVI::InputShowsState(int input) const
     int kind = 1;
     for (; kind < 3 && di >= InputCount(kind); ++kind)
         di -= InputCount(kind);
-    return !((form->IOModuleWords.DITypeMask[ModuleSlot(kind, group)] >> di) & 1);
+    return !((form->Meter.IOModuleWords.DITypeMask[ModuleSlot(kind, group)] >> di) & 1);
 }
 
 void TFormDornixVI::SwitchRelay1(int module, int coil) { SwitchRelay(module * 10 + 1, coil); }

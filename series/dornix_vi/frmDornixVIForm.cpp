@@ -98,13 +98,18 @@ const QList<PageRead>& OneShotReads()
             {F::PageGeneralSettings, From301, R(0x1038, 1)},
             {F::PageGeneralSettings, [](const F& f) { return f.FirmwareFrom("3.60"); }, R(0x1020, 1)},
             {F::PageGeneralSettings, [](const F& f) { return f.FirmwareFrom("3.67"); }, R(0x102C, 2)},
+            // The ratios the analog outputs' input points and the alarm setpoints are read and
+            // written by come first.
+            {F::PageIOModules1Settings, From301, general},
             {F::PageIOModules1Settings, nullptr, R(0x109E, 40)},
             {F::PageIOModules1Settings, From301, R(0x10D0, 36)},
             {F::PageIOModules1Settings, nullptr, R(0x102E, 10)},
             {F::PageIOModules1Settings, nullptr, R(0xF200, 3)},
+            {F::PageIOModules2Settings, From301, general},
             {F::PageIOModules2Settings, nullptr, R(0x109E, 40)},
             {F::PageIOModules2Settings, From301, R(0x10D0, 36)},
             {F::PagePulseInput, nullptr, R(0x109E, 40)},
+            {F::PageAlarmSettings, nullptr, general},
             {F::PageAlarmSettings, nullptr, R(0x1046, 88)},
             {F::PageNetModule, nullptr, R(0x0102, 13)},
             // The network module answers as unit 254, which the address fill-in leaves alone.
@@ -147,6 +152,7 @@ const QList<PageRead>& OneShotReads()
             {F::PageHolidaySettings, nullptr, R(0xF700, 100)},
             {F::PageHolidaySettings, nullptr, R(0xF764, 50)},
             {F::PageAnalogInput, nullptr, R(0x102E, 10)},
+            {F::PageWaveformLog, nullptr, general},
             {F::PageWaveformSettings, nullptr, R(0x8001, 13)},
             {F::PageBACnetModule, nullptr, R(0x0400, 20)},
             {F::PageCustomRead, nullptr, R(0x6B00, 33)},
@@ -282,8 +288,6 @@ void TFormDornixVIForm::FormCreate()
 {
     TFormDeviceLogic::FormCreate();
     OldFirmwareLayout = false;
-    PtRatio = 1.0;
-    CtRatio = 1.0;
 
     LogTemplateBase = QStringLiteral("Mon_DornixVI");
     for (int c = 0; c < LogCategoryCount; ++c)
@@ -364,6 +368,21 @@ std::optional<int> TFormDornixVIForm::ReportedEnergyReadingType() const
     return word ? std::optional<int>(*word) : std::nullopt;
 }
 
+std::optional<bool> TFormDornixVIForm::FineEnergy() const
+{
+    const std::optional<int> type = ReportedEnergyReadingType();
+    return type ? std::optional<bool>(*type == 1) : std::nullopt;
+}
+
+bool TFormDornixVIForm::RatiosReportedFor(const QString& command)
+{
+    if (Meter.PtRatio && Meter.CtRatio)
+        return true;
+    // A block with a secondary of 0 gives no ratio: what it would convert is refused as no
+    // number, while untouched setpoints go back as the meter held them.
+    return ReportedWordsFor(command, GeneralBlock, GeneralBlockCount, tr("PT and CT ratios")).has_value();
+}
+
 std::optional<int> TFormDornixVIForm::ReportedEnergyReadingTypeFor(const QString& command)
 {
     const std::optional<QList<uint16_t>> general =
@@ -373,10 +392,7 @@ std::optional<int> TFormDornixVIForm::ReportedEnergyReadingTypeFor(const QString
 
 void TFormDornixVIForm::ForgetSeriesReports()
 {
-    MeterAddress = 0;
-    MeterAddress2 = 0;
-    EventLogRecordCount = -1;
-    WaveformRecordCount = -1;
+    Meter = {};
 }
 
 void TFormDornixVIForm::PollingStopped()
@@ -453,8 +469,8 @@ void TFormDornixVIForm::Identify(const QList<uint16_t>& words)
     if (FirmwareFrom("3.01")) {
         LogQueue << ReadRequest(0xF1F0, 2) << ReadRequest(0xF112, 1);
     } else {
-        CurrentInputCode = 0;
-        FrequencyOption = 0;
+        Meter.CurrentInputCode = 0;
+        Meter.FrequencyOption = 0;
     }
     LogQueue << ReadRequest(0x1000, 29) << ReadRequest(0x101D, 1) << ReadRequest(0x102E, 10)
              << ReadRequest(0x109E, 40);
@@ -472,11 +488,11 @@ void TFormDornixVIForm::F10Response(uint16_t startAddr, uint16_t count)
     // A log clear ends that log's reading.
     switch (startAddr) {
     case 0x800E:
-        WaveformRecordCount = -1;
+        Meter.WaveformRecordCount = -1;
         DropReading(WaveformRetrieval);
         break;
     case 0x800F:
-        EventLogRecordCount = -1;
+        Meter.EventLogRecordCount = -1;
         DropReading(EventLogRetrieval);
         break;
     default:
@@ -495,7 +511,7 @@ bool TFormDornixVIForm::ImportSettings(const QString& fileName)
     // A file that cannot be read, or holds no settings of this model, leaves the model as it is;
     // the caller reports it.
     QStringList unreadable;
-    if (!ImportDornixVISettingsFile(fileName, ModelIndex, IOModulePresent, Settings, CustomReadRegisters,
+    if (!ImportDornixVISettingsFile(fileName, ModelIndex, Meter.IOModulePresent, Settings, CustomReadRegisters,
                                     PulseInputColumns, AnalogInputColumns, nullptr, &unreadable))
         return false;
     if (FirmwareFrom("5.01")) {

@@ -17,6 +17,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <optional>
 
 struct DeviceSeries;
 class TStringGrid;
@@ -44,6 +46,54 @@ struct DornixVIIOModuleWords {
     std::array<int, 2> AOType{};           // M21, M22
     std::array<std::array<int, 2>, 2> AOObject{};  // M21, M22: the two outputs' parameters
     std::array<qint32, 2> AIType{};        // M31, M32
+};
+
+// Everything the window decoded from the meter it talks to and decides from, in one value: a
+// moment at which another meter may answer makes it anew (ForgetSeriesReports), so a member
+// added here goes with the meter by construction. The settings model the user edits is not here.
+struct DornixVIMeterReports {
+    // The current-input code (whether the CT ratio has a secondary of its own) and the frequency
+    // option (3: the frequency registers count 0.1 Hz), 0 on firmwares that have none.
+    qint32 CurrentInputCode = 0;
+    qint32 FrequencyOption = 0;
+    // The PT and CT ratios of the general block: none until the meter reported them, so nothing
+    // they scale is shown, logged or written meanwhile.
+    std::optional<double> PtRatio;
+    std::optional<double> CtRatio;
+    double PtSecondary = 0.0;
+    double CtSecondary = 0.0;
+    // Word 9 of the general settings block as the meter holds it (its CT2), whatever the model says.
+    qint32 CT2Word = 0;
+    bool CurrentInput333 = false;
+    bool CurrentInput100 = false;
+    bool LineToLineWiring = false;
+    // The real-time reading mode (true: the meter reports primary values); none until reported.
+    std::optional<bool> RealTimeIsPrimary;
+    std::array<bool, 6> IOModulePresent{};  // M11, M12, M21, M22, M31, M32
+    DornixVIIOModuleWords IOModuleWords;
+    std::array<qint32, 9> PhaseAngles{};
+    // Written by the reply display for the phasor and device-information pages.
+    bool PhaseAnglesValid = false;
+    std::array<qint32, 12> SequenceComponents{};
+    bool SequenceComponentsValid = false;
+    QString ModelCodeText;
+    QString NetModuleMac;
+    std::array<bool, 2> NetModuleMacVisible{};  // the caption, the value
+    QString BACnetModuleMac;
+    // The channel-1 address the meter last reported in its general block (0: not read yet),
+    // and the channel-2 address of its communication block (0: not read yet).
+    qint32 MeterAddress = 0;
+    qint32 MeterAddress2 = 0;
+    // The newest records of the waveform and event logs (-1: none known).
+    qint32 WaveformRecordCount = -1;
+    qint32 EventLogRecordCount = -1;
+    // The data logs' register counts of their headers, and the log whose header came last (its
+    // register list lands there).
+    std::array<qint32, 3> DataLogRegisterCount{};
+    std::array<bool, 3> DataLogReading{};
+    // The module passwords read from the meter; Send All leaves out a group whose password is
+    // neither read nor typed.
+    KnownSecrets Secrets;
 };
 
 // The device window of a Dornix VI meter, device types "Dornix VI", "Dornix VIG", "Dornix VIT"
@@ -159,9 +209,8 @@ public:
 
     // The settings model, addressed by the keys of the device-settings file.
     DornixVISettings Settings;
-    // The module passwords read from the meter in this run; send-all leaves out a group whose
-    // password is neither read nor typed.
-    KnownSecrets Secrets;
+    // What the meter the window talks to reported (ForgetSeriesReports makes it anew).
+    DornixVIMeterReports Meter;
 
     bool OldFirmwareLayout = false;
     bool SecondChannelEnabled = false;
@@ -173,22 +222,12 @@ public:
     // The model holds the analog-output curves (read from the meter or imported from a file);
     // until then they are not written.
     bool AnalogOutputCurvesKnown = false;
-    qint32 CurrentInputCode = 0;
-    qint32 FrequencyOption = 0;
-    double PtRatio = 1.0;
-    double CtRatio = 1.0;
-    double PtSecondary = 0.0;
-    double CtSecondary = 0.0;
-    // Word 9 of the general settings block as the meter holds it (its CT2), whatever the model says.
-    qint32 CT2Word = 0;
-    bool CurrentInput333 = false;
-    bool CurrentInput100 = false;
-    bool LineToLineWiring = false;
     // The meter's energy reading type (word 25 of its general block; 1 counts thousandths), as the
     // meter the window talks to reported it; none until it did.
     std::optional<int> ReportedEnergyReadingType() const;
-    // The energies the meter reports count thousandths (tenths until it reported its type).
-    bool FineEnergy() const { return ReportedEnergyReadingType().value_or(0) == 1; }
+    // The energies the meter reports count thousandths (type 1) or tenths; none until it reported
+    // its type, and no energy is shown or logged as a number meanwhile.
+    std::optional<bool> FineEnergy() const;
     // The register of the energy reading type and the general block that holds it.
     static constexpr uint16_t GeneralBlock = 0x1000;
     static constexpr int GeneralBlockCount = 29;
@@ -196,30 +235,13 @@ public:
     // The type for a command that decides from it (command is its caption): when the meter has
     // not reported it, the general block is read where polling runs and the user told; none then.
     std::optional<int> ReportedEnergyReadingTypeFor(const QString& command);
-    bool RealTimeIsPrimary = false;
-    std::array<bool, 6> IOModulePresent{};  // M11, M12, M21, M22, M31, M32
-    DornixVIIOModuleWords IOModuleWords;
-    std::array<qint32, 9> PhaseAngles{};
-    // Written by the reply display for the phasor and device-information pages.
-    bool PhaseAnglesValid = false;
-    std::array<qint32, 12> SequenceComponents{};
-    bool SequenceComponentsValid = false;
-    QString ModelCodeText;
-    QString NetModuleMac;
-    std::array<bool, 2> NetModuleMacVisible{};  // the caption, the value
-    QString BACnetModuleMac;
     QString TOUFaultText;
-    // The channel-1 address the meter last reported in its general block (0: not read yet),
-    // and the channel-2 address of its communication block (0: not read yet).
-    qint32 MeterAddress = 0;
-    qint32 MeterAddress2 = 0;
     // The general write queued last follows a new channel-2 address: the acknowledgement of
     // the block carrying it, not of channel 1's, moves the device.
     bool FollowsChannel2 = false;
     // The record logs' paged reads (the event and waveform log pages drive them from the replies).
-    // Waveform: the newest record known (-1: none yet), the list row being retrieved, its samples
-    // so far (";"-joined), sample pages to come, and the window of a retrieval from "3.01".
-    qint32 WaveformRecordCount = -1;
+    // Waveform: the list row being retrieved, its samples so far (";"-joined), sample pages to
+    // come, and the window of a retrieval from "3.01" (the newest record is the meter's, Meter).
     qint32 WaveformReadIndex = 0;
     QString WaveformSamplesText;
     qint32 WaveformPagesLeft = 0;
@@ -229,9 +251,8 @@ public:
     qint32 WaveformWindowStep = 0;
     qint32 WaveformWindowTotal = 0;
     qint32 WaveformWindowDone = 0;
-    // Event log: the newest record as polled (negative after a clear), the records a read wants
-    // (0: none runs), the first record of its next window and the records received.
-    qint32 EventLogRecordCount = -1;
+    // Event log: the records a read wants (0: none runs), the first record of its next window
+    // and the records received (the newest record as polled is the meter's, Meter).
     qint32 EventLogRemaining = 0;
     qint32 EventLogNextRecord = 0;
     qint32 EventLogReadCount = 0;
@@ -241,10 +262,12 @@ public:
     // The registers a log records, as the meter the window talks to listed them (its header's
     // count and its register list, ReportedWords; one word each); none before both were reported.
     QList<uint16_t> DataLogMeterRegisters(int log) const;
-    std::array<bool, 3> DataLogReading{};
-    std::array<qint32, 3> DataLogRegisterCount{};
+    // The same for a command that decides from them (Read): when the meter has not reported a
+    // log's header or list, they are read where polling runs and the user told; none then.
+    std::optional<QList<uint16_t>> DataLogMeterRegistersFor(int log);
+    // Whether the meter reported the headers and lists of all three logs (Read is enabled then).
+    bool DataLogListsReported() const;
     std::array<qint32, 3> DataLogBytesRemaining{};
-    bool DataLogHeadersRead = false;
     // Parts of a logging sample: [0] block 4000, [1] block 4600.
     std::array<bool, 2> DemandPartsReceived{};
     // [0] block 4048, [1] block 4620.
@@ -286,6 +309,8 @@ public:
     void SendAllSettings() override;
     // What the settings pages store into: the settings, the data logs' and the custom read's register lists.
     std::function<void()> KeepSettingsModel() override { return KeepingParts(Settings, DataLogRegisterLists, CustomReadRegisters); }
+    // The groups Send All leaves out because a password they write is neither read nor typed.
+    QStringList GroupsOfUnknownPasswords() const;
     // The captions of the groups SendAllSettings writes for this model and firmware, in order.
     QStringList SendAllGroups() const;
     // Its table: the groups the settings tree offers a page of are the ones Send All writes.
@@ -347,8 +372,8 @@ public:
     void ContinueDataLog1Reading(int windowIndex) { ContinueDataLogReading(0, windowIndex); }
     void ContinueDataLog2Reading(int windowIndex) { ContinueDataLogReading(1, windowIndex); }
     void ContinueDataLog3Reading(int windowIndex) { ContinueDataLogReading(2, windowIndex); }
-    // The values of a record of log by position: from the registers the meter said it records,
-    // or from the log's entries until the meter's list was read.
+    // The values of a record of log by position, from the registers the meter the window talks
+    // to said it records (none before it did: Read waits for them).
     QList<DataLogColumn> DataLogColumnsOf(int log) const;
     // A logged value by its register, from words[first] on (two registers high word first).
     QString FormatDataLogValue(uint16_t reg, const QList<uint16_t>& words, int first) const;
@@ -377,7 +402,14 @@ public:
 
     // What a setpoint of parameter code (an alarm rule's, an analog output's input point) was
     // decoded or is encoded with: the code and the ratios and frequency option that scale it.
-    QVariantList SetpointContext(int code) const { return {code, PtRatio, CtRatio, FrequencyOption}; }
+    QVariantList SetpointContext(int code) const
+    {
+        return {code, Meter.PtRatio.value_or(0.0), Meter.CtRatio.value_or(0.0), Meter.FrequencyOption};
+    }
+    // Whether the meter reported the PT and CT ratios a command converts by (command is its
+    // caption): when not, the general block is read where polling runs and the user told. A
+    // block whose secondary is 0 counts as reported: it converts nothing (no number).
+    bool RatiosReportedFor(const QString& command);
     // The PT and CT ratios of the general block's words (PT1 x 10 in two words, PT2 x 10, CT1, CT2).
     void TakeRatios(quint16 pt1High, quint16 pt1Low, quint16 pt2, quint16 ct1, quint16 ct2);
 
@@ -390,10 +422,11 @@ private:
     template <class Context>
     Context& WithDeviceContext(Context& context) const
     {
-        context.PtRatio = PtRatio;
-        context.CtRatio = CtRatio;
+        // A ratio the meter has not reported scales to no number (the formatters show nothing).
+        context.PtRatio = Meter.PtRatio.value_or(std::numeric_limits<double>::quiet_NaN());
+        context.CtRatio = Meter.CtRatio.value_or(std::numeric_limits<double>::quiet_NaN());
         context.FirmwareVersion = FirmwareVersion;
-        context.FrequencyOption = FrequencyOption;
+        context.FrequencyOption = Meter.FrequencyOption;
         return context;
     }
     mutable DornixVIFormat m_format;

@@ -293,7 +293,7 @@ void TFormDornixVI::ShowPulseInputTypes(const QList<uint16_t>& words)
     };
     for (int group = 1; group <= 2; ++group) {
         for (int kind = 1; kind <= 3; ++kind) {
-            const bool present = form->IOModulePresent[(kind - 1) * 2 + (group - 1)];
+            const bool present = form->Meter.IOModulePresent[(kind - 1) * 2 + (group - 1)];
             const uint16_t bits = words[typeWord(kind, group)];
             const int inputs = kind == 1 ? 6 : 4;
             for (int i = 0; i < inputs; ++i) {
@@ -319,7 +319,7 @@ void TFormDornixVI::ShowAnalogInputModules()
     if (!form)
         return;
     for (int group = 1; group <= 2; ++group) {
-        if (form->IOModulePresent[4 + (group - 1)])
+        if (form->Meter.IOModulePresent[4 + (group - 1)])
             continue;
         for (int input = 1; input <= 2; ++input) {
             const QString ai = QStringLiteral("AI3%1%2").arg(group).arg(input);

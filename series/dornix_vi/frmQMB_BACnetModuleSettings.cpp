@@ -71,7 +71,7 @@ void TFrameQMB_BACnetModuleSettings::UpdateFromModel()
         return;
     IP.Show(form->Settings);
     Controls.Show(form->Settings);
-    LabelMACAddrCaption->setText(form->BACnetModuleMac);
+    LabelMACAddrCaption->setText(form->Meter.BACnetModuleMac);
 }
 
 void TFrameQMB_BACnetModuleSettings::StoreToModel()
@@ -81,7 +81,7 @@ void TFrameQMB_BACnetModuleSettings::StoreToModel()
         return;
     IP.Store(form->Settings);
     Controls.Store(form->Settings);
-    form->BACnetModuleMac = LabelMACAddrCaption->text();
+    form->Meter.BACnetModuleMac = LabelMACAddrCaption->text();
 }
 
 void TFrameQMB_BACnetModuleSettings::ButtonSetBACnetModuleSettingsClick()

@@ -22,7 +22,7 @@ TFrameQMB_BaseSettings::TFrameQMB_BaseSettings(TFormDornixVI* owner)
     UpdateFromModel();
     ShowPasswordControls();
     Control(QStringLiteral("CheckClockandTOU"))->setVisible(ModelIndex() == 2);
-    if (Form() && Form()->FrequencyOption == 2)
+    if (Form() && Form()->Meter.FrequencyOption == 2)
         Control(QStringLiteral("RadioGroupEnergyMeasureMode"))->setEnabled(false);
     Controls.Group(QStringLiteral("GroupBoxDemandAlgorithmic"))->setVisible(FirmwareFrom("3.60"));
     Controls.Group(QStringLiteral("GroupBoxLoadPercentage"))->setVisible(FirmwareFrom("3.67"));
@@ -39,7 +39,7 @@ void TFrameQMB_BaseSettings::AfterUpdate()
 {
     ComboProtocol1Change();
     // Current inputs of 100 or 333 mV are fixed at their rating; 200 mA inputs take a CT2.
-    const int code = Form()->CurrentInputCode;
+    const int code = Form()->Meter.CurrentInputCode;
     const bool millivolts = code == 100 || code == 333;
     auto* ct2 = Control<QLineEdit>(QStringLiteral("EditCT2"));
     if (auto* unit = findChild<QLabel*>(QStringLiteral("LabelCT2Unit")))

@@ -61,7 +61,6 @@ TFrameQMG_DataLog::TFrameQMG_DataLog(TFormDornixVI* owner)
     GuardReads(Form(), F::DataLogRetrieval, this, {0x6000, 0x6100, &DornixVIParse::FormatRegisterTimestamp});
 
     if (F* form = Form()) {
-        form->DataLogHeadersRead = false;
         form->DataLogInfoPending.fill(false);
         form->DataLogReadStarted.fill(false);
         form->DataLogReaderStopped.fill(true);
@@ -83,6 +82,10 @@ void TFrameQMG_DataLog::ButtonReadAllClick()
     if (!form)
         return;
     const int log = ComboDataLog->currentIndex();
+    // The records are decoded by the register list of the meter the window talks to, never by
+    // the settings' list: Read waits until that meter reported it.
+    if (!form->DataLogMeterRegistersFor(std::max(log, 0)))
+        return;
     const std::optional<QList<uint16_t>> information = BeginRead(Prompt(), &SettingError);
     if (!information)
         return;
@@ -151,7 +154,7 @@ void TFrameQMG_DataLog::ShowWindow(const QList<uint16_t>& w)
         EndReadInState(kSettingError);
         return;
     }
-    ShowNormalWindow(form->DataLogHeadersRead);
+    ShowNormalWindow(form->DataLogListsReported());
     for (int log = 0; log < 3; ++log)
         form->DataLogWindowFirst[log] = DWord(w, 2);
     if (w.size() != 124)

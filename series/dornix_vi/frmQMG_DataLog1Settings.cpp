@@ -64,7 +64,7 @@ TDataLogSettingsPage::DataLogCounts Counts(TFormDornixVIForm* form, int log)
 {
     if (!form)
         return {};
-    return {&form->DataLogRegisterCount[log], &form->DataLogBytesRemaining[log], nullptr};
+    return {&form->Meter.DataLogRegisterCount[log], &form->DataLogBytesRemaining[log], nullptr};
 }
 
 }  // namespace

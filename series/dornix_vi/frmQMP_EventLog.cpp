@@ -171,15 +171,15 @@ void TFrameQMP_EventLog::ButtonReadClick()
         return;
     // Right after a clear, or at another meter, the newest record is unknown (negative) until the
     // pointer is polled again.
-    if (form->EventLogRecordCount < 0) {
+    if (form->Meter.EventLogRecordCount < 0) {
         Prompt().message(ButtonRead->text(), TFormDeviceLogic::NotReportedText(tr("newest event record"),
                                                                                    form->Connection && form->Connection->IsPolling()),
                          UserPrompt::Icon::Information, UserPrompt::Buttons::Ok);
         return;
     }
-    if (form->EventLogRecordCount == 0)
+    if (form->Meter.EventLogRecordCount == 0)
         return;
-    const int newest = form->EventLogRecordCount;
+    const int newest = form->Meter.EventLogRecordCount;
     if (ReadMode == NewestFifty) {
         form->EventLogRemaining = 50;
         form->EventLogNextRecord = newest - 49;
@@ -242,13 +242,13 @@ void TFrameQMP_EventLog::ShowBlock(uint16_t start, const QList<uint16_t>& words)
     if (start != 0x8CFD || !form)
         return;
     SetValue(LabelEventPointer, QString::number(words[0]));
-    if (form->EventLogRecordCount < 0)
+    if (form->Meter.EventLogRecordCount < 0)
         ListViewEvent->clear();
-    form->EventLogRecordCount = words[0];
+    form->Meter.EventLogRecordCount = words[0];
     // The newest ten are asked for again at every polled pointer, so the list follows the meter.
-    if (words.size() == 1 && form->EventLogRecordCount > 0 && ReadMode == NewestTen) {
-        const int first = std::max(1, form->EventLogRecordCount - 9);
-        Queue(WindowRequests(first, form->EventLogRecordCount - first + 1));
+    if (words.size() == 1 && form->Meter.EventLogRecordCount > 0 && ReadMode == NewestTen) {
+        const int first = std::max(1, form->Meter.EventLogRecordCount - 9);
+        Queue(WindowRequests(first, form->Meter.EventLogRecordCount - first + 1));
     }
     if (words.size() == 83)
         ShowWindow(words);

@@ -131,7 +131,7 @@ TFrameQMP_Waveform::TFrameQMP_Waveform(TFormDornixVI* owner)
     ProgressBar1->hide();
     ButtonStop->setEnabled(false);
     if (F* form = Form()) {
-        form->WaveformRecordCount = -1;
+        form->Meter.WaveformRecordCount = -1;
         // A retrieval of a page left earlier has ended with it: nothing of it is taken up again.
         form->WaveformReading = false;
         form->WaveformStopRequested = false;
@@ -185,10 +185,13 @@ void TFrameQMP_Waveform::ButtonReadWaveClick()
     F* form = Form();
     QTreeWidgetItem* item = SelectedRow();
     const int row = item ? ListViewWave->indexOfTopLevelItem(item) : -1;
-    if (!form || row < 0 || row >= form->WaveformRecordCount) {
+    if (!form || row < 0 || row >= form->Meter.WaveformRecordCount) {
         Prompt().info(tr("Please select a valid record."));
         return;
     }
+    // The samples are scaled by the ratios of the meter the window talks to.
+    if (!form->RatiosReportedFor(ButtonReadWave->text()))
+        return;
     ButtonReadWave->setEnabled(false);
     item->setText(ColumnData, QString());
     ButtonSaveWave->setEnabled(false);
@@ -269,8 +272,9 @@ void TFrameQMP_Waveform::ShowSelectedWaveform()
         return;
     const int n = HalfSamples();
     TZyAlarmTrend* trend = ZyAlarmTrend1;
-    trend->VoltageFullScale = form->PtSecondary * 1.414 * form->PtRatio * 4 / 3;
-    trend->CurrentFullScale = form->CtSecondary * 1.414 * form->CtRatio * 4 / 3;
+    // Ratios the meter has not reported scale to no number: the trend draws nothing of them.
+    trend->VoltageFullScale = form->Meter.PtSecondary * 1.414 * form->Format().PtRatio * 4 / 3;
+    trend->CurrentFullScale = form->Meter.CtSecondary * 1.414 * form->Format().CtRatio * 4 / 3;
     QString data = item->text(ColumnData);
     for (int b = 0; b < 2 * kChannels; ++b) {
         QVector<double>& channel = trend->ChannelValues[b % kChannels];
@@ -429,13 +433,13 @@ void TFrameQMP_Waveform::ShowRecordPointer(const QList<uint16_t>& w)
         return;
     // Both replies start with the pointer: records it has not described yet are asked for.
     ShowPointer(w[0], false);
-    const int known = std::max(form->WaveformRecordCount, 0);
+    const int known = std::max(form->Meter.WaveformRecordCount, 0);
     if (w[0] != known) {
         // The list has a row for each record the meter keeps: a pointer beyond them asks for no more.
         const int last = std::min<int>(w[0], ListViewWave->topLevelItemCount());
         for (int n = known + 1; n <= last; ++n)
             Queue({QStringLiteral("01,10,80,1F,00,01,02") + WordToQueryBytes(ProgramWord(n)), F::ReadRequest(0x801E, 18)});
-        form->WaveformRecordCount = w[0];
+        form->Meter.WaveformRecordCount = w[0];
         for (int row = w[0]; row < ListViewWave->topLevelItemCount(); ++row)
             for (int c = ColumnTime; c <= ColumnData; ++c)
                 ListViewWave->topLevelItem(row)->setText(c, QString());
@@ -485,9 +489,9 @@ void TFrameQMP_Waveform::ShowSamplePage(uint16_t start, const QList<uint16_t>& w
     AppendSamples(w, 0, [form, start](int j, int sample) {
         const int group = (start - 0x8030 + j) / 256;
         if (VoltageGroup(group))
-            return Round(sample * form->PtRatio * 0.420675, 1);
+            return Round(sample * form->Format().PtRatio * 0.420675, 1);
         if (CurrentGroup(group))
-            return Round(sample * form->CtRatio * 0.01463866, 3);
+            return Round(sample * form->Format().CtRatio * 0.01463866, 3);
         return 0.0;
     });
 }
@@ -521,17 +525,17 @@ void TFrameQMP_Waveform::ShowListPointer(uint16_t newest)
     }
     // A poll comes only when no list window is on its way: a fetch still waiting has stalled.
     EndListFetch();
-    if (newest == form->WaveformRecordCount) {
+    if (newest == form->Meter.WaveformRecordCount) {
         ButtonReadWave->setEnabled(true);
         return;
     }
-    if (form->WaveformRecordCount < 0) {
-        form->WaveformRecordCount = 0;
+    if (form->Meter.WaveformRecordCount < 0) {
+        form->Meter.WaveformRecordCount = 0;
         ListViewWave->clear();
     }
-    form->WaveformRecordCount = newest;
+    form->Meter.WaveformRecordCount = newest;
     form->WaveformWindowIndex = ListViewWave->topLevelItemCount() + 1;
-    const int k = form->WaveformRecordCount - form->WaveformWindowIndex + 1;
+    const int k = form->Meter.WaveformRecordCount - form->WaveformWindowIndex + 1;
     if (k <= 0)
         return;
     form->WaveformWindowStep = 4;
@@ -549,18 +553,18 @@ void TFrameQMP_Waveform::EndListFetch()
     m_listFetching = false;
     // The records not listed yet are asked for again by the next poll.
     if (F* form = Form())
-        form->WaveformRecordCount = std::min(form->WaveformRecordCount, int(ListViewWave->topLevelItemCount()));
+        form->Meter.WaveformRecordCount = std::min(form->Meter.WaveformRecordCount, int(ListViewWave->topLevelItemCount()));
 }
 
 // The current scale of the samples by the meter's current input and firmware.
 static double CurrentDivisor(const F& form)
 {
-    if (form.CurrentInput333)
+    if (form.Meter.CurrentInput333)
         return form.FirmwareFrom("3.21") ? 14427.15 : 15869.87;
-    if (form.CurrentInput100)
+    if (form.Meter.CurrentInput100)
         return form.FirmwareFrom("3.21") ? 20291.1 : form.FirmwareFrom("3.20") ? 22068.6 : 15869.87;
-    if (form.CurrentInputCode == 200) {
-        const int ct2 = form.CT2Word;
+    if (form.Meter.CurrentInputCode == 200) {
+        const int ct2 = form.Meter.CT2Word;
         return ct2 == 100 ? 9267.44 : ct2 == 80 ? 7414.289 : 18514.68;
     }
     return 1683.153;
@@ -591,7 +595,7 @@ void TFrameQMP_Waveform::ShowWindow(const QList<uint16_t>& w)
         m_listAskedAgain = 0;
         for (int k = 0; k < 4; ++k) {
             const int number = w[0] + k;
-            if (number > form->WaveformRecordCount)
+            if (number > form->Meter.WaveformRecordCount)
                 break;
             const int at = 4 + 16 * k;
             const QString stamp = Stamp(w, at);
@@ -636,8 +640,8 @@ void TFrameQMP_Waveform::ShowWindow(const QList<uint16_t>& w)
                       RecordReason(w, 11, true));
         } else {
             const int group = (w[1] - 2) / 10;
-            const double voltage = form->PtRatio / (form->FirmwareFrom("3.20") ? 36.2511 : 37.59105);
-            const double current = form->CtRatio / CurrentDivisor(*form);
+            const double voltage = form->Format().PtRatio / (form->FirmwareFrom("3.20") ? 36.2511 : 37.59105);
+            const double current = form->Format().CtRatio / CurrentDivisor(*form);
             AppendSamples(w, 4, [group, voltage, current](int, int sample) {
                 if (VoltageGroup(group))
                     return Round(sample * voltage, 1);

@@ -50,8 +50,11 @@ const QList<ViValueRow> kDemandRows = {
 QString CurrentDemand(const TFormDornixVIForm& f, const QList<uint16_t>& w, int i)
 {
     const bool followsMode = (f.FirmwareFrom("3.18") && f.FirmwareBelow("3.20")) || f.FirmwareFrom("3.36");
-    return followsMode && f.RealTimeIsPrimary ? f.Format().FormatFloatCurrent(w[i], w[i + 1])
-                                              : f.Format().FormatScaledFloatCurrent(w[i], w[i + 1]);
+    // A mode the meter has not reported shows nothing where the demand follows it.
+    if (followsMode && !f.Meter.RealTimeIsPrimary)
+        return {};
+    return followsMode && *f.Meter.RealTimeIsPrimary ? f.Format().FormatFloatCurrent(w[i], w[i + 1])
+                                                     : f.Format().FormatScaledFloatCurrent(w[i], w[i + 1]);
 }
 
 const QList<ViValueRow> kCurrentDemandRows = {

@@ -48,7 +48,7 @@ TFrameQM_HarmonicsPage::TFrameQM_HarmonicsPage(TFormDornixVI* owner, const Layou
             buttons.cycle->hide();
         } else {
             charts[0].view->hide();
-            if (Form() && Form()->FrequencyOption == 2)
+            if (Form() && Form()->Meter.FrequencyOption == 2)
                 buttons.cycle->hide();
         }
     }

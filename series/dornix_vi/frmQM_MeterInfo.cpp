@@ -121,7 +121,7 @@ void TFrameQM_MeterInfo::ShowBlock(uint16_t start, const QList<uint16_t>& words)
         break;
     case 0xF050:
         SetValue(findChild<QLabel*>(QStringLiteral("LabelDevName")),
-                 form->ModelCodeText + QStringLiteral(" (") + UpToNul(TFormDeviceLogic::IdentityTextOf(words)) + QLatin1Char(')'));
+                 form->Meter.ModelCodeText + QStringLiteral(" (") + UpToNul(TFormDeviceLogic::IdentityTextOf(words)) + QLatin1Char(')'));
         break;
     case 0xF112:
         SetValue(findChild<QLabel*>(QStringLiteral("LabelSysFreq")),
@@ -143,7 +143,7 @@ void TFrameQM_MeterInfo::TakeBlock(uint16_t start, const QList<uint16_t>& words)
     TFormDornixVIForm* form = Form();
     if (start != 0xF000 || !form)
         return;
-    form->ModelCodeText = TFormDeviceLogic::PrintableText(TFormDeviceLogic::IdentityTextOf(words).left(4));
+    form->Meter.ModelCodeText = TFormDeviceLogic::PrintableText(TFormDeviceLogic::IdentityTextOf(words).left(4));
     if (!NameFromIdentity())
         Queue({QStringLiteral("01,03,F0,50,00,10")});
 }

@@ -144,9 +144,9 @@ void TFrameQM_NetModuleSettings::UpdateFromModel()
         return;
     IP.Show(form->Settings);
     Controls.Show(form->Settings);
-    LabelMACAddrCaption->setText(form->NetModuleMac);
-    LabelMACAddr->setVisible(form->NetModuleMacVisible[0]);
-    LabelMACAddrCaption->setVisible(form->NetModuleMacVisible[1]);
+    LabelMACAddrCaption->setText(form->Meter.NetModuleMac);
+    LabelMACAddr->setVisible(form->Meter.NetModuleMacVisible[0]);
+    LabelMACAddrCaption->setVisible(form->Meter.NetModuleMacVisible[1]);
     ButtonSetNetModuleSettings->setEnabled(form->NetModuleButtonsEnabled);
     ButtonResetInitiallization->setEnabled(form->NetModuleButtonsEnabled);
 }
@@ -158,8 +158,8 @@ void TFrameQM_NetModuleSettings::StoreToModel()
         return;
     IP.Store(form->Settings);
     Controls.Store(form->Settings);
-    form->NetModuleMac = LabelMACAddrCaption->text();
-    form->NetModuleMacVisible = {!LabelMACAddr->isHidden(), !LabelMACAddrCaption->isHidden()};
+    form->Meter.NetModuleMac = LabelMACAddrCaption->text();
+    form->Meter.NetModuleMacVisible = {!LabelMACAddr->isHidden(), !LabelMACAddrCaption->isHidden()};
     form->NetModuleButtonsEnabled = ButtonSetNetModuleSettings->isEnabledTo(this);
 }
 

@@ -64,7 +64,7 @@ TFrameQM_PhaseAngle::TFrameQM_PhaseAngle(TFormDornixVI* owner)
 void TFrameQM_PhaseAngle::TakeBlock(uint16_t start, const QList<uint16_t>&)
 {
     if (start == 0x42A0 && Form())
-        Form()->PhaseAnglesValid = true;
+        Form()->Meter.PhaseAnglesValid = true;
 }
 
 void TFrameQM_PhaseAngle::ShowBlock(uint16_t start, const QList<uint16_t>& words)
@@ -80,14 +80,14 @@ void TFrameQM_PhaseAngle::ShowBlock(uint16_t start, const QList<uint16_t>& words
         if (index == -2)
             continue;
         SetValue(findChild<QLabel*>(QLatin1String(label.name)),
-                 form->Format().FormatAngle(index < 0 ? 0 : form->PhaseAngles[size_t(index)]));
+                 form->Format().FormatAngle(index < 0 ? 0 : form->Meter.PhaseAngles[size_t(index)]));
     }
 }
 
 void TFrameQM_PhaseAngle::PaintBoxPAPaint(QWidget* box, QPainter& canvas)
 {
     const TFormDornixVIForm* form = Form();
-    if (!form || !form->PhaseAnglesValid)
+    if (!form || !form->Meter.PhaseAnglesValid)
         return;
     const int c = box->height() / 2;
     const double r = box->height() / 2 - 2;
@@ -98,7 +98,7 @@ void TFrameQM_PhaseAngle::PaintBoxPAPaint(QWidget* box, QPainter& canvas)
     canvas.drawEllipse(QPointF(c, c), length, length);
     canvas.restore();
 
-    const auto& a = form->PhaseAngles;
+    const auto& a = form->Meter.PhaseAngles;
     const auto angle = [&a](int i) { return -(a[size_t(i)] / 10.0); };
     const bool from301 = form->FirmwareFrom("3.01");
     struct Phasor {
@@ -107,7 +107,7 @@ void TFrameQM_PhaseAngle::PaintBoxPAPaint(QWidget* box, QPainter& canvas)
     };
     QList<Phasor> voltages;
     QList<double> currents;
-    if (!form->LineToLineWiring) {
+    if (!form->Meter.LineToLineWiring) {
         voltages = {{QStringLiteral("V A"), 0}, {QStringLiteral("V B"), angle(0)}, {QStringLiteral("V C"), angle(1)}};
         currents = {angle(2), angle(3), angle(4)};
     } else if (from301) {

@@ -49,9 +49,9 @@ TFrameQM_PhaseSequence::TFrameQM_PhaseSequence(TFormDornixVI* owner)
         static const char* const boxes[] = {"PaintBoxPos", "PaintBoxNeg", "PaintBoxZero"};
         auto* box = new PhasorPaintBox(tab, QLatin1String(boxes[k]), [this, k](QWidget* w, QPainter& canvas) {
             const TFormDornixVIForm* form = Form();
-            if (!form || !form->SequenceComponentsValid)
+            if (!form || !form->Meter.SequenceComponentsValid)
                 return;
-            const auto& v = form->SequenceComponents;
+            const auto& v = form->Meter.SequenceComponents;
             DrawSequencePhasors(w, canvas, 0, kComponents[k].offsetB, kComponents[k].offsetC, v[2 * k], v[2 * k + 1],
                                 v[6 + 2 * k], v[7 + 2 * k]);
         });
@@ -84,8 +84,8 @@ void TFrameQM_PhaseSequence::TakeBlock(uint16_t start, const QList<uint16_t>& wo
     if (start != 0x4294 || !form)
         return;
     for (int i = 0; i < 12; ++i)
-        form->SequenceComponents[size_t(i)] = int16_t(words[i]);
-    form->SequenceComponentsValid = true;
+        form->Meter.SequenceComponents[size_t(i)] = int16_t(words[i]);
+    form->Meter.SequenceComponentsValid = true;
 }
 
 void TFrameQM_PhaseSequence::ShowBlock(uint16_t start, const QList<uint16_t>& words)
@@ -104,7 +104,7 @@ void TFrameQM_PhaseSequence::ShowBlock(uint16_t start, const QList<uint16_t>& wo
     for (const char* box : {"PaintBoxPos", "PaintBoxNeg", "PaintBoxZero"})
         if (QWidget* w = findChild<QWidget*>(QLatin1String(box)))
             w->update();
-    const auto& v = form->SequenceComponents;
+    const auto& v = form->Meter.SequenceComponents;
     for (int k = 0; k < 3; ++k) {
         const QString s = QLatin1String(kComponents[k].suffix);
         // Secondary values as the meter gives them, without the PT and CT ratios.
@@ -123,7 +123,7 @@ double TFrameQM_PhaseSequence::SequenceAngle(int reV, int imV, int reI, int imI)
 void TFrameQM_PhaseSequence::ShowMagnitudes(int k)
 {
     const TFormDornixVIForm* form = Form();
-    const auto& v = form->SequenceComponents;
+    const auto& v = form->Meter.SequenceComponents;
     const int reV = v[2 * k], imV = v[2 * k + 1], reI = v[6 + 2 * k], imI = v[7 + 2 * k];
     const QString s = QLatin1String(kComponents[k].suffix);
     SetValue(findChild<QLabel*>("LabelPS_UaM_" + s), QString::asprintf("%.1f V", VectorLength(reV, imV) / 10));
@@ -142,8 +142,8 @@ void TFrameQM_PhaseSequence::DrawSequencePhasors(QWidget* box, QPainter& canvas,
     const int c = box->height() / 2;
     const double u = box->height() / 2 - 1;
     // 120 % of the rated secondary value reaches the radius.
-    const double pt = form ? form->PtSecondary : 0;
-    const double ct = form ? form->CtSecondary : 0;
+    const double pt = form ? form->Meter.PtSecondary : 0;
+    const double ct = form ? form->Meter.CtSecondary : 0;
     const double drawnV = pt != 0 ? lengthV / (1.2 * pt * 10) * u : lengthV;
     const double drawnI = ct != 0 ? lengthI / (1.2 * ct * 1000) * u : lengthI;
 

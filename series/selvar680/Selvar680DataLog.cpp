@@ -126,7 +126,7 @@ template <int Log>
 void DecodeHeader(F& form, const QList<uint16_t>& words)
 {
     TDataLogSettings& s = form.DataLogSettings[Log];
-    TDataLogStatus& status = form.DataLogStatus[Log];
+    TDataLogStatus& status = form.Meter.DataLogStatus[Log];
     const int registers = words[0] >> 8;
     const int sectors = words[0] & 0xFF;
     s.Registers = DecimalText(registers);
@@ -137,9 +137,7 @@ void DecodeHeader(F& form, const QList<uint16_t>& words)
     status.SectorTotal = s.SectorEnd;
     s.Interval = DecimalText(words[1]);
     s.Record.Record(kHeader, words.mid(0, 2), HeaderValue(s));
-    form.DataLogListTarget = {Log == 0, Log == 1, Log == 2};
-    if (Log == 2)
-        form.DataLogHeadersRead = true;
+    form.Meter.DataLogListTarget = {Log == 0, Log == 1, Log == 2};
 }
 
 template <int Log>
@@ -148,7 +146,7 @@ void DecodeRegisterList(F& form, const QList<uint16_t>& words)
     QStringList& list = form.DataLogRegisterLists[Log];
     list.clear();
     form.AddDataLogRegisterItems(
-        words.mid(0, std::clamp<qsizetype>(form.DataLogStatus[Log].RegisterCount, 0, std::min<qsizetype>(words.size(), kListRegisters))));
+        words.mid(0, std::clamp<qsizetype>(form.Meter.DataLogStatus[Log].RegisterCount, 0, std::min<qsizetype>(words.size(), kListRegisters))));
     TDataLogSettings& s = form.DataLogSettings[Log];
     s.RegisterListText = F::JoinSemicolonList(list);
     s.Record.Record(kList, words.mid(0, kListRegisters), s.RegisterListText, {s.Registers});
@@ -163,10 +161,10 @@ void DecodeSchedule(F& form, const QList<uint16_t>& words)
     s.StartTime = F::RegistersToTime(words[2], words[3]);
     s.EndDate = F::RegistersToDate(words[4], words[5]);
     s.EndTime = F::RegistersToTime(words[5], words[6]);
-    const int registers = form.DataLogStatus[Log].RegisterCount;
+    const int registers = form.Meter.DataLogStatus[Log].RegisterCount;
     s.BytesUsed = DecimalText(2 * registers);
-    form.DataLogStatus[Log].FreeBytes = kValueBytes - 2 * registers;
-    s.BytesRemaining = DecimalText(form.DataLogStatus[Log].FreeBytes);
+    form.Meter.DataLogStatus[Log].FreeBytes = kValueBytes - 2 * registers;
+    s.BytesRemaining = DecimalText(form.Meter.DataLogStatus[Log].FreeBytes);
     // Mode 2 is shown as the first mode with its daily start time.
     s.ScheduledMode = words[0] == 2;
     if (s.ScheduledMode)
@@ -284,7 +282,7 @@ void TFormSelvar680Form::AddDataLogRegisterItems(const QList<uint16_t>& register
 {
     ActiveDataLogList = 0;
     for (int k = 0; k < 3; ++k) {
-        if (DataLogListTarget[k]) {
+        if (Meter.DataLogListTarget[k]) {
             ActiveDataLogList = k;
             break;
         }
@@ -453,9 +451,9 @@ void TFormSelvar680Form::RequestDataLogWindow(int log, int continuation)
         const qint32 first = NextFirstRecord[log];
         reader.RequestedFirstRecord = first;
         // Before a record size was shown, the size follows from the registers per record.
-        qint32 recordSize = DataLogStatus[log].RecordSize;
+        qint32 recordSize = Meter.DataLogStatus[log].RecordSize;
         if (recordSize <= 0)
-            recordSize = 12 + 2 * DataLogStatus[log].RegisterCount;
+            recordSize = 12 + 2 * Meter.DataLogStatus[log].RegisterCount;
         const qint32 n = qint32(DataLogWindowRecords(first, ReadLastRecord, recordSize));
         RecordsPerWindow[log] = n;
         // The first record may be one a settings write reset (-1) or a meter's reply set.
@@ -495,12 +493,34 @@ QList<uint16_t> TFormSelvar680Form::DataLogMeterRegisters(int log) const
     return ReportedWords(blocks.list, std::clamp(*header >> 8, 0, kListRegisters)).value_or(QList<uint16_t>());
 }
 
+std::optional<QList<uint16_t>> TFormSelvar680Form::DataLogMeterRegistersFor(int log)
+{
+    if (log < 0 || log > 2)
+        return std::nullopt;
+    const QString what = tr("data log register list");
+    const std::optional<QList<uint16_t>> header = ReportedWordsFor(DataLogReadCaption(), kLogBlocks[log].header, 2, what);
+    if (!header)
+        return std::nullopt;
+    if (std::clamp((*header)[0] >> 8, 0, kListRegisters) == 0)
+        return QList<uint16_t>();
+    // The whole list block, as the page reads it.
+    if (!ReportedWordsFor(DataLogReadCaption(), kLogBlocks[log].list, kListRegisters, what))
+        return std::nullopt;
+    return DataLogMeterRegisters(log);
+}
+
+bool TFormSelvar680Form::DataLogListsReported() const
+{
+    for (const LogBlocks& blocks : kLogBlocks)
+        if (!ReportedWords(blocks.header, 2) || !ReportedWords(blocks.list, kListRegisters))
+            return false;
+    return true;
+}
+
 QList<DataLogColumn> TFormSelvar680Form::DataLogColumnsOf(int log) const
 {
     const auto size = [this](uint16_t reg) { return DataLogRegisterSize(reg); };
-    const QList<uint16_t> meter = DataLogMeterRegisters(log);
-    const QList<uint16_t> registers = meter.isEmpty() ? DataLogEntryRegisters(DataLogRegisterLists[log], size) : meter;
-    return DataLogColumns(registers, [this](uint16_t reg) { return DataLogRegisterLabel(reg); }, size);
+    return DataLogColumns(DataLogMeterRegisters(log), [this](uint16_t reg) { return DataLogRegisterLabel(reg); }, size);
 }
 
 void TFormSelvar680Form::FormatDataLogValue(uint16_t address, const QList<uint16_t>& values, QString& text) const

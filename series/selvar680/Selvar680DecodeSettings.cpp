@@ -230,7 +230,7 @@ void DecodeLanguage(T& t, const Words& w)
     t.Settings.NetPassword = Selvar680RegisterText(w, 1, 6);
     Keep(t.Settings, "MNet_Language", w[0], t.Settings.NetLanguage);
     KeepRun(t.Settings, QStringLiteral("MNet_Password"), w, 1, 6, t.Settings.NetPassword);
-    t.Secrets.MarkRead(QStringLiteral("MNet_Password"));
+    t.Meter.Secrets.MarkRead(QStringLiteral("MNet_Password"));
 }
 
 void DecodeMailAddresses(T& t, const Words& w)
@@ -258,7 +258,7 @@ void DecodeMailServer(T& t, const Words& w)
     KeepRun(s, QStringLiteral("MNet_MailSubject"), w, 0, 15, s.MailSubject);
     KeepRun(s, QStringLiteral("MNet_MailServer"), w, 15, 20, s.MailServer);
     KeepRun(s, QStringLiteral("MNet_SMTPUserName"), w, 35, 20, s.SmtpUserName);
-    t.Secrets.MarkRead(QStringLiteral("MNet_SMTPUserPassword"));
+    t.Meter.Secrets.MarkRead(QStringLiteral("MNet_SMTPUserPassword"));
     s.MailIntervalText = Number(w[61]);
     Keep(s, "MNet_MailInterval", w[61], s.MailIntervalText);
     for (int i = 0; i < 11; ++i)

@@ -511,8 +511,8 @@ void Form::SendAllSettings()
     };
     // Asked and told once, before anything is queued. The module's web and mail passwords go
     // out with "Net Module 2".
-    const bool secretsKnown = Secrets.Known(QStringLiteral("MNet_Password"), Settings.NetPassword)
-        && Secrets.Known(QStringLiteral("MNet_SMTPUserPassword"), Settings.SmtpPassword);
+    const bool secretsKnown = Meter.Secrets.Known(QStringLiteral("MNet_Password"), Settings.NetPassword)
+        && Meter.Secrets.Known(QStringLiteral("MNet_SMTPUserPassword"), Settings.SmtpPassword);
     const bool sendDataLogs = ConfirmDataLogErase();
     ReportGroupsLeftOut(secretsKnown ? QStringList() : QStringList{QStringLiteral("Net Module 2")});
     std::optional<WritingCommand> command;

@@ -185,6 +185,11 @@ TFormSelvar680Form::TFormSelvar680Form(QWidget* parent, int modelIndex, UIFrameF
     FormatChangingBlocks = {0x080F};
 }
 
+void TFormSelvar680Form::ForgetSeriesReports()
+{
+    Meter = {};
+}
+
 void TFormSelvar680Form::FormCreate()
 {
     TFormDeviceLogic::FormCreate();

@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class TStringGrid;
 struct DeviceSeries;
@@ -38,6 +39,19 @@ QList<Selvar680Block> Selvar680DataLogBlocks();   // Selvar680DataLog.cpp
 QList<Selvar680Block> Selvar680SettingsBlocks();  // general, user/CT, DI/RO/event, alarm, network module
 QList<Selvar680Block> Selvar680TOUBlocks();       // TOU parameters, seasons, schedules, holidays, DST
 QList<Selvar680Block> Selvar680HolidayBlocks();   // ten-year holiday tables and holiday codes
+
+// Everything the window decoded from the meter it talks to and decides from, in one value: a
+// moment at which another meter may answer makes it anew (ForgetSeriesReports), so a member
+// added here goes with the meter by construction. The settings model the user edits is not here.
+struct Selvar680MeterReports {
+    // The module passwords read from the meter; Send All leaves out a group whose password is
+    // neither read nor typed.
+    KnownSecrets Secrets;
+    // What each data log's header and list reported, and the counts its settings page works with.
+    std::array<TDataLogStatus, 3> DataLogStatus{};
+    // The log whose header came last: its register list lands there.
+    std::array<bool, 3> DataLogListTarget{};
+};
 
 // The device window of the multi-circuit submeters, device types "Selvar 683" (model 0) and
 // "Selvar 687" (model 1): identification, the one-shot reads of a page just shown and the
@@ -99,6 +113,8 @@ public:
     // --- lifecycle, polling and page reads (frmSelvar680Form.cpp) ---
     void BuildPollRequest(QString& request) override;
     void PollingStopped() override;
+    // What the meter reported goes with it (ForgetMeterReports).
+    void ForgetSeriesReports() override;
 
     // The one-shot reads of a page as the firmware and connection stand now.
     QStringList PageReads(int page) const override;
@@ -228,21 +244,25 @@ public:
     int DataLogItemRegister(const QString& text) const { return FindDataLogRegister(text); }
     int DataLogRegisterSize(uint16_t address) const;
     void AppendDataLogRegister(const QString& entry, QString& request, int& count) const;
-    // The values of a record of log by position: from the registers the meter said it records,
-    // or from the log's entries until the meter's list was read.
+    // The values of a record of log by position, from the registers the meter the window talks
+    // to said it records (none before it did: Read waits for them).
     QList<DataLogColumn> DataLogColumnsOf(int log) const;
     // The registers a log records, as the meter the window talks to listed them (its header's
     // count and its register list, ReportedWords; one word each); none before both were reported.
     QList<uint16_t> DataLogMeterRegisters(int log) const;
+    // The same for a command that decides from them (Read): when the meter has not reported a
+    // log's header or list, they are read where polling runs and the user told; none then.
+    std::optional<QList<uint16_t>> DataLogMeterRegistersFor(int log);
+    // Whether the meter reported the headers and lists of all three logs (Read is enabled then).
+    bool DataLogListsReported() const;
     // The names of a category 0..12 in list order (empty outside).
     QStringList DataLogParameterNames(int category) const;
 
     // --- state ---
     // The settings model (pages, writers, settings file).
     TSelvar680Settings Settings;
-    // The module passwords read from the meter in this run; send-all leaves out a group whose
-    // password is neither read nor typed.
-    KnownSecrets Secrets;
+    // What the meter the window talks to reported (ForgetSeriesReports makes it anew).
+    Selvar680MeterReports Meter;
 
     // Identification: variant-1 meters of some firmwares report as model 1 without harmonics.
     bool NoHarmonics = false;
@@ -274,9 +294,6 @@ public:
     std::array<TDataLogSettings, 3> DataLogSettings;
     std::array<QStringList, 3> DataLogRegisterLists;
     int ActiveDataLogList = 0;  // index of the list a register-list reply fills
-    std::array<bool, 3> DataLogListTarget{};
-    bool DataLogHeadersRead = false;
-    std::array<TDataLogStatus, 3> DataLogStatus{};
     std::array<TDataLogReader, 3> DataLogReaders{};
     qint32 WindowRecords = 0;
     std::array<qint32, 3> RecordsPerWindow{};

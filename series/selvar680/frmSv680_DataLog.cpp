@@ -50,7 +50,6 @@ TFrameSv680_DataLog::TFrameSv680_DataLog(TFormSelvar680* owner)
     GuardReads(Form(), F::DataLogRetrieval, this, {0x3B00, 0x3C00, &F::FormatRegisterTimestamp});
 
     if (F* form = Form()) {
-        form->DataLogHeadersRead = false;
         for (TDataLogReader& reader : form->DataLogReaders) {
             reader.WindowDone = false;
             reader.Reading = false;
@@ -91,12 +90,15 @@ void TFrameSv680_DataLog::ButtonReadAllClick()
     F* form = Form();
     if (!form)
         return;
+    const int log = std::max(ComboDataLog->currentIndex(), 0);
+    // The records are decoded by the register list of the meter the window talks to, never by
+    // the settings' list: Read waits until that meter reported it.
+    if (!form->DataLogMeterRegistersFor(log))
+        return;
     const std::optional<QList<uint16_t>> information = BeginRead(Prompt());
     if (!information)
         return;
 
-    const int log = std::max(ComboDataLog->currentIndex(), 0);
-    form->DataLogHeadersRead = false;
     for (TDataLogReader& reader : form->DataLogReaders)
         reader.RequestedFirstRecord = -1;
     const qint32 used = qint32(BoundedDataLogRecords(DWord(*information, 2)));
@@ -111,7 +113,7 @@ void TFrameSv680_DataLog::ButtonReadAllClick()
     reader.Stopped = false;
     reader.WindowIndex = 0;
     const qint32 recordSize = (*information)[4];
-    form->DataLogStatus[log].RecordSize = recordSize;
+    form->Meter.DataLogStatus[log].RecordSize = recordSize;
     if (recordSize != 0)
         form->RecordsPerWindow[log] = std::max(std::min(kWindowBytes / recordSize, used), 1);
     form->WindowRecords = form->RecordsPerWindow[log];
@@ -180,7 +182,7 @@ void TFrameSv680_DataLog::ShowWindow(const QList<uint16_t>& w)
     }
     if (ShowWindowState(status))
         return;
-    ShowNormalWindow(form->DataLogHeadersRead);
+    ShowNormalWindow(form->DataLogListsReported());
     for (int log = 0; log < 3; ++log)
         form->NextFirstRecord[log] = qint32(DWord(w, 2));
     if (w.size() != 124)

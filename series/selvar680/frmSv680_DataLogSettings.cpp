@@ -75,7 +75,7 @@ TDataLogSettingsPage::DataLogCounts Counts(F* form, int log)
 {
     if (!form)
         return {};
-    TDataLogStatus& status = form->DataLogStatus[log];
+    TDataLogStatus& status = form->Meter.DataLogStatus[log];
     return {&status.RegisterCount, &status.FreeBytes, &status.UsedBytes};
 }
 

@@ -189,7 +189,7 @@ TEST_F(DornixVILoggingPeer, ASilentNetworkModuleNeitherRestsTheMeterNorResetsThe
     slave->setHoldingRegisters(0xF060, {0x0011, 0x2233, 0x4455});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->ModuleResting(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->LinkState == lsNormal; }, 5000));
-    EXPECT_EQ(form->NetModuleMac, QStringLiteral("00-11-22-33-44-55"));
+    EXPECT_EQ(form->Meter.NetModuleMac, QStringLiteral("00-11-22-33-44-55"));
 }
 
 }  // namespace

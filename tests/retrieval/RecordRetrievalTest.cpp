@@ -281,6 +281,9 @@ protected:
         NewForm(3);
         form->FirmwareVersion = QStringLiteral("3.50");
         form->FormCreate();
+        // The meter reported its PT and CT ratios, by which the waveform samples are scaled.
+        form->Meter.PtRatio = 1.0;
+        form->Meter.CtRatio = 1.0;
         OpenReadings(node);
     }
 };
@@ -299,7 +302,15 @@ public:
         MakeVip("Data Log");
         for (QStringList& list : form->DataLogRegisterLists)
             list = {QStringLiteral("4000: Frequency"), QStringLiteral("4062: Harmonic V A 2nd")};
-        form->DataLogHeadersRead = true;
+        // The meter's headers and register lists: the frequency and a harmonic in each log.
+        for (uint16_t head : {uint16_t(0x1100), uint16_t(0x11C0), uint16_t(0x1280)}) {
+            Reply(head, {uint16_t(3 << 8 | 1), 1});
+            QList<uint16_t> list(117, 0);
+            list[0] = 0x4000;
+            list[1] = 0x4001;
+            list[2] = 0x4062;
+            Reply(uint16_t(head + 2), list);
+        }
         Reply(0x6100, Information(30));
         Reply(0x6200, Information(40));
         Reply(0x6300, Information(0));
@@ -455,7 +466,7 @@ public:
                 continue;
             for (int first : {0, 639}) {
                 const int segment = 2 + 10 * b + first / 64;
-                const double volts = std::round(100.0 * segment * form->PtRatio / 36.2511 * 10) / 10;
+                const double volts = std::round(100.0 * segment * *form->Meter.PtRatio / 36.2511 * 10) / 10;
                 if (values[b * 640 + first].toDouble() != volts)
                     return false;
             }
@@ -616,7 +627,15 @@ public:
         form->FormCreate();
         OpenReadings("Data Log");
         form->DataLogRegisterLists[0] = {QStringLiteral("2000: ") + form->DataLogRegisterLabel(0x2000)};
-        form->DataLogHeadersRead = true;
+        // The meter reported its headers and register lists (the frequency in each log); the
+        // settings stay as the test set them.
+        for (uint16_t header : {uint16_t(0x1300), uint16_t(0x13C0), uint16_t(0x1480)}) {
+            form->BeforeDecoding(header, {uint16_t(2 << 8 | 1), 15});
+            QList<uint16_t> list(117, 0);
+            list[0] = 0x2000;
+            list[1] = 0x2001;
+            form->BeforeDecoding(uint16_t(header + 2), list);
+        }
         AnswerPoll();
     }
     void Read() override

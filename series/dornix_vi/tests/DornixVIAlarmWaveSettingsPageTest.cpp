@@ -29,6 +29,7 @@ protected:
     // Rules every writer can convert: frequency, "  >", setpoint and delay 0.
     void FillRules()
     {
+        ReportRatios(*form);  // the setpoints are converted by the ratios the meter reported
         for (int n = 1; n <= 16; ++n) {
             const QString rule = QStringLiteral("AlarmRule%1").arg(n);
             form->Settings.SetChoice(rule + "Items", 0);

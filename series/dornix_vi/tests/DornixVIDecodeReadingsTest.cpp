@@ -28,6 +28,8 @@ protected:
         form = std::make_unique<F>(nullptr, 0);
         form->FormCreate();
         form->FirmwareVersion = QStringLiteral("3.40");
+        ReportRatios(*form);
+        ReportEnergyReadingType(*form, 0);  // tenths
     }
 
     // Starts a sample of the items on, as the logging engine does.
@@ -58,7 +60,7 @@ TEST_F(DornixVIDecodeReadings, RealTimeBlockFillsEveryValueFromItsWord)
     QList<uint16_t> words = Block(72);
     for (int w = 0; w < 72; w += 2)
         PutSingle(words, w, float(w + 1));
-    form->RealTimeIsPrimary = true;
+    form->Meter.RealTimeIsPrimary = true;
     StartSample({&TLogItems::RealTime, &TLogItems::Demand});
     Reply(0x4000, words);
 
@@ -104,9 +106,9 @@ TEST_F(DornixVIDecodeReadings, ReadingsFollowThePrimaryFlagAndTheRatios)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << "primary " << row.primary << " pt " << row.pt);
-        form->RealTimeIsPrimary = row.primary;
-        form->PtRatio = row.pt;
-        form->CtRatio = row.ct;
+        form->Meter.RealTimeIsPrimary = row.primary;
+        form->Meter.PtRatio = row.pt;
+        form->Meter.CtRatio = row.ct;
         StartSample({&TLogItems::RealTime, &TLogItems::Demand});
         Reply(0x4000, words);
         EXPECT_DOUBLE_EQ(Values(lcRealTime)[0], row.va);
@@ -126,7 +128,7 @@ TEST_F(DornixVIDecodeReadings, DemandCurrentsFollowTheFlagOnlyOnSomeFirmwares)
     PutSingle(words, 0, 2.0f);
     PutSingle(words, 2, 3.0f);
     PutSingle(words, 4, 4.0f);
-    form->CtRatio = 5;
+    form->Meter.CtRatio = 5;
 
     const struct {
         const char* firmware;
@@ -139,7 +141,7 @@ TEST_F(DornixVIDecodeReadings, DemandCurrentsFollowTheFlagOnlyOnSomeFirmwares)
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.firmware << " primary " << row.primary);
         form->FirmwareVersion = QLatin1String(row.firmware);
-        form->RealTimeIsPrimary = row.primary;
+        form->Meter.RealTimeIsPrimary = row.primary;
         StartSample({&TLogItems::Demand});
         Reply(0x4600, words);
         EXPECT_DOUBLE_EQ(Values(lcDemand)[3], row.ia);
@@ -400,7 +402,7 @@ TEST_F(DornixVIDecodeReadings, PhaseAnglesKeptAlwaysAndLoggedByWiring)
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.firmware << (row.lineToLine ? " LL" : " LN"));
         form->FirmwareVersion = QLatin1String(row.firmware);
-        form->LineToLineWiring = row.lineToLine;
+        form->Meter.LineToLineWiring = row.lineToLine;
         StartSample({&TLogItems::PhaseAngle});
         Reply(0x42A0, words);
         EXPECT_TRUE(Received(lcPhaseAngle));
@@ -411,7 +413,7 @@ TEST_F(DornixVIDecodeReadings, PhaseAnglesKeptAlwaysAndLoggedByWiring)
     form->FinishLogSample();
     words[0] = 900;
     Reply(0x42A0, words);
-    EXPECT_EQ(form->PhaseAngles, (std::array<qint32, 9>{900, 10, 20, 30, 40, 50, 60, 70, 80}));
+    EXPECT_EQ(form->Meter.PhaseAngles, (std::array<qint32, 9>{900, 10, 20, 30, 40, 50, 60, 70, 80}));
     EXPECT_EQ(Values(lcPhaseAngle)[1], -120.5);
 }
 
@@ -445,7 +447,7 @@ TEST_F(DornixVIDecodeReadings, BlocksChangeNothingOutsideASampleOrTheirItem)
 
     replyAll();
     unchanged("no sample");
-    EXPECT_EQ(form->PhaseAngles[0], 0x4142);
+    EXPECT_EQ(form->Meter.PhaseAngles[0], 0x4142);
 
     // A sample of other items: the blocks of the items off change nothing either.
     form->FirmwareVersion = QStringLiteral("3.01");
@@ -468,7 +470,7 @@ TEST_F(DornixVIDecodeReadings, BlocksOfAnotherLengthAreNotDecoded)
     Reply(0x42A0, QList<uint16_t>(10, 5));
     EXPECT_EQ(form->LogReceived, TLogReceivedFlags{});
     EXPECT_TRUE(std::isnan(Values(lcRealTime)[0]));
-    EXPECT_EQ(form->PhaseAngles[0], 0);
+    EXPECT_EQ(form->Meter.PhaseAngles[0], 0);
 }
 
 // --- unreadable singles ---------------------------------------------------------------------------------
@@ -486,7 +488,7 @@ TEST_F(DornixVIDecodeReadings, UnreadableSinglesLogNoValueAndTheRestGoesOn)
     PutSingle(words, 68, 500.0f);
     for (bool primary : {true, false}) {
         SCOPED_TRACE(primary ? "primary" : "secondary");
-        form->RealTimeIsPrimary = primary;
+        form->Meter.RealTimeIsPrimary = primary;
         form->FirmwareVersion = QStringLiteral("1.30");
         StartSample({&TLogItems::RealTime, &TLogItems::Demand});
         Reply(0x4000, words);
@@ -565,10 +567,10 @@ TEST_F(DornixVIDecodeReadings, AFieldWithoutItsBlockOfThisSampleIsEmpty)
 TEST_F(DornixVIDecodeReadings, FormatFollowsTheFormsContext)
 {
     const DornixVIFormat& format = form->Format();
-    form->PtRatio = 100;
-    form->CtRatio = 5;
+    form->Meter.PtRatio = 100;
+    form->Meter.CtRatio = 5;
     form->FirmwareVersion = QStringLiteral("3.01");
-    form->FrequencyOption = 3;
+    form->Meter.FrequencyOption = 3;
     const DornixVIFormat& again = form->Format();
     EXPECT_EQ(&format, &again);
     EXPECT_DOUBLE_EQ(again.PtRatio, 100);

@@ -266,11 +266,11 @@ TEST_F(DornixVIDecodeSettingsTest, BlockOfAnotherLengthChangesNothing)
         Reply(start, filled.mid(0, count));
     }
     EXPECT_EQ(form->Settings, fresh);
-    EXPECT_EQ(form->PtRatio, 1.0);
-    EXPECT_EQ(form->CurrentInputCode, 0);
-    EXPECT_TRUE(form->NetModuleMac.isEmpty());
+    EXPECT_FALSE(form->Meter.PtRatio) << "no ratio the meter did not report";
+    EXPECT_EQ(form->Meter.CurrentInputCode, 0);
+    EXPECT_TRUE(form->Meter.NetModuleMac.isEmpty());
     EXPECT_TRUE(form->MeterPassword.isEmpty());
-    EXPECT_EQ(form->IOModulePresent, (DornixVIModulePresence{}));
+    EXPECT_EQ(form->Meter.IOModulePresent, (DornixVIModulePresence{}));
 }
 
 TEST_F(DornixVIDecodeSettingsTest, PasswordIsPaddedAndShownOnlyOnSerialLinks)
@@ -322,8 +322,8 @@ TEST_F(DornixVIDecodeSettingsTest, PtAndCtGiveTextsAndRatios)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Make(false);
-        form->PtRatio = 7.0;
-        form->CtRatio = 7.0;
+        form->Meter.PtRatio = 7.0;
+        form->Meter.CtRatio = 7.0;
         Reply(0xF1F0, {c.inputCode, 0});
         Reply(0x1000, General({{5, c.ptHigh}, {6, c.ptLow}, {7, c.ptSecondary}, {8, c.ctPrimary}, {9, c.ctSecondary}}));
         const DornixVISettings& s = form->Settings;
@@ -331,12 +331,12 @@ TEST_F(DornixVIDecodeSettingsTest, PtAndCtGiveTextsAndRatios)
         EXPECT_EQ(s.Text(QStringLiteral("PT2")), QLatin1String(c.pt2));
         EXPECT_EQ(s.Text(QStringLiteral("CT1")), QLatin1String(c.ct1));
         EXPECT_EQ(s.Text(QStringLiteral("CT2")), QLatin1String(c.ct2));
-        EXPECT_DOUBLE_EQ(form->PtRatio, c.ptRatio);
-        EXPECT_DOUBLE_EQ(form->CtRatio, c.ctRatio);
-        EXPECT_DOUBLE_EQ(form->PtSecondary, c.ptSecondary / 10.0);
-        EXPECT_DOUBLE_EQ(form->CtSecondary, c.ctSecondaryValue);
-        EXPECT_EQ(form->CurrentInput333, c.input333);
-        EXPECT_EQ(form->CurrentInput100, c.input100);
+        EXPECT_DOUBLE_EQ(form->Meter.PtRatio.value_or(0), c.ptRatio);
+        EXPECT_DOUBLE_EQ(form->Meter.CtRatio.value_or(0), c.ctRatio);
+        EXPECT_DOUBLE_EQ(form->Meter.PtSecondary, c.ptSecondary / 10.0);
+        EXPECT_DOUBLE_EQ(form->Meter.CtSecondary, c.ctSecondaryValue);
+        EXPECT_EQ(form->Meter.CurrentInput333, c.input333);
+        EXPECT_EQ(form->Meter.CurrentInput100, c.input100);
     }
 }
 
@@ -346,7 +346,7 @@ TEST_F(DornixVIDecodeSettingsTest, PtTextsFollowTheRegionalDecimalSeparator)
     Reply(0x1000, General({{5, 0x000F}, {6, 0x4240}, {7, 1000}}));
     EXPECT_EQ(form->Settings.Text(QStringLiteral("PT1")), QStringLiteral("100000,0"));
     EXPECT_EQ(form->Settings.Text(QStringLiteral("PT2")), QStringLiteral("100,0"));
-    EXPECT_DOUBLE_EQ(form->PtRatio, 1000.0);
+    EXPECT_DOUBLE_EQ(form->Meter.PtRatio.value_or(0), 1000.0);
 }
 
 TEST_F(DornixVIDecodeSettingsTest, WiringFollowsTheFirmware)
@@ -366,7 +366,7 @@ TEST_F(DornixVIDecodeSettingsTest, WiringFollowsTheFirmware)
         Make(false, c.firmware);
         Reply(0x1000, General({{3, c.word}, {4, 1}, {25, 1}}));
         EXPECT_EQ(form->Settings.Choice(QStringLiteral("VoltageWiring")), c.voltageWiring);
-        EXPECT_EQ(form->LineToLineWiring, c.lineToLine);
+        EXPECT_EQ(form->Meter.LineToLineWiring, c.lineToLine);
         EXPECT_EQ(form->Settings.Choice(QStringLiteral("CurrentWiring")), 1);
         EXPECT_EQ(form->ReportedEnergyReadingType(), 1);
     }
@@ -376,16 +376,16 @@ TEST_F(DornixVIDecodeSettingsTest, OptionWordsAndModuleMacs)
 {
     Reply(0xF1F0, {333, 7});
     Reply(0xF112, {3});
-    EXPECT_EQ(form->CurrentInputCode, 333);
-    EXPECT_EQ(form->FrequencyOption, 3);
+    EXPECT_EQ(form->Meter.CurrentInputCode, 333);
+    EXPECT_EQ(form->Meter.FrequencyOption, 3);
 
     // The network module answers from unit 254; the connection hands the reply to the window.
     Reply(0xF060, {0x001A, 0x2B3C, 0x4DEF});
-    EXPECT_EQ(form->NetModuleMac, QStringLiteral("00-1A-2B-3C-4D-EF"));
-    EXPECT_EQ(form->NetModuleMacVisible, (std::array<bool, 2>{true, true}));
+    EXPECT_EQ(form->Meter.NetModuleMac, QStringLiteral("00-1A-2B-3C-4D-EF"));
+    EXPECT_EQ(form->Meter.NetModuleMacVisible, (std::array<bool, 2>{true, true}));
 
     Reply(0x0400, Block(20, {{17, 0xA0B1}, {18, 0xC2D3}, {19, 0x0405}}));
-    EXPECT_EQ(form->BACnetModuleMac, QStringLiteral("A0-B1-C2-D3-04-05"));
+    EXPECT_EQ(form->Meter.BACnetModuleMac, QStringLiteral("A0-B1-C2-D3-04-05"));
 }
 
 TEST_F(DornixVIDecodeSettingsTest, RealTimeFlagSelectsPrimaryReadings)
@@ -401,7 +401,7 @@ TEST_F(DornixVIDecodeSettingsTest, RealTimeFlagSelectsPrimaryReadings)
         SCOPED_TRACE(testing::Message() << c.count << " " << c.word);
         Make(false);
         Reply(c.start, Block(c.count, {{0, c.word}}));
-        EXPECT_EQ(form->RealTimeIsPrimary, c.primary);
+        EXPECT_EQ(form->Meter.RealTimeIsPrimary, c.primary);
         EXPECT_EQ(form->Settings.Choice(QStringLiteral("RTReadingFlag")), c.word);
     }
 }
@@ -474,7 +474,7 @@ TEST_F(DornixVIDecodeSettingsTest, MeterStatusMarksModulesAndNamesColumns)
     // DI211 stays "State".
 
     Reply(0x102E, Block(10, {{8, 0x0005}, {0, 0xFFFF}, {9, 0xFFFF}}));
-    EXPECT_EQ(form->IOModulePresent, (DornixVIModulePresence{true, false, true, false, false, false}));
+    EXPECT_EQ(form->Meter.IOModulePresent, (DornixVIModulePresence{true, false, true, false, false, false}));
     auto name = [&](const char* channel) { return form->PulseInputColumns[channels.indexOf(QLatin1String(channel))].Name; };
     EXPECT_EQ(name("DI111"), QStringLiteral("DI111 name"));
     EXPECT_EQ(name("DI121"), QString());
@@ -486,7 +486,7 @@ TEST_F(DornixVIDecodeSettingsTest, MeterStatusMarksModulesAndNamesColumns)
     EXPECT_EQ(form->PulseInputColumns[0].Ratio, QStringLiteral("1"));
 
     Reply(0x102E, Block(10, {{8, 0x0022}}));  // M12 and M32
-    EXPECT_EQ(form->IOModulePresent, (DornixVIModulePresence{false, true, false, false, false, true}));
+    EXPECT_EQ(form->Meter.IOModulePresent, (DornixVIModulePresence{false, true, false, false, false, true}));
     EXPECT_EQ(name("DI111"), QString());
     EXPECT_EQ(name("DI121"), QStringLiteral("DI121 name"));
     EXPECT_EQ(form->AnalogInputColumns[0].Name, QString());
@@ -506,7 +506,7 @@ TEST_F(DornixVIDecodeSettingsTest, IOModuleBlockKeepsWordsAndCounterInputs)
 
     Reply(0x109E, Block(40, {{0, 0x0021}, {5, 0x0008}, {11, 3}, {12, 0x0001}, {17, 2}, {18, 0x0002}, {23, 0x0004},
                              {29, 1}, {30, 0x0008}, {35, 0x0103}, {36, 4}, {37, 5}, {38, 6}, {39, 7}}));
-    const DornixVIIOModuleWords& raw = form->IOModuleWords;
+    const DornixVIIOModuleWords& raw = form->Meter.IOModuleWords;
     EXPECT_EQ(raw.DITypeMask, (std::array<uint16_t, 6>{0x0021, 0x0002, 0x0008, 0x0004, 0x0001, 0x0008}));
     EXPECT_EQ(raw.AOType, (std::array<int, 2>{3, 1}));
     EXPECT_EQ(raw.AOObject, (std::array<std::array<int, 2>, 2>{{{4, 5}, {6, 7}}}));

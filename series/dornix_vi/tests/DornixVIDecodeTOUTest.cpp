@@ -248,18 +248,18 @@ TEST_F(DornixVIDecodeTOU, DataLogHeadersStackTheTrackBarsAndMarkTheLog)
     const int sectors[] = {10, 20, 30};
     const int trackBars[] = {10, 30, 60};
     for (int log = 0; log < 3; ++log) {
-        EXPECT_FALSE(form->DataLogHeadersRead);
+        EXPECT_FALSE(form->DataLogListsReported());
         Decode(headers[log], Header(5 + log, sectors[log], 15 * (log + 1)));
         const QString prefix = Key("Log%1_", log + 1);
         EXPECT_EQ(Text(prefix + "Registers"), QString::number(5 + log));
-        EXPECT_EQ(form->DataLogRegisterCount[log], 5 + log);
+        EXPECT_EQ(form->Meter.DataLogRegisterCount[log], 5 + log);
         EXPECT_EQ(Text(prefix + "Sectors"), QString::number(sectors[log]));
         EXPECT_EQ(Choice(prefix + "TrackBar"), trackBars[log]);
         EXPECT_EQ(Text(prefix + "Interval"), QString::number(15 * (log + 1)));
         for (int other = 0; other < 3; ++other)
-            EXPECT_EQ(form->DataLogReading[other], other == log) << log << other;
+            EXPECT_EQ(form->Meter.DataLogReading[other], other == log) << log << other;
     }
-    EXPECT_TRUE(form->DataLogHeadersRead);
+    EXPECT_FALSE(form->DataLogListsReported()) << "the headers without the lists enable no Read";
 }
 
 class DornixVIDataLogMap : public DornixVIDecodeTOU {
@@ -332,7 +332,7 @@ TEST_F(DornixVIDataLogMap, NoRegistersLeaveTheListEmptyAnd117TakeTheWholeMap)
 TEST_F(DornixVIDataLogMap, AMapWithoutItsHeaderGoesToTheListLastMarked)
 {
     // Nothing marked yet: data log 1's list.
-    form->DataLogRegisterCount[2] = 1;
+    form->Meter.DataLogRegisterCount[2] = 1;
     Decode(0x1282, Words(117, single));
     EXPECT_EQ(form->DataLogRegisterLists[0], QStringList{Entry(single)});
 

@@ -44,11 +44,11 @@ protected:
 TEST_F(DornixVIFormTest, CreationSetsUpScalingAndLogging)
 {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,3)"));
-    EXPECT_DOUBLE_EQ(form->PtRatio, 1.0);
-    EXPECT_DOUBLE_EQ(form->CtRatio, 1.0);
+    EXPECT_FALSE(form->Meter.PtRatio) << "no ratio before the meter reported one";
+    EXPECT_FALSE(form->Meter.CtRatio);
     EXPECT_FALSE(form->OldFirmwareLayout);
-    EXPECT_EQ(form->WaveformRecordCount, -1);
-    EXPECT_EQ(form->EventLogRecordCount, -1);
+    EXPECT_EQ(form->Meter.WaveformRecordCount, -1);
+    EXPECT_EQ(form->Meter.EventLogRecordCount, -1);
     EXPECT_EQ(form->LogTemplateBase, QStringLiteral("Mon_DornixVI"));
     const int lengths[LogCategoryCount] = {32, 6, 24, 25, 28, 28, 4, 29, 90, 90, 96, 96, 6};
     for (int c = 0; c < LogCategoryCount; ++c)
@@ -147,16 +147,16 @@ TEST_F(DornixVIFormTest, FirmwareGatesOfTheIdentification)
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.firmware) + (row.network ? " network" : " serial"));
         Make(1, row.network);
-        form->CurrentInputCode = 333;
-        form->FrequencyOption = 3;
+        form->Meter.CurrentInputCode = 333;
+        form->Meter.FrequencyOption = 3;
         form->NetModule2Writable = !row.netModule2Writable;
         Reply(0xF000, ViIdentityBlock("CB", '1', row.firmware));
         EXPECT_EQ(form->OldFirmwareLayout, row.old);
         EXPECT_EQ(form->SecondChannelEnabled, row.secondChannel);
         EXPECT_EQ(form->NetModule2Writable, row.netModule2Writable);
         EXPECT_EQ(form->LogQueue, (row.optionsRead ? optionReads : QStringList()) + settingsReads);
-        EXPECT_EQ(form->CurrentInputCode, row.optionsRead ? 333 : 0);
-        EXPECT_EQ(form->FrequencyOption, row.optionsRead ? 3 : 0);
+        EXPECT_EQ(form->Meter.CurrentInputCode, row.optionsRead ? 333 : 0);
+        EXPECT_EQ(form->Meter.FrequencyOption, row.optionsRead ? 3 : 0);
     }
 }
 
@@ -234,11 +234,11 @@ TEST_F(DornixVIFormTest, OneShotReadsOfEachPage)
         {F::PageGeneralSettings, "3.60", 1, false, "0FFDx3 1000x29 101Dx3 102Fx4 1038x1 1020x1"},
         {F::PageGeneralSettings, "3.67", 2, false, "0FFDx3 1000x29 101Dx3 102Fx4 1038x1 1020x1 102Cx2"},
         {F::PageIOModules1Settings, "3.00", 0, false, "109Ex40 102Ex10 F200x3"},
-        {F::PageIOModules1Settings, "3.01", 0, false, "109Ex40 10D0x36 102Ex10 F200x3"},
+        {F::PageIOModules1Settings, "3.01", 0, false, "1000x29 109Ex40 10D0x36 102Ex10 F200x3"},
         {F::PageIOModules2Settings, "3.00", 0, false, "109Ex40"},
-        {F::PageIOModules2Settings, "3.01", 0, false, "109Ex40 10D0x36"},
+        {F::PageIOModules2Settings, "3.01", 0, false, "1000x29 109Ex40 10D0x36"},
         {F::PagePulseInput, "3.01", 0, false, "109Ex40"},
-        {F::PageAlarmSettings, "3.01", 0, false, "1046x88"},
+        {F::PageAlarmSettings, "3.01", 0, false, "1000x29 1046x88"},
         {F::PageNetModule, "3.01", 0, false, "0102x13"},
         {F::PageNetModule, "2.01", 0, true, "0102x13 fe,03,f0,60,00,03"},
         {F::PageNetModule, "2.00", 0, true, "0102x13"},
@@ -262,7 +262,7 @@ TEST_F(DornixVIFormTest, OneShotReadsOfEachPage)
         {F::PageCurrentSpectrum, "3.01", 0, false, ""},
         {F::PageSOELog, "3.01", 0, false, ""},
         {F::PageSystemStatus, "3.01", 0, false, ""},
-        {F::PageWaveformLog, "3.01", 3, false, ""},
+        {F::PageWaveformLog, "3.01", 3, false, "1000x29"},
         {F::PageEventLog, "3.01", 3, false, ""},
         {35, "3.01", 0, false, ""},
     };
@@ -455,8 +455,8 @@ TEST_F(DornixVIFormTest, WriteAcknowledgements)
         Make(2, false, "3.01");
         ShowPage(F::PageRealTime);
         form->PendingAddress = row.pending;
-        form->WaveformRecordCount = 7;
-        form->EventLogRecordCount = 7;
+        form->Meter.WaveformRecordCount = 7;
+        form->Meter.EventLogRecordCount = 7;
         // The two log pages' readings, with a write the user confirmed between them.
         form->QueueReading(F::WaveformRetrieval, {QStringLiteral("01,03,80,1E,00,12")});
         form->PageQueue << QStringLiteral("01,10,10,46,00,01,02,00,01");
@@ -469,8 +469,8 @@ TEST_F(DornixVIFormTest, WriteAcknowledgements)
         EXPECT_EQ(form->DeviceAddress, row.address);
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,%1)").arg(row.address));
         EXPECT_EQ(form->HoldingRequests(), row.pause);
-        EXPECT_EQ(form->WaveformRecordCount, row.waveforms);
-        EXPECT_EQ(form->EventLogRecordCount, row.events);
+        EXPECT_EQ(form->Meter.WaveformRecordCount, row.waveforms);
+        EXPECT_EQ(form->Meter.EventLogRecordCount, row.events);
         const QString a = QStringLiteral("%1").arg(row.address, 2, 10, QLatin1Char('0'));
         if (row.pause) {
             EXPECT_EQ(Next(), QString()) << "nothing goes out during the pause";

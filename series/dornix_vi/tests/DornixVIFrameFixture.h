@@ -30,5 +30,8 @@ protected:
         MakeWindow(model, firmware, polling, network);
     }
 
+    // The window on its connection's list, as every window is: an edit of the line reaches it.
+    void JoinConnection() { connection->DeviceList.append(form.get()); }
+
     void SetPolling(bool polling) { connection->Started = polling; }
 };

@@ -315,7 +315,7 @@ TEST_F(DornixVIFrameTest, WritingControlsThatPollingAloneDoesNotEnable)
 {
     Make(3, "2.05", true, true);
     // A line-to-line meter has no per-phase energies; the totals follow the link.
-    form->LineToLineWiring = true;
+    form->Meter.LineToLineWiring = true;
     ViRecordingPage* energy = Show(Pg::QM_Energy);
     QWidget* perPhase = energy->Add(QStringLiteral("LabelEqb_L"));
     QWidget* total = energy->Add(QStringLiteral("LabelEq_net"));
@@ -359,23 +359,23 @@ TEST_F(DornixVIFrameTest, NetModuleMacShownFromFirmware201OverTheNetwork)
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.firmware) + (row.network ? " network" : " serial"));
         Make(0, row.firmware, true, row.network);
-        form->NetModuleMacVisible = {!row.shown, !row.shown};
+        form->Meter.NetModuleMacVisible = {!row.shown, !row.shown};
         ViRecordingPage* page = Show(Pg::QM_NetModuleSettings);
         QWidget* caption = page->Add<QLabel>(QStringLiteral("LabelMACAddr"));
         QWidget* value = page->Add<QLabel>(QStringLiteral("LabelMACAddrCaption"));
         Frame()->PageCreated();
-        EXPECT_EQ(form->NetModuleMacVisible[0], row.shown);
-        EXPECT_EQ(form->NetModuleMacVisible[1], row.shown);
+        EXPECT_EQ(form->Meter.NetModuleMacVisible[0], row.shown);
+        EXPECT_EQ(form->Meter.NetModuleMacVisible[1], row.shown);
         EXPECT_EQ(!caption->isHidden(), row.shown);
         EXPECT_EQ(!value->isHidden(), row.shown);
     }
     // Without a connection the flags stay as they were.
     Make(0, "3.50", true, true);
     form->Connection = nullptr;
-    form->NetModuleMacVisible = {false, true};
+    form->Meter.NetModuleMacVisible = {false, true};
     Show(Pg::QM_NetModuleSettings);
     Frame()->PageCreated();
-    EXPECT_EQ(form->NetModuleMacVisible, (std::array<bool, 2>{false, true}));
+    EXPECT_EQ(form->Meter.NetModuleMacVisible, (std::array<bool, 2>{false, true}));
 }
 
 TEST_F(DornixVIFrameTest, PasswordIsChangedOnlyThroughTheDialogOverTheNetwork)
@@ -399,7 +399,7 @@ TEST_F(DornixVIFrameTest, PasswordIsChangedOnlyThroughTheDialogOverTheNetwork)
 TEST_F(DornixVIFrameTest, ModuleControlsFollowTheModulesFitted)
 {
     Make(1, "3.50");
-    form->IOModulePresent = {true, false, false, false, false, true};  // M11, M12, M21, M22, M31, M32
+    form->Meter.IOModulePresent = {true, false, false, false, false, true};  // M11, M12, M21, M22, M31, M32
     ViRecordingPage* page = Show(Pg::QM_IOModules1);
     const QStringList names = {"LabelM11_RO1", "SpeedM11_RO2", "LabelM11_DI6", "LabelM21_DI1", "LabelM21_AO2",
                                "LabelM31_RO1", "SpeedM31_RO1", "LabelM31_AI2"};
@@ -427,7 +427,7 @@ TEST_F(DornixVIFrameTest, ModuleControlsFollowTheModulesFitted)
     Frame()->EnableModuleSettingsGroups();
     EXPECT_TRUE(type1->isEnabled());
     EXPECT_TRUE(type3->isEnabled()) << "ZRQ-IO32 alone enables the third group's type";
-    form->IOModulePresent = {false, false, true, true, false, false};
+    form->Meter.IOModulePresent = {false, false, true, true, false, false};
     Frame()->EnableModuleSettingsGroups();
     EXPECT_FALSE(type1->isEnabled());
     EXPECT_FALSE(type3->isEnabled());
@@ -436,7 +436,7 @@ TEST_F(DornixVIFrameTest, ModuleControlsFollowTheModulesFitted)
 TEST_F(DornixVIFrameTest, RelayAndInputStatesGoToTheirGroupsPage)
 {
     Make(1, "3.50");
-    form->IOModuleWords.DITypeMask = {0x0002, 0, 0, 0, 0, 0};  // DI 2 of ZRQ-IO11 counts
+    form->Meter.IOModuleWords.DITypeMask = {0x0002, 0, 0, 0, 0, 0};  // DI 2 of ZRQ-IO11 counts
     ViRecordingPage* page = Show(Pg::QM_IOModules1);
     auto* ro = page->Add<QLabel>(QStringLiteral("LabelM31_RO2"));
     auto* di1 = page->Add<QLabel>(QStringLiteral("LabelM11_DI1"));

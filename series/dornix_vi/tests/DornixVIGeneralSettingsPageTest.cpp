@@ -152,7 +152,7 @@ TEST_F(DornixVIGeneralSettingsPageTest, CurrentInputCodeSetsTheCT2Presentation)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.code);
         Make(1, "3.50");
-        form->CurrentInputCode = row.code;
+        form->Meter.CurrentInputCode = row.code;
         auto* page = Open<TFrameQMB_BaseSettings>();
         ASSERT_TRUE(page);
         auto* ct2 = page->Control<QLineEdit>("EditCT2");

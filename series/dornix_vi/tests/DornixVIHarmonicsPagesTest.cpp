@@ -77,7 +77,7 @@ TEST_F(DornixVIHarmonicsPagesTest, ChartSetAndRangeButtonsFollowModelFirmwareAnd
         for (int page : {F::PageVoltageSpectrum, F::PageCurrentSpectrum}) {
             SCOPED_TRACE(QStringLiteral("model %1 %2 option %3 page %4").arg(row.model).arg(row.firmware).arg(row.option).arg(page).toStdString());
             Make(row.model, row.firmware);
-            form->FrequencyOption = row.option;
+            form->Meter.FrequencyOption = row.option;
             Open(page);
             const QString s = page == F::PageVoltageSpectrum ? QStringLiteral("Vb") : QStringLiteral("Ib");
             EXPECT_EQ(ChartShown("ChartTHD_" + s), row.oldCharts);

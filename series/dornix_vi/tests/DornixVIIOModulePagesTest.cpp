@@ -23,7 +23,7 @@ protected:
     void MakeWithModules()
     {
         Make(1, "3.50");
-        form->IOModulePresent = {true, true, true, true, true, true};
+        form->Meter.IOModulePresent = {true, true, true, true, true, true};
     }
 };
 
@@ -64,7 +64,7 @@ TEST_F(DornixVIIOModulePagesTest, RelayButtonsSwitchTheirCoilByTheReportedState)
 TEST_F(DornixVIIOModulePagesTest, AnAbsentModuleHasItsControlsDisabled)
 {
     Make(1, "3.50");
-    form->IOModulePresent = {true, true, true, true, false, true};  // no ZRQ-IO31
+    form->Meter.IOModulePresent = {true, true, true, true, false, true};  // no ZRQ-IO31
     Open(F::PageIOModules1);
     EXPECT_FALSE(Widget("SpeedM31_RO1")->isEnabled());
     EXPECT_FALSE(Widget("LabelM31_AI2")->isEnabled());
@@ -74,7 +74,7 @@ TEST_F(DornixVIIOModulePagesTest, AnAbsentModuleHasItsControlsDisabled)
 TEST_F(DornixVIIOModulePagesTest, CountersShowOnlyOnCountingInputs)
 {
     MakeWithModules();
-    form->IOModuleWords.DITypeMask = {0x0001, 0x0002, 0x0000, 0x0008, 0x0000, 0x0000};  // M11, M12, M21, M22, M31, M32
+    form->Meter.IOModuleWords.DITypeMask = {0x0001, 0x0002, 0x0000, 0x0008, 0x0000, 0x0000};  // M11, M12, M21, M22, M31, M32
     Open(F::PageIOModules1);
     Frame()->InputsResponse(0, QList<bool>(28, true));
     QList<uint16_t> counters = Zeros(56);
@@ -97,7 +97,7 @@ TEST_F(DornixVIIOModulePagesTest, CountersShowOnlyOnCountingInputs)
 TEST_F(DornixVIIOModulePagesTest, AnalogInputsAndOutputsOfEachGroup)
 {
     MakeWithModules();
-    form->IOModuleWords.AOType = {1, 2};
+    form->Meter.IOModuleWords.AOType = {1, 2};
     QList<uint16_t> words = Zeros(24);
     words[4] = 4095;
     words[5] = 17;
@@ -168,6 +168,7 @@ TEST_F(DornixVIIOModulePagesTest, ARelayDecidesFromTheStateOfTheMeterItTalksTo)
     for (int group : {1, 2}) {
         SCOPED_TRACE("group " + std::to_string(group));
         MakeWithModules();
+        JoinConnection();
         StopFirstShow(form.get());
         form->resize(1100, 800);
         form->show();
@@ -176,12 +177,19 @@ TEST_F(DornixVIIOModulePagesTest, ARelayDecidesFromTheStateOfTheMeterItTalksTo)
             QList<uint16_t> words = ViIdentityBlock("CB", '1', "3.50");
             words[2] = uint16_t(words[2] + n);  // the characters no page depends on
             form->F03Response(0xF000, words);
-            form->IOModulePresent = {true, true, true, true, true, true};
+            // The meter's status the identity reply reads next: every module fitted.
+            QList<uint16_t> status(10, 0);
+            status[8] = 0x003F;
+            form->F03Response(0x102E, status);
         };
         identity(0);
         const auto open = [this, group, &identity] {
             auto* page = Open(group == 1 ? F::PageIOModules1 : F::PageIOModules2);
             EXPECT_TRUE(page);
+            // The page's read of the meter's status: every module fitted.
+            QList<uint16_t> status(10, 0);
+            status[8] = 0x003F;
+            form->F03Response(0x102E, status);
             QList<RelayControl::Relay> relays;
             for (int kind : {1, 3})
                 for (int relay = 1; relay <= 2; ++relay) {

@@ -87,7 +87,7 @@ TEST_F(DornixVIInputNamingPageTest, ApplyCleansTheTextsAndKeepsRatiosUsable)
 TEST_F(DornixVIInputNamingPageTest, ChannelRecordsNameOnlyCountingInputsOfFittedModules)
 {
     Make(1, "3.50");
-    form->IOModulePresent = {true, false, false, false, false, false};  // ZRQ-IO11 only
+    form->Meter.IOModulePresent = {true, false, false, false, false, false};  // ZRQ-IO11 only
     form->Settings.SetChoice("M11_DI1Type", 1);
     form->Settings.SetChoice("M11_DI2Type", 0);
     form->Settings.SetChoice("M21_DI1Type", 1);
@@ -105,7 +105,7 @@ TEST_F(DornixVIInputNamingPageTest, ChannelRecordsNameOnlyCountingInputsOfFitted
     EXPECT_EQ(form->Settings.Text("DI211_Name"), "Flow") << "the model keeps the name";
 
     Make(1, "3.50");
-    form->IOModulePresent = {false, false, false, false, true, false};  // ZRQ-IO31 only
+    form->Meter.IOModulePresent = {false, false, false, false, true, false};  // ZRQ-IO31 only
     auto* analog = Open<TFrameQM_AnalogInputSettings>(F::PageAnalogInput);
     ASSERT_TRUE(analog);
     for (const char* name : {"EditAI311", "EditAI321"})
@@ -122,7 +122,7 @@ TEST_F(DornixVIInputNamingPageTest, ChannelRecordsNameOnlyCountingInputsOfFitted
 TEST_F(DornixVIInputNamingPageTest, ARatioThatIsNoNumberStopsApplyBeforeAnythingIsStored)
 {
     Make(1, "3.50");
-    form->IOModulePresent.fill(true);
+    form->Meter.IOModulePresent.fill(true);
     auto* page = Open<TFrameQM_PulseInputSettings>(F::PagePulseInput);
     ASSERT_TRUE(page);
     const QList<TInputColumn> before = form->PulseInputColumns;

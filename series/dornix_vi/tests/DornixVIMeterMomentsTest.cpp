@@ -1,6 +1,8 @@
 #include "DornixVIPageFixture.h"
 
+#include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVIPageParts.h"
+#include "series/dornix_vi/frmQMG_DataLog.h"
 #include "series/dornix_vi/frmQMP_EventLog.h"
 #include "series/dornix_vi/frmQM_IOModules1Settings.h"
 #include "tests/support/PinnedLocale.h"
@@ -12,6 +14,10 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -44,6 +50,7 @@ protected:
     void Start(int pageIndex)
     {
         Make(2, "3.50");
+        JoinConnection();
         form->IdentityText = TFormDeviceLogic::IdentityTextOf(IdentityOf(kFirst));
         m_page = pageIndex;
         Open(pageIndex);
@@ -211,6 +218,255 @@ TEST_F(DornixVIMeterMomentsTest, AnEventLogReadCountsTheRecordsOfTheMeterItTalks
         ASSERT_FALSE(form->PageQueue.isEmpty());
         EXPECT_EQ(form->PageQueue.first(), window(moment.kept ? 31 : 1));
         EXPECT_EQ(prompt.pendingAnswers(), 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Two meters of the same model at the window's address with unlike values: what decides how a
+// reading, a setpoint or a record reads.
+struct ScaledMeter {
+    const char* serial;
+    uint16_t ptPrimary;    // PT1 x 10 (low word)
+    uint16_t ptSecondary;  // PT2 x 10
+    uint16_t ctPrimary;
+    uint16_t ctSecondary;
+    int energyType;        // 1: thousandths
+    QList<uint16_t> dataLog1;  // the registers data log 1 records
+    double pt() const { return double(ptPrimary) / ptSecondary; }
+    double ct() const { return double(ctPrimary) / ctSecondary; }
+};
+
+const ScaledMeter kMeterA{"ABCD", 4000, 1000, 100, 5, 1, {0x4002, 0x4003}};
+const ScaledMeter kMeterB{"WXYZ", 1000, 1000, 5, 5, 0, {0x4012, 0x4013, 0x4000, 0x4001}};
+
+QList<uint16_t> IdentityOfMeter(const ScaledMeter& meter)
+{
+    return TextWords(QByteArray("CBx1") + meter.serial + "3.50EFGHIJ", 9);
+}
+
+// Each cell of the table: what the window shows, logs, writes or reads after each moment
+// (MeterMoments), and in a window made at the second meter's address from the start. After a
+// moment every cell is the second meter's, or waits and says what it waits for; never the first
+// meter's and never a default. Disconnect and Connect keep the first meter's.
+class DornixVIMeterReportsTable : public DornixVIMeterMomentsTest {
+protected:
+    void MakeWindow(const ScaledMeter& meter)
+    {
+        Make(1, "3.50");
+        JoinConnection();
+        form->IdentityText = TFormDeviceLogic::IdentityTextOf(IdentityOfMeter(meter));
+        form->PageQueue.clear();
+    }
+
+    // The blocks a window reads of its meter: general, reading mode, alarms, data-log headers and
+    // lists, the network module's web and mail blocks (each password blank, as read).
+    void ReportAll(const ScaledMeter& meter, bool modulePasswords)
+    {
+        QList<uint16_t> general(F::GeneralBlockCount, 0);
+        general[1] = form->DeviceAddress;  // the meter at the window's address
+        general[6] = meter.ptPrimary;
+        general[7] = meter.ptSecondary;
+        general[8] = meter.ctPrimary;
+        general[9] = meter.ctSecondary;
+        general[F::EnergyReadingTypeWord] = uint16_t(meter.energyType);
+        Reply(F::GeneralBlock, general);
+        Reply(0x101D, {0, 0, 0});  // secondary readings
+        Reply(0x102F, {3, 0, 1, 0});  // channel 2: its baud rate, parity and address
+        Reply(0x1046, QList<uint16_t>(88, 0));
+        const uint16_t heads[3] = {0x1100, 0x11C0, 0x1280};
+        for (int log = 0; log < 3; ++log) {
+            const QList<uint16_t> registers = log == 0 ? meter.dataLog1 : QList<uint16_t>();
+            Reply(heads[log], {uint16_t(registers.size() << 8 | 1), 1});
+            QList<uint16_t> list(117, 0);
+            std::copy(registers.begin(), registers.end(), list.begin());
+            Reply(uint16_t(heads[log] + 2), list);
+        }
+        if (modulePasswords) {
+            Reply(0x020F, QList<uint16_t>(7, 0));
+            Reply(0x0261, QList<uint16_t>(73, 0));
+            // The newest waveform and event records, as their pages polled them.
+            form->Meter.WaveformRecordCount = 12;
+            form->Meter.EventLogRecordCount = 80;
+        }
+        form->PageQueue.clear();
+    }
+
+    static DornixVIFormat FormatOf(const ScaledMeter& meter)
+    {
+        DornixVIFormat format;
+        format.PtRatio = meter.pt();
+        format.CtRatio = meter.ct();
+        format.FirmwareVersion = QStringLiteral("3.50");
+        return format;
+    }
+
+    // The real-time and energy blocks of one moment: 230 V on A, 2.5 A on A, 1500 counts imported.
+    static QList<uint16_t> RealTime()
+    {
+        QList<uint16_t> words(72, 0);
+        PutSingle(words, 2, 230.0f);
+        PutSingle(words, 18, 2.5f);
+        return words;
+    }
+    static QList<uint16_t> Energies()
+    {
+        QList<uint16_t> words(18, 0);
+        words[1] = 1500;
+        return words;
+    }
+
+    // The cells of readings: shown (texts of the pages) and logged (the sample's values); meter
+    // none when they wait.
+    void CheckReadings(const ScaledMeter* meter)
+    {
+        const QList<uint16_t> rt = RealTime();
+        const QList<uint16_t> energies = Energies();
+        Open(F::PageRealTime);
+        Reply(0x4000, rt);
+        const DornixVIFormat format = meter ? FormatOf(*meter) : DornixVIFormat();
+        EXPECT_EQ(Text(QStringLiteral("LabelVa_float")), meter ? format.FormatScaledFloatVoltage(rt[2], rt[3]) : QString());
+        EXPECT_EQ(Text(QStringLiteral("LabelIa_float")), meter ? format.FormatScaledFloatCurrent(rt[18], rt[19]) : QString());
+        Open(F::PageEnergy);
+        Reply(0x4048, energies);
+        const QString energy = !meter ? QString()
+                               : meter->energyType == 1 ? format.FormatFineEnergyKWh(energies[0], energies[1])
+                                                        : format.FormatEnergyKWh(energies[0], energies[1]);
+        EXPECT_EQ(Text(QStringLiteral("LabelEp_pos")), energy);
+        form->PageQueue.clear();
+
+        form->DeviceLogItems = {};
+        form->DeviceLogItems.RealTime = true;
+        form->DeviceLogItems.Energy = true;
+        ASSERT_TRUE(form->StartLogSample());
+        form->LogQueue.clear();
+        Reply(0x4000, rt);
+        Reply(0x4048, energies);
+        Reply(0x4620, QList<uint16_t>(30, 0));
+        // A value that waits is logged as none, as a read that did not arrive.
+        const auto logged = [](double value) { return std::isnan(value) ? QStringLiteral("none") : QString::number(value); };
+        const auto expected = [&](double value) { return meter ? QString::number(value) : QStringLiteral("none"); };
+        const QList<double>& realTime = form->LogValues[lcRealTime];
+        EXPECT_EQ(logged(realTime[0]), expected(meter ? 230.0 * meter->pt() : 0)) << "Va";
+        EXPECT_EQ(logged(realTime[8]), expected(meter ? 2.5 * meter->ct() : 0)) << "Ia";
+        EXPECT_EQ(logged(form->LogValues[lcEnergy][0]), expected(meter && meter->energyType == 1 ? 1.5 : 150.0));
+        form->LogSamplePending = false;
+    }
+
+    // The first alarm rule's setpoint: 230 V of Volts AN, the word the alarm write carries.
+    std::optional<uint16_t> AlarmTargetWord()
+    {
+        for (const QString& request : std::as_const(form->PageQueue)) {
+            if (!request.startsWith(QLatin1String("01,10,10,4E")))
+                continue;
+            const QStringList bytes = request.split(u',');
+            return uint16_t(bytes[11].toUInt(nullptr, 16) << 8 | bytes[12].toUInt(nullptr, 16));
+        }
+        return std::nullopt;
+    }
+
+    void TypeAlarm()
+    {
+        form->Settings.SetChoice(QStringLiteral("AlarmRule1Items"), 1);  // Volts AN
+        form->Settings.SetText(QStringLiteral("AlarmRule1TargetValue"), QStringLiteral("230"));
+    }
+
+    // What waits, after a moment, until the new meter reported its blocks.
+    void CheckWaiting()
+    {
+        EXPECT_EQ(form->Meter.WaveformRecordCount, -1) << "no newest waveform record known";
+        EXPECT_EQ(form->Meter.EventLogRecordCount, -1) << "no newest event record known";
+        CheckReadings(nullptr);
+        // The reading mode may come before the ratios: the readings still wait for them.
+        Reply(0x101D, {0, 0, 0});
+        CheckReadings(nullptr);
+
+        TypeAlarm();
+        prompt.answer(Answer::Ok);
+        EXPECT_FALSE(form->SendAlarmSettings());
+        EXPECT_EQ(Told(), QStringList{Waits("Alarm Settings", "PT and CT ratios")});
+        EXPECT_EQ(form->PageQueue, QStringList{QStringLiteral("01,03,10,00,00,1D")});
+        form->PageQueue.clear();
+
+        EXPECT_EQ(form->GroupsOfUnknownPasswords(), QStringList{QStringLiteral("Net Module 2")});
+        prompt.answer(Answer::No).answer(Answer::Ok).answer(Answer::Ok);
+        form->SendAllSettings();
+        const QStringList told = Told();
+        ASSERT_EQ(told.size(), 3) << told.join(u'\n').toStdString();
+        EXPECT_TRUE(told[1].contains(QLatin1String("not sent to the device: Net Module 2."))) << told[1].toStdString();
+        EXPECT_EQ(told[2], Waits("General Settings", "energy reading type"));
+        form->PageQueue.clear();
+
+        auto* page = Open<TFrameQMG_DataLog>(F::PageDataLog);
+        ASSERT_TRUE(page);
+        form->PageQueue.clear();
+        prompt.answer(Answer::Ok);
+        page->ButtonReadAllClick();
+        EXPECT_EQ(Told(), QStringList{Waits("Read", "data log register list")});
+        EXPECT_EQ(form->PageQueue, QStringList{QStringLiteral("01,03,11,00,00,02")}) << "the header is read";
+        form->PageQueue.clear();
+    }
+
+    // What the window does with the meter's reports: meter's (kept: the first meter's).
+    void CheckReported(const ScaledMeter& meter, bool passwordsRead)
+    {
+        CheckReadings(&meter);
+
+        TypeAlarm();
+        ASSERT_TRUE(form->SendAlarmSettings());
+        EXPECT_EQ(AlarmTargetWord(), uint16_t(std::lround(230 / meter.pt() * 10))) << "alone";
+        form->PageQueue.clear();
+        // Send All writes the general group first: the setpoints then go by the ratios it writes.
+        form->Settings.SetText(QStringLiteral("PT1"), QStringLiteral("200.0"));
+        form->Settings.SetText(QStringLiteral("PT2"), QStringLiteral("100.0"));
+        ASSERT_TRUE(form->SendGeneralSettings()) << Told().join(u'\n').toStdString();
+        ASSERT_TRUE(form->SendAlarmSettings());
+        EXPECT_EQ(AlarmTargetWord(), 1150) << "after the general write";
+        form->PageQueue.clear();
+
+        EXPECT_EQ(form->GroupsOfUnknownPasswords().isEmpty(), passwordsRead);
+
+        QStringList names;
+        for (const DataLogColumn& column : form->DataLogColumnsOf(0))
+            names << column.Heading;
+        QStringList expected;
+        for (const DataLogColumn& column : DataLogColumns(meter.dataLog1, &DornixVICatalogue::DataLogRegisterName,
+                                                          &DornixVICatalogue::DataLogRegisterSize))
+            expected << column.Heading;
+        EXPECT_EQ(names, expected);
+        EXPECT_FALSE(names.isEmpty());
+        EXPECT_TRUE(form->DataLogListsReported());
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
+    }
+};
+
+TEST_F(DornixVIMeterReportsTable, EveryCellIsTheNewMetersOrWaits)
+{
+    // The yardstick: a window made at the second meter's address from the start.
+    {
+        SCOPED_TRACE("a window made at the meter's address");
+        MakeWindow(kMeterB);
+        Told();
+        CheckWaiting();
+        ReportAll(kMeterB, false);
+        CheckReported(kMeterB, false);
+    }
+    for (const MeterMomentCase& moment : MeterMoments()) {
+        SCOPED_TRACE(moment.name);
+        MakeWindow(kMeterA);
+        ReportAll(kMeterA, true);
+        ApplyMeterMoment(*form, *connection, moment.moment, [this] { Reply(0xF000, IdentityOfMeter(kMeterB)); });
+        form->PageQueue.clear();
+        Told();
+        if (moment.kept) {
+            CheckReported(kMeterA, true);
+            continue;
+        }
+        CheckWaiting();
+        ReportAll(kMeterB, false);
+        CheckReported(kMeterB, false);
     }
 }
 

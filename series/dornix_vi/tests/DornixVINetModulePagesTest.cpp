@@ -110,7 +110,7 @@ TEST_F(DornixVINetModulePagesTest, MacAddressIsShownOnlyOverTheNetworkFrom201)
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.firmware) + (row.network ? " network" : " serial"));
         Make(1, row.firmware, true, row.network);
-        form->NetModuleMac = QStringLiteral("00-11-22-33-44-55");
+        form->Meter.NetModuleMac = QStringLiteral("00-11-22-33-44-55");
         auto* page = Open<TFrameQM_NetModuleSettings>(F::PageNetModule);
         ASSERT_TRUE(page);
         EXPECT_EQ(page->LabelMACAddr->isVisibleTo(page), row.shown);
@@ -174,7 +174,7 @@ TEST_F(DornixVINetModulePagesTest, BACnetBaudRateOutsideTheListGoesOutAsUnknown)
     form->Settings.SetText("MBACnet_NodeAddr", "5");
     form->Settings.SetText("MBACnet_Baudrate", "57600");
     form->Settings.SetText("MBACnet_MaxInfoFrames", "1");
-    form->BACnetModuleMac = QStringLiteral("AA-BB-CC-DD-EE-FF");
+    form->Meter.BACnetModuleMac = QStringLiteral("AA-BB-CC-DD-EE-FF");
     auto* page = Open<TFrameQMB_BACnetModuleSettings>(F::PageBACnetModule);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->Controls.Control<QComboBox>("ComboBaudrate")->currentText(), "(as read: 57600)");

@@ -29,12 +29,13 @@ protected:
 QString FormState(const F& form)
 {
     QStringList parts;
-    for (qint32 v : form.SequenceComponents)
+    for (qint32 v : form.Meter.SequenceComponents)
         parts << QString::number(v);
-    for (qint32 v : form.PhaseAngles)
+    for (qint32 v : form.Meter.PhaseAngles)
         parts << QString::number(v);
-    parts << QString::number(form.SequenceComponentsValid) << QString::number(form.PhaseAnglesValid)
-          << QString::number(form.RealTimeIsPrimary) << form.ModelCodeText;
+    parts << QString::number(form.Meter.SequenceComponentsValid) << QString::number(form.Meter.PhaseAnglesValid)
+          << QString::number(form.Meter.RealTimeIsPrimary.has_value())
+          << QString::number(form.Meter.RealTimeIsPrimary.value_or(false)) << form.Meter.ModelCodeText;
     for (const auto& values : form.LogValues)
         for (double v : values)
             parts << QString::number(v);
@@ -95,8 +96,8 @@ TEST_F(DornixVIOutOfViewTest, AReadingPageOutOfViewFormatsNothingAndShowsTheNewe
             form->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
             // Readings scaled by the ratios read otherwise than as the meter gives them.
-            form->PtRatio = 100.0;
-            form->CtRatio = 40.0;
+            form->Meter.PtRatio = 100.0;
+            form->Meter.CtRatio = 40.0;
             TFrameQM_Page* page = Open(row.page);
             ASSERT_NE(page, nullptr);
             // The current input and the reading mode: 5 A and secondary before the blocks, 333 mV

@@ -73,7 +73,7 @@ protected:
         ASSERT_TRUE(connection->StartPolling());
         ASSERT_TRUE(WaitFor([&] { return form->FirmwareVersion == QLatin1String(firmware); }));
         // The meter reports the address this program talks to on channel 1.
-        ASSERT_TRUE(WaitFor([&] { return form->MeterAddress == kAddress; }));
+        ASSERT_TRUE(WaitFor([&] { return form->Meter.MeterAddress == kAddress; }));
 
         DornixVISettings& s = form->Settings;
         const char* const texts[][2] = {{"Password", "0001"}, {"Address", "9"}, {"Baudrate", "9600"}, {"PT1", "400.0"},
@@ -99,7 +99,7 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return form->windowTitle() == QStringLiteral("Feeder (Plant,9)"); }));
         EXPECT_EQ(slave->holdingRegisters(0x1001, 1), std::vector<uint16_t>{9});
         // The general block's read-back comes from the meter at its new address.
-        ASSERT_TRUE(WaitFor([&] { return form->MeterAddress == 9; }));
+        ASSERT_TRUE(WaitFor([&] { return form->Meter.MeterAddress == 9; }));
         EXPECT_TRUE(RequestLog().contains(QStringLiteral("9:03:1000x29")));
         EXPECT_EQ(form->LinkState, lsNormal);
     }

@@ -46,8 +46,8 @@ TEST_F(DornixVIPhasorPagesTest, SequenceComponentsAreStoredAndShownAsComplexNumb
     Make(1, "3.50");
     Open(F::PageSequenceComponent);
     Reply(0x4294, Words({2300, 0, 0xFFF6, 25, 0, 0, 5000, 0xFFFF - 1999, 0, 0, 0, 0}));
-    EXPECT_TRUE(form->SequenceComponentsValid);
-    EXPECT_EQ(form->SequenceComponents[2], -10);
+    EXPECT_TRUE(form->Meter.SequenceComponentsValid);
+    EXPECT_EQ(form->Meter.SequenceComponents[2], -10);
     EXPECT_EQ(Text("LabelPS_Ua_pos"), QStringLiteral(" 230.0 +    0.0j"));
     EXPECT_EQ(Text("LabelPS_Ua_neg"), QStringLiteral("  -1.0 +    2.5j"));
     EXPECT_EQ(Text("LabelPS_Ia_pos"), QStringLiteral(" 5.000 + -2.000j"));
@@ -84,8 +84,8 @@ TEST_F(DornixVIPhasorPagesTest, SequenceBlockChangesNothingOnThePhaseAnglePage)
     Make(1, "3.50");
     Open(F::PagePhaseAngles);
     Reply(0x4294, Words({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-    EXPECT_FALSE(form->SequenceComponentsValid);
-    EXPECT_EQ(form->SequenceComponents[0], 0);
+    EXPECT_FALSE(form->Meter.SequenceComponentsValid);
+    EXPECT_EQ(form->Meter.SequenceComponents[0], 0);
 }
 
 TEST_F(DornixVIPhasorPagesTest, PhaseAnglesByFirmwareAndWiring)
@@ -98,7 +98,7 @@ TEST_F(DornixVIPhasorPagesTest, PhaseAnglesByFirmwareAndWiring)
         Open(F::PagePhaseAngles);
         EXPECT_EQ(Shown("LabelPA_Vab_Vca"), from301);
         Reply(0x42A0, words);
-        EXPECT_TRUE(form->PhaseAnglesValid);
+        EXPECT_TRUE(form->Meter.PhaseAnglesValid);
         EXPECT_EQ(Text("LabelPA_Va_Va"), form->Format().FormatAngle(0));
         EXPECT_EQ(Text("LabelPA_Va_Ic"), form->Format().FormatAngle(2700));
         EXPECT_EQ(Text("LabelPA_Vab_Vbc"), form->Format().FormatAngle(from301 ? 1200 : 900));
@@ -106,7 +106,7 @@ TEST_F(DornixVIPhasorPagesTest, PhaseAnglesByFirmwareAndWiring)
         EXPECT_EQ(Text("LabelPA_Vab_Vca"), from301 ? form->Format().FormatAngle(2400) : QString());
     }
     Make(1, "3.50");
-    form->LineToLineWiring = true;
+    form->Meter.LineToLineWiring = true;
     Open(F::PagePhaseAngles);
     EXPECT_TRUE(Shown("PanelPhaseAngleLL"));
     EXPECT_FALSE(Shown("PanelPhaseAngleLN"));
@@ -121,7 +121,7 @@ TEST_F(DornixVIPhasorPagesTest, DiagramsDrawOnlyOnceTheirBlockHasArrived)
     EXPECT_GT(Drawn("PaintBoxPA"), 100);
 
     Open(F::PageSequenceComponent);
-    form->SequenceComponentsValid = false;
+    form->Meter.SequenceComponentsValid = false;
     EXPECT_EQ(Drawn("PaintBoxNeg"), 0);
     Reply(0x4294, Words({2300, 0, 100, 0, 0, 0, 5000, 0, 100, 0, 0, 0}));
     EXPECT_GT(Drawn("PaintBoxNeg"), 100);

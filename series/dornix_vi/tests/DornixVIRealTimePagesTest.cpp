@@ -33,8 +33,8 @@ TEST_F(DornixVIRealTimePagesTest, RealTimeBlockFillsItsLabelsByTheReadingMode)
     Make(1, "3.50");
     auto* page = Open<TFrameQM_Base>(F::PageRealTime);
     ASSERT_NE(page, nullptr);
-    form->PtRatio = 10.0;
-    form->CtRatio = 20.0;
+    form->Meter.PtRatio = 10.0;
+    form->Meter.CtRatio = 20.0;
     QList<uint16_t> words = Zeros(72);
     PutSingle(words, 0, 50.0f);
     PutSingle(words, 2, 230.0f);
@@ -44,7 +44,7 @@ TEST_F(DornixVIRealTimePagesTest, RealTimeBlockFillsItsLabelsByTheReadingMode)
     words[70] = 0x7FC0;           // NaN: an empty text with the plain formatters
     for (bool primary : {false, true}) {
         SCOPED_TRACE(primary);
-        form->RealTimeIsPrimary = primary;
+        form->Meter.RealTimeIsPrimary = primary;
         page->ShowBlock(0x4000, words);
         EXPECT_EQ(Text("LabelF_float"), form->Format().FormatFloatFrequency(words[0], words[1]));
         EXPECT_EQ(Text("LabelVa_float"), primary ? form->Format().FormatFloatVoltage(words[2], words[3])
@@ -55,7 +55,7 @@ TEST_F(DornixVIRealTimePagesTest, RealTimeBlockFillsItsLabelsByTheReadingMode)
         EXPECT_EQ(Text("LabelDmd_Ssum_float").isEmpty(), primary);
     }
     // Scaled by the ratios: 230 V x 10 and 2.5 A x 20.
-    form->RealTimeIsPrimary = false;
+    form->Meter.RealTimeIsPrimary = false;
     Reply(0x4000, words);
     EXPECT_TRUE(Text("LabelVa_float").startsWith(QStringLiteral("2300"))) << Text("LabelVa_float").toStdString();
     EXPECT_TRUE(Text("LabelIa_float").startsWith(QStringLiteral("50"))) << Text("LabelIa_float").toStdString();
@@ -72,8 +72,8 @@ TEST_F(DornixVIRealTimePagesTest, CurrentDemandFollowsTheReadingModeOnlyOnSomeFi
         SCOPED_TRACE(row.firmware);
         Make(1, row.firmware);
         Open(F::PageRealTime);
-        form->CtRatio = 100.0;
-        form->RealTimeIsPrimary = true;
+        form->Meter.CtRatio = 100.0;
+        form->Meter.RealTimeIsPrimary = true;
         QList<uint16_t> words = Zeros(6);
         PutSingle(words, 2, 1.5f);
         Reply(0x4600, words);
@@ -297,7 +297,7 @@ TEST_F(DornixVIRealTimePagesTest, PerPhaseEnergiesFromFirmware302AndOnlyLineToNe
         EXPECT_EQ(Shown("Panel2"), QString::fromLatin1(firmware) == QLatin1String("3.02")) << firmware;
     }
     Make(1, "3.50");
-    form->LineToLineWiring = true;
+    form->Meter.LineToLineWiring = true;
     Open(F::PageEnergy);
     EXPECT_FALSE(Widget("LabelEpa_imp")->isEnabled());
     EXPECT_TRUE(Widget("LabelEp_pos")->isEnabled());

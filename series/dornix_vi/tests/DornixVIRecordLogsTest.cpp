@@ -63,6 +63,7 @@ protected:
     {
         Make(3, firmware);
         form->IdentityText = QStringLiteral("identified");
+        ReportRatios(*form);  // the samples are scaled by them
         Frame()->ShowPage(PageIndex);
         page = qobject_cast<Page*>(Frame()->CurrentPage.data());
         ASSERT_NE(page, nullptr);
@@ -407,7 +408,7 @@ TEST_F(DornixVIWaveformPage, TrendAndStopByFirmware)
         EXPECT_TRUE(page->ZyAlarmTrend1->isHidden());
         EXPECT_EQ(Rows(page->ListViewWave, 0), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8"}));
         EXPECT_EQ(page->ListViewWave->currentItem(), page->ListViewWave->topLevelItem(0));
-        EXPECT_EQ(form->WaveformRecordCount, -1);
+        EXPECT_EQ(form->Meter.WaveformRecordCount, -1);
         for (int ch = 0; ch < 6; ++ch)
             EXPECT_TRUE(page->ZyAlarmTrend1->ChannelShown[ch]);
     }
@@ -419,7 +420,7 @@ TEST_F(DornixVIWaveformPage, RetrieveNeedsARecordTheMeterHas)
     prompt.answer(Answer::Ok, QStringLiteral("Please select a valid record."));
     page->ButtonReadWave->click();
     EXPECT_EQ(prompt.captions().last(), QStringLiteral("Prompt"));
-    form->WaveformRecordCount = 2;
+    form->Meter.WaveformRecordCount = 2;
     Select(2);
     prompt.answer(Answer::Ok, QStringLiteral("Please select a valid record."));
     page->ButtonReadWave->click();
@@ -435,12 +436,12 @@ TEST_F(DornixVIWaveformPage, RetrieveNeedsARecordTheMeterHas)
 TEST_F(DornixVIWaveformPage, Below301RecordsListedAndRetrievedInFortyEightPages)
 {
     MakePage("3.00");
-    form->PtRatio = 2.0;
+    form->Meter.PtRatio = 2.0;
     Reply(0x801E, {2});
     EXPECT_EQ(page->LabelWavePointer->text(), QStringLiteral("2"));
     EXPECT_EQ(TakeQueue(), (QStringList{"01,10,80,1F,00,01,02,00,01", "01,03,80,1E,00,12", "01,10,80,1F,00,01,02,00,02",
                                         "01,03,80,1E,00,12"}));
-    EXPECT_EQ(form->WaveformRecordCount, 2);
+    EXPECT_EQ(form->Meter.WaveformRecordCount, 2);
     Reply(0x801E, {2});
     EXPECT_TRUE(TakeQueue().isEmpty());
     // Record 2: 2015-03-04 05:06:07.250, DI 113 from OFF to ON, DI 212 from ON to OFF, a sag.
@@ -547,8 +548,8 @@ TEST_F(DornixVIWaveformPage, ListModeFetchesNewRecordsFourAtATime)
 TEST_F(DornixVIWaveformPage, WindowedRetrievalReadsHeaderAndOneHundredTwentySegments)
 {
     MakePage("3.21");
-    form->CtRatio = 10.0;
-    form->CurrentInput333 = true;
+    form->Meter.CtRatio = 10.0;
+    form->Meter.CurrentInput333 = true;
     Reply(0x8E02, {0, 2});
     TakeQueue();
     Reply(0x8E00, WaveWindow(1, 0, 2, RecordWords(1) + RecordWords(250)));
@@ -618,13 +619,13 @@ TEST_F(DornixVIWaveformPage, MilliampereCurrentsScaleByTheCT2TheMeterHolds)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.ct2);
         MakePage("3.21");
-        form->CurrentInputCode = 200;
+        form->Meter.CurrentInputCode = 200;
         Words general(29, 0);
         general[7] = 1000;  // PT2 x 10
         general[8] = 10;    // CT1
         general[9] = row.ct2;
         Reply(0x1000, general);
-        ASSERT_EQ(form->CT2Word, row.ct2);
+        ASSERT_EQ(form->Meter.CT2Word, row.ct2);
         form->Settings.SetText(QStringLiteral("CT2"), QLatin1String(row.modelText));
         Reply(0x8E02, {0, 1});
         TakeQueue();
@@ -650,7 +651,7 @@ TEST_F(DornixVIWaveformPage, WindowedRetrievalStops)
     for (const bool stopButton : {true, false}) {
         SCOPED_TRACE(stopButton);
         MakePage("3.50");
-        form->WaveformRecordCount = 8;
+        form->Meter.WaveformRecordCount = 8;
         Select(0);
         page->ButtonReadWave->click();
         Reply(0x8E02, {0, 8});
@@ -665,7 +666,7 @@ TEST_F(DornixVIWaveformPage, WindowedRetrievalStops)
 
     // A window of another segment is asked for again.
     MakePage("3.50");
-    form->WaveformRecordCount = 8;
+    form->Meter.WaveformRecordCount = 8;
     Select(0);
     page->ButtonReadWave->click();
     Reply(0x8E02, {0, 8});
@@ -688,9 +689,9 @@ TEST_F(DornixVIWaveformPage, CaptureAndClearCommands)
     prompt.answer(Answer::Yes, QStringLiteral("Are you sure you want to clear all of the waveform record?"));
     page->ButtonClearLog->click();
     EXPECT_EQ(TakeQueue(), (QStringList{"01,10,80,00,00,01,02,00,AA", "01,10,80,0E,00,01,02,00,55"}));
-    form->WaveformRecordCount = 4;
+    form->Meter.WaveformRecordCount = 4;
     form->F10Response(0x800E, 1);
-    EXPECT_EQ(form->WaveformRecordCount, -1);
+    EXPECT_EQ(form->Meter.WaveformRecordCount, -1);
     prompt.answer(Answer::Ok, QStringLiteral("Please select a valid record."));
     page->ButtonReadWave->click();
 }

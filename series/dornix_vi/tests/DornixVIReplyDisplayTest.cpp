@@ -137,7 +137,7 @@ TEST_F(DornixVIReplyDisplayTest, SettingsBlockRefreshesItsPageFromTheModel)
 TEST_F(DornixVIReplyDisplayTest, GeneralBlockAppliesTheWiringWhateverPageIsShown)
 {
     Make(1, "3.50");
-    form->LineToLineWiring = true;
+    form->Meter.LineToLineWiring = true;
     ViRecordingPage* page = Show(Pg::QM_Base);
     QWidget* va = page->Add<QLabel>(QStringLiteral("LabelVa_float"));
     QWidget* vab = page->Add<QLabel>(QStringLiteral("LabelVab_float"));
@@ -217,7 +217,7 @@ TEST_F(DornixVIReplyDisplayTest, IdentityBlockAdjustsThePageShownAndRunsPageCrea
     QWidget* mac = net->Add<QLabel>(QStringLiteral("LabelMACAddrCaption"));
     form->FirmwareVersion = QStringLiteral("2.01");
     Frame()->RegistersResponse(0xF000, ViIdentityBlock("CA", '1', "2.01"));
-    EXPECT_TRUE(form->NetModuleMacVisible[1]);
+    EXPECT_TRUE(form->Meter.NetModuleMacVisible[1]);
     EXPECT_FALSE(mac->isHidden());
 
     const struct {
@@ -237,7 +237,7 @@ TEST_F(DornixVIReplyDisplayTest, IdentityBlockAdjustsThePageShownAndRunsPageCrea
 TEST_F(DornixVIReplyDisplayTest, PulseInputsNamedOnlyWhenCountingOnAFittedModule)
 {
     Make(1, "3.50");
-    form->IOModulePresent = {true, false, false, false, true, false};  // M11, M31
+    form->Meter.IOModulePresent = {true, false, false, false, true, false};  // M11, M31
     ViRecordingPage* page = Show(Pg::QM_PulseInputSettings);
     const QStringList inputs = {"DI111", "DI112", "DI211", "DI314", "DI121"};
     for (const QString& input : inputs) {
@@ -275,7 +275,7 @@ TEST_F(DornixVIReplyDisplayTest, PulseInputsNamedOnlyWhenCountingOnAFittedModule
 TEST_F(DornixVIReplyDisplayTest, StatusBlockDisablesAnalogInputsOfAbsentModulesAndRefitsModuleGroups)
 {
     Make(1, "3.50");
-    form->IOModulePresent = {false, false, false, false, true, false};  // only ZRQ-IO31
+    form->Meter.IOModulePresent = {false, false, false, false, true, false};  // only ZRQ-IO31
     ViRecordingPage* page = Show(Pg::QM_AnalogInputSettings);
     for (const char* name : {"EditAI311", "ComboBoxAI312_Unit", "EditAI321_Offset", "EditAI322_Ratio"})
         page->Add<QLineEdit>(QString::fromLatin1(name));

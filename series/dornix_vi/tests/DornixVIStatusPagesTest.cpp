@@ -67,7 +67,7 @@ TEST_F(DornixVIStatusPagesTest, IdentityBlockFillsVersionsAndTheDeviceNameOrAsks
             // The identity the window was built for: no rebuild of the frame.
             form->IdentityText = QString::fromLatin1(identity);
             Reply(0xF000, TextWords(identity, 9));
-            EXPECT_EQ(form->ModelCodeText, QStringLiteral("CG2"));
+            EXPECT_EQ(form->Meter.ModelCodeText, QStringLiteral("CG2"));
             EXPECT_EQ(form->PageQueue.contains(QStringLiteral("01,03,F0,50,00,10")), row.asked);
             if (outOfView) {
                 EXPECT_EQ(Text("LabelSoftVersion"), QString()) << "out of view, the identity was shown";

@@ -42,6 +42,15 @@ inline QString StartsOf(const QStringList& requests)
 
 // The meter reports its energy reading type (1: thousandths) in its general block; the block's
 // other words stay as reported, zero where nothing was.
+// The meter reported its PT and CT ratios (the general block) and secondary readings (its reading
+// mode), as the tests of what decides from them take it.
+inline void ReportRatios(TFormDornixVIForm& form, double pt = 1.0, double ct = 1.0)
+{
+    form.Meter.PtRatio = pt;
+    form.Meter.CtRatio = ct;
+    form.Meter.RealTimeIsPrimary = form.Meter.RealTimeIsPrimary.value_or(false);
+}
+
 inline void ReportEnergyReadingType(TFormDornixVIForm& form, int type)
 {
     QList<uint16_t> words = form.ReportedWords(TFormDornixVIForm::GeneralBlock, TFormDornixVIForm::GeneralBlockCount)

@@ -52,6 +52,14 @@ protected:
     {
         slave->setHoldingRegisters(0xF000, ::Words(ViIdentityBlock("CM", '1', "3.50")));
         slave->setHoldingRegisters(0x8E02, {0, 2});
+        // The general block: PT 100.0 / 100.0 V and CT 5 / 5 A, by which the samples are scaled.
+        QList<uint16_t> general(29, 0);
+        general[1] = 1;
+        general[6] = 1000;
+        general[7] = 1000;
+        general[8] = 5;
+        general[9] = 5;
+        slave->setHoldingRegisters(0x1000, ::Words(general));
         slave->setHoldingRegisters(0x8E00, WaveWindow(1, 0));
         ModbusSlave* peer = slave.get();
         std::shared_ptr<WaveMeter> state = meter;
@@ -131,8 +139,8 @@ TEST_F(DornixVIWaveformPeer, ARetrievalEndedOnTheWayIsRetrievedAgainFromNothing)
     for (int b : {0, 1, 2, 6, 7, 8}) {
         SCOPED_TRACE(b);
         // Block b holds segments 2 + 10 b .. 11 + 10 b.
-        const double first = std::round(100.0 * (2 + 10 * b) * form->PtRatio / 36.2511 * 10) / 10;
-        const double last = std::round(100.0 * (11 + 10 * b) * form->PtRatio / 36.2511 * 10) / 10;
+        const double first = std::round(100.0 * (2 + 10 * b) * form->Meter.PtRatio.value_or(0) / 36.2511 * 10) / 10;
+        const double last = std::round(100.0 * (11 + 10 * b) * form->Meter.PtRatio.value_or(0) / 36.2511 * 10) / 10;
         EXPECT_DOUBLE_EQ(values[b * 640].toDouble(), first);
         EXPECT_DOUBLE_EQ(values[b * 640 + 639].toDouble(), last);
     }

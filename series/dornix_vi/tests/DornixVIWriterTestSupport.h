@@ -43,6 +43,7 @@ protected:
         form->OldFirmwareLayout = form->FirmwareBelow("2.10");
         // The meter's general block was read: its energies count tenths.
         ReportEnergyReadingType(*form, 0);
+        ReportRatios(*form);
         form->PageQueue.clear();
     }
 

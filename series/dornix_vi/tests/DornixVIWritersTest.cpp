@@ -71,6 +71,7 @@ protected:
         form->OldFirmwareLayout = form->FirmwareBelow("2.10");
         // The meter's general block was read: its energies count tenths.
         ReportEnergyReadingType(*form, 0);
+        ReportRatios(*form);
         form->PageQueue.clear();
         FillGeneral();
         FillModules();
@@ -292,7 +293,7 @@ TEST_F(DornixVIWritersTest, GeneralFrom301FollowsANewChannelOneAddressAfterTheWa
         // Channel 2 keeps the present address here.
         Text("Address2", "3");
         form->DeviceAddress = 3;
-        form->MeterAddress = c.meterAddress;
+        form->Meter.MeterAddress = c.meterAddress;
         form->PendingAddress = 9;
         ScriptedPrompt prompt;
         for (Answer answer : c.answers)
@@ -323,8 +324,8 @@ TEST_F(DornixVIWritersTest, GeneralFrom301FollowsANewChannelTwoAddressAfterTheWa
         Text("Address", c.address);
         Text("Address2", c.address2);
         form->DeviceAddress = 3;
-        form->MeterAddress = c.meterAddress;
-        form->MeterAddress2 = c.meterAddress2;
+        form->Meter.MeterAddress = c.meterAddress;
+        form->Meter.MeterAddress2 = c.meterAddress2;
         form->PendingAddress = 9;
         ScriptedPrompt prompt;
         for (Answer answer : c.answers)
@@ -341,8 +342,8 @@ TEST_F(DornixVIWritersTest, AFollowedChannelTwoAddressMovesTheDeviceWithItsOwnBl
     Text("Address", "8");
     Text("Address2", "6");
     form->DeviceAddress = 3;
-    form->MeterAddress = 8;
-    form->MeterAddress2 = 3;
+    form->Meter.MeterAddress = 8;
+    form->Meter.MeterAddress2 = 3;
     ScriptedPrompt prompt;
     prompt.answer(Answer::Yes);
     ASSERT_TRUE(form->SendGeneralSettings());
@@ -581,7 +582,7 @@ TEST_F(DornixVIWritersTest, IOModuleWordsInRegisterOrder)
 
 TEST_F(DornixVIWritersTest, IOModuleCurvesInTheirParametersUnits)
 {
-    form->PtRatio = 100;
+    form->Meter.PtRatio = 100;
     Choice("M21_AOType", 1);
     Choice("M21_AO1Object", 1);  // Volts AN
     Choice("M21_AO1Slope", 2);
@@ -644,7 +645,7 @@ TEST_F(DornixVIWritersTest, AlarmRulesThenHeadThenReadBack)
 
 TEST_F(DornixVIWritersTest, AlarmMasksAndRuleWords)
 {
-    form->CtRatio = 40;
+    form->Meter.CtRatio = 40;
     Flag("BacklightFlickerEnabled", true);
     Flag("AlarmRule16Enabled", true);
     Flag("AlarmRule1ToDO4", true);

@@ -178,7 +178,7 @@ TEST_F(Selvar680DataLogPeer, RecordsAreReadWindowByWindow)
     reader.Reading = true;
     reader.Stopped = false;
     reader.WindowIndex = 0;
-    form->DataLogStatus[0].RecordSize = 20;
+    form->Meter.DataLogStatus[0].RecordSize = 20;
     form->ReadFirstRecord = 3;
     form->ReadLastRecord = 28;
     form->WindowFirstRecord = 3;
@@ -209,7 +209,7 @@ TEST_F(Selvar680DataLogPeer, StopEndsTheReadingAfterTheWindowOnItsWay)
     };
     reader.Reading = true;
     reader.Stopped = false;
-    form->DataLogStatus[0].RecordSize = 20;
+    form->Meter.DataLogStatus[0].RecordSize = 20;
     form->ReadLastRecord = 28;
     form->WindowFirstRecord = 0;
     form->RequestDataLogWindow(0, 0);

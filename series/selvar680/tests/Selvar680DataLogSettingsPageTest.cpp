@@ -69,7 +69,7 @@ TEST_F(Selvar680DataLogSettingsPageTest, CategoriesWithoutHarmonicsOnMetersWitho
 TEST_F(Selvar680DataLogSettingsPageTest, AddRemoveAndClearKeepTheBudget)
 {
     TFrameSv680_DataLogSettings* page = Open(0);
-    form->DataLogStatus[0] = {};
+    form->Meter.DataLogStatus[0] = {};
     page->ButtonClearAllClick();
     page->TrackBar->setValue(10);
     EXPECT_EQ(page->EditSectors->text(), QStringLiteral("10"));
@@ -99,7 +99,7 @@ TEST_F(Selvar680DataLogSettingsPageTest, AddRemoveAndClearKeepTheBudget)
 TEST_F(Selvar680DataLogSettingsPageTest, AFullListTakesNoMoreItems)
 {
     TFrameSv680_DataLogSettings* page = Open(0);
-    TDataLogStatus& status = form->DataLogStatus[0];
+    TDataLogStatus& status = form->Meter.DataLogStatus[0];
     status.RegisterCount = 113;
     status.UsedBytes = 226;
     status.FreeBytes = 2;
@@ -227,7 +227,7 @@ TEST_F(Selvar680DataLogSettingsPageTest, RefusedUpdatesWriteNothing)
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(prompt.records().last().buttons, UserPrompt::Buttons::YesNoDefaultNo) << "Enter must not erase";
 
-    form->DataLogStatus[2].FreeBytes = -2;
+    form->Meter.DataLogStatus[2].FreeBytes = -2;
     prompt.answer(A::Ok, QStringLiteral("Too many Data Log Parameters!"));
     page->ButtonUpdate->click();
     EXPECT_TRUE(form->PageQueue.isEmpty());

@@ -52,19 +52,22 @@ TEST_F(Selvar680DataLogTest, HeadersAddTheSectorsOfTheLogsBefore)
     EXPECT_EQ(log1.Sectors, QStringLiteral("5"));
     EXPECT_EQ(log1.Interval, QStringLiteral("15"));
     EXPECT_EQ(log1.SectorEnd, 5);
-    EXPECT_EQ(form->DataLogStatus[0].RegisterCount, 10);
-    EXPECT_EQ(form->DataLogListTarget, (std::array<bool, 3>{true, false, false}));
+    EXPECT_EQ(form->Meter.DataLogStatus[0].RegisterCount, 10);
+    EXPECT_EQ(form->Meter.DataLogListTarget, (std::array<bool, 3>{true, false, false}));
 
     form->F03Response(0x13C0, {0x0803, 0x0005});
     EXPECT_EQ(form->DataLogSettings[1].Sectors, QStringLiteral("3"));
     EXPECT_EQ(form->DataLogSettings[1].SectorEnd, 8);
-    EXPECT_EQ(form->DataLogStatus[1].SectorTotal, 8);
-    EXPECT_EQ(form->DataLogListTarget, (std::array<bool, 3>{false, true, false}));
-    EXPECT_FALSE(form->DataLogHeadersRead);
+    EXPECT_EQ(form->Meter.DataLogStatus[1].SectorTotal, 8);
+    EXPECT_EQ(form->Meter.DataLogListTarget, (std::array<bool, 3>{false, true, false}));
+    EXPECT_FALSE(form->DataLogListsReported());
 
     form->F03Response(0x1480, {0x0102, 0x0001});
     EXPECT_EQ(form->DataLogSettings[2].SectorEnd, 10);
-    EXPECT_TRUE(form->DataLogHeadersRead);
+    EXPECT_FALSE(form->DataLogListsReported()) << "the headers without their lists enable no Read";
+    for (uint16_t list : {uint16_t(0x1302), uint16_t(0x13C2), uint16_t(0x1482)})
+        form->F03Response(list, List({}));
+    EXPECT_TRUE(form->DataLogListsReported());
 
     // Another length leaves the model as it is.
     form->F03Response(0x1300, {0x0101, 0x0001, 0});
@@ -110,7 +113,7 @@ TEST_F(Selvar680DataLogTest, SchedulesInTheirModes)
     EXPECT_EQ(s.EndTime, QTime(23, 59, 59));
     EXPECT_EQ(s.BytesUsed, QStringLiteral("20"));
     EXPECT_EQ(s.BytesRemaining, QStringLiteral("208"));
-    EXPECT_EQ(form->DataLogStatus[0].FreeBytes, 208);
+    EXPECT_EQ(form->Meter.DataLogStatus[0].FreeBytes, 208);
 
     form->F03Response(0x13B2, {2, 0, 0x0F08, 0x1E00, 0, 0, 0, 0});
     EXPECT_EQ(s.ScheduledHour, QStringLiteral("8"));
@@ -489,7 +492,7 @@ TEST_F(Selvar680DataLogTest, WindowRequestsFitTheBytesTheSectorAndTheRecordsWant
     for (const auto& row : rows) {
         form->PageQueue.clear();
         form->DataLogReaders[row.log].Stopped = false;
-        form->DataLogStatus[row.log].RecordSize = row.recordSize;
+        form->Meter.DataLogStatus[row.log].RecordSize = row.recordSize;
         form->WindowFirstRecord = row.windowFirst;
         form->ReadLastRecord = row.readLast;
         form->RequestDataLogWindow(row.log, 0);
@@ -506,7 +509,7 @@ TEST_F(Selvar680DataLogTest, ContinuationsStopAtTheLastRecordAndWhenStopped)
     TDataLogReader& reader = form->DataLogReaders[0];
     reader.Stopped = false;
     reader.Reading = true;
-    form->DataLogStatus[0].RecordSize = 40;  // six records a window
+    form->Meter.DataLogStatus[0].RecordSize = 40;  // six records a window
     form->WindowFirstRecord = 0;
     form->ReadLastRecord = 13;
     form->RequestDataLogWindow(0, 0);

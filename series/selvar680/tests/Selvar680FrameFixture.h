@@ -38,6 +38,8 @@ protected:
         connection->IsNetwork = network;
         form = std::make_unique<TFormSelvar680Form>(nullptr, model, &TFormDeviceUI::Create<TFormSelvar680>);
         form->Connection = connection.get();
+        // On its connection's list, as every window is: an edit of the line reaches it.
+        connection->DeviceList.append(form.get());
         form->NoHarmonics = noHarmonics;
         form->FormCreate();
         form->Settings.PowerDecimals = 0;  // as before the display block is read

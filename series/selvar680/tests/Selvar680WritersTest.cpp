@@ -8,6 +8,7 @@
 #include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/MeterMoments.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QFile>
@@ -707,6 +708,46 @@ TEST_F(Selvar680WritersTest, SendAllWritesEveryGroupInOrderAndStopsAtTheFirstFai
     EXPECT_TRUE(Brief(form->PageQueue).contains("080Fx28"));
     EXPECT_FALSE(Brief(form->PageQueue).contains("105Bx50"));
     EXPECT_FALSE(Brief(form->PageQueue).contains("0102x13"));
+}
+
+// The module's web and mail passwords read from a meter (blank ones too) are that meter's: after
+// each moment at which another meter may answer, Send All leaves "Net Module 2" out with the
+// warning a window that never read them gives; a Disconnect and Connect keeps them.
+TEST_F(Selvar680WritersTest, ModulePasswordsReadAreTheMetersItTalksTo)
+{
+    form->FirmwareVersion = "2.60";
+    const QList<uint16_t> identity = SvIdentityBlock("HC", '2', "2.60");
+    QList<uint16_t> otherMeter = identity;
+    otherMeter[8] ^= 0x0101;  // another serial number
+    TFormPModbus connection;
+    connection.Started = true;
+    connection.AddDevice(form.get());
+    const QString notice = QStringLiteral("Notice: Data Log 1, 2 and 3 will be erased!");
+    for (const MeterMomentCase& moment : MeterMoments()) {
+        SCOPED_TRACE(moment.name);
+        form->IdentityText = TFormDeviceLogic::IdentityTextOf(identity);
+        form->Settings.NetPassword.clear();
+        form->Settings.SmtpPassword.clear();
+        form->F03Response(0x020F, QList<uint16_t>(7, 0));
+        form->F03Response(0x0261, QList<uint16_t>(63, 0));
+        ApplyMeterMoment(*form, connection, moment.moment, [&] { form->F03Response(0xF000, otherMeter); });
+        form->PageQueue.clear();
+        const qsizetype before = prompt.records().size();
+        prompt.answer(Answer::No, notice);
+        if (!moment.kept)
+            prompt.answer(Answer::Ok);
+        prompt.answer(Answer::No, "Are you sure you want to restart ZRQ-Net module?");
+        if (moment.kept)
+            prompt.answer(Answer::No, "Are you sure you want to restart ZRQ-Net module?");
+        form->SendAllSettings();
+        bool warned = false;
+        for (qsizetype i = before; i < prompt.records().size(); ++i)
+            warned = warned || prompt.records()[i].text.contains(QLatin1String("not sent to the device: Net Module 2."));
+        EXPECT_EQ(warned, !moment.kept);
+        EXPECT_EQ(Brief(form->PageQueue).contains("0200x15"), moment.kept) << "the module's second group";
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
+    }
+    connection.RemoveDevice(form.get());
 }
 
 }  // namespace
