@@ -157,7 +157,7 @@ TEST_F(DornixVIDataLogWindows, ReadsWithoutRecordsOrRecordSizeAreRefused)
     ASSERT_TRUE(form->StartDataLogRead(2, 5, 18));
     EXPECT_EQ(form->WindowRecordCount, 5);
     EXPECT_EQ(form->ReadRegisterList, &form->DataLogRegisterLists[2]);
-    EXPECT_FALSE(form->DataLogHeadersRead);
+    EXPECT_FALSE(form->DataLogListsReported());
 }
 
 TEST_F(DornixVIDataLogWindows, ValuesByTheirRegister)
@@ -216,14 +216,33 @@ protected:
     }
 
     void Reply(uint16_t start, const Words& words) { form->F03Response(start, words); }
+    // The meter reported the three logs' headers and register lists: kList's registers unless it
+    // records others.
+    void ReportLists(const Words& registers = {0x4000, 0x4001, 0x4062})
+    {
+        for (uint16_t head : {uint16_t(0x1100), uint16_t(0x11C0), uint16_t(0x1280)}) {
+            Reply(head, {uint16_t(registers.size() << 8 | 1), 1});
+            Words list(117, 0);
+            std::copy(registers.begin(), registers.end(), list.begin());
+            Reply(uint16_t(head + 2), list);
+        }
+    }
     // The information blocks of the three logs and a normal status, with the heads read.
     void Ready(qint64 used1, int size1 = 18)
     {
-        form->DataLogHeadersRead = true;
+        if (!form->DataLogListsReported())
+            ReportLists();
         Reply(0x6100, Information(1000, used1, size1));
         Reply(0x6200, Information(1000, 40, 18));
         Reply(0x6300, Information(1000, 0, 0));
         Reply(0x6000, Status(0));
+    }
+    QList<uint16_t> ColumnRegisters() const
+    {
+        QList<uint16_t> registers;
+        for (const DataLogColumn& column : form->DataLogColumnsOf(0))
+            registers << column.Register;
+        return registers;
     }
     QStringList TakeQueue()
     {
@@ -307,6 +326,7 @@ TEST_F(DornixVIDataLogPage, ReadDecidesFromTheInformationOfTheMeterItTalksTo)
     for (const MeterMomentCase& moment : MeterMoments()) {
         SCOPED_TRACE(moment.name);
         SetUp();
+        JoinConnection();
         form->IdentityText = TFormDeviceLogic::IdentityTextOf(identity);
         Ready(30);
         page->StringGridDataLog->SetCell(0, 1, QStringLiteral("kept"));
@@ -332,6 +352,8 @@ TEST_F(DornixVIDataLogPage, ReadDecidesFromTheInformationOfTheMeterItTalksTo)
         EXPECT_TRUE(Reading());
         EXPECT_EQ(TakeQueue(), (QStringList{moment.kept ? WindowRequest(0, 13, 0) : WindowRequest(0, 12, 50), kWindowRead}));
         EXPECT_EQ(page->StringGridDataLog->RowCount(), moment.kept ? 31 : 51);
+        const QList<uint16_t> columns = moment.kept ? QList<uint16_t>{0x4000, 0x4062} : QList<uint16_t>{0x4062, 0x4000};
+        EXPECT_EQ(ColumnRegisters(), columns);
         prompt.answer(Answer::Yes);
         page->ButtonStopReading->click();
     }
@@ -350,7 +372,6 @@ TEST_F(DornixVIDataLogPage, ReadDecidesFromTheNewestReportedStateOfTheLogs)
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->LabelRecordSize[0]->text(), QString());
     ASSERT_EQ(page->LabelFirstRecord[0]->text(), QString());
-    form->DataLogHeadersRead = true;
     Reply(0x6000, Status(0));
     ASSERT_TRUE(page->ButtonReadAll->isEnabled());
     // From 00:05 on, a record a minute from 2024-01-01 00:00: record 5 on (the sixth).
@@ -397,6 +418,7 @@ TEST_F(DornixVIDataLogPage, WindowStatusesOnTheLabels)
         {0xC4, {"Normal", "Normal", "Setting Error"}, false},
         {0x01, {"Normal", "Normal", "Normal"}, true},
     };
+    ReportLists();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         form->DataLogRequestedFirst[0] = 0;
@@ -559,8 +581,7 @@ TEST_F(DornixVIDataLogPage, RecordsDecodeByPositionFromTheMetersRegisterList)
 {
     // The meter records the frequency (two words), a register the catalogue does not name and
     // a harmonic: 20-byte records; the entries on the page were renamed by a settings file.
-    form->BeforeDecoding(0x1100, {4 << 8, 15});
-    form->BeforeDecoding(0x1102, {0x4000, 0x4001, 0x5000, 0x4062});
+    ReportLists({0x4000, 0x4001, 0x5000, 0x4062});
     form->DataLogRegisterLists[0] = {QStringLiteral("4000: Freq (edited)"), QStringLiteral("4062: Harmonic V A 2nd")};
     Ready(30, 20);
     prompt.answer(Answer::Yes);

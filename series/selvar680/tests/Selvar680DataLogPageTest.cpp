@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 
+#include <algorithm>
+
 namespace {
 
 using F = TFormSelvar680Form;
@@ -57,10 +59,28 @@ protected:
             w << 0;
         return w;
     }
+    // The meter reported the three logs' headers and register lists: the frequency (0x2000)
+    // unless it records other registers.
+    void ReportLists(const QList<uint16_t>& registers = {0x2000, 0x2001})
+    {
+        for (uint16_t header : {uint16_t(0x1300), uint16_t(0x13C0), uint16_t(0x1480)}) {
+            form->F03Response(header, {uint16_t(registers.size() << 8 | 1), 15});
+            QList<uint16_t> list(117, 0);
+            std::copy(registers.begin(), registers.end(), list.begin());
+            form->F03Response(uint16_t(header + 2), list);
+        }
+    }
+    QList<uint16_t> ColumnRegisters() const
+    {
+        QList<uint16_t> registers;
+        for (const DataLogColumn& column : form->DataLogColumnsOf(0))
+            registers << column.Register;
+        return registers;
+    }
     void ReadyToRead(qint32 used)
     {
         form->F03Response(0x3C00, Status(used));
-        form->DataLogHeadersRead = true;
+        ReportLists();
         form->F03Response(0x3B00, QList<uint16_t>{0, 0, 0, 0});
         ASSERT_TRUE(page->ButtonReadAll->isEnabled());
     }
@@ -143,7 +163,7 @@ TEST_F(Selvar680DataLogPageTest, ReadDecidesFromTheInformationOfTheMeterItTalksT
             EXPECT_FALSE(page->ButtonReadAll->isEnabled()) << "Read by what the meter before reported";
             // The new meter: 100 records of 20 bytes, twelve a window.
             form->F03Response(0x3C00, Status(100, 20));
-            form->DataLogHeadersRead = true;
+            ReportLists({0x2002, 0x2003, 0x2000, 0x2001});
             form->F03Response(0x3B00, QList<uint16_t>{0, 0, 0, 0});
         }
         form->PageQueue.clear();
@@ -155,6 +175,8 @@ TEST_F(Selvar680DataLogPageTest, ReadDecidesFromTheInformationOfTheMeterItTalksT
         EXPECT_EQ(form->PageQueue.value(0), moment.kept ? QStringLiteral("01,10,3B,00,00,04,08,00,00,0F,00,00,00,00,00")
                                                         : QStringLiteral("01,10,3B,00,00,04,08,00,00,0C,00,00,00,00,32"));
         EXPECT_EQ(page->StringGridDataLog->RowCount(), moment.kept ? 31 : 51);
+        const QList<uint16_t> columns = moment.kept ? QList<uint16_t>{0x2000} : QList<uint16_t>{0x2002, 0x2000};
+        EXPECT_EQ(ColumnRegisters(), columns);
         prompt.answer(A::Yes);
         page->ButtonStopReading->click();
     }
@@ -169,7 +191,7 @@ TEST_F(Selvar680DataLogPageTest, ReadDecidesFromTheNewestReportedRecordSize)
     page = Show<TFrameSv680_DataLog>(F::PageDataLog);
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(Text("LabelRecordSize1"), QString());
-    form->DataLogHeadersRead = true;
+    ReportLists();
     form->F03Response(0x3B00, QList<uint16_t>{0, 0, 0, 0});
     ASSERT_TRUE(page->ButtonReadAll->isEnabled());
     form->PageQueue.clear();
