@@ -474,8 +474,9 @@ void TFormDeviceLogic::AfterResponse()
         } else if (RequestSource == rsIdentityReads || RequestSource == rsCommandReads) {
             RetryCount++;
             if (RetryCount <= 3) {
-                RequeueAtHead(RequestSource == rsIdentityReads ? m_identityReads : m_commandReads,
-                              !WritesNeverRepeated);
+                RequeueAtHead(RequestSource == rsIdentityReads ? m_identityReads : PageQueue, !WritesNeverRepeated);
+                if (RequestSource == rsCommandReads)
+                    m_commandReads.prepend(LastRequest);
             } else {
                 LinkState = lsFailure;
                 LostCount++;
@@ -856,9 +857,13 @@ void TFormDeviceLogic::TakeQueued(QStringList& list, TRequestSource source, QStr
 bool TFormDeviceLogic::TakeCommandRequest(QString& request)
 {
     ClearTakenRequest(request);
-    if (!IsValidAddress(DeviceAddress) || HoldingRequests() || m_resting || ProbeOwed() || !Identified()
-        || m_commandReads.isEmpty())
+    if (!IsValidAddress(DeviceAddress) || HoldingRequests() || m_resting || ProbeOwed() || !Identified())
         return false;
+    // A marked read the page pass took meanwhile has gone.
+    m_commandReads.removeIf([this](const QString& read) { return !PageQueue.contains(read); });
+    if (m_commandReads.isEmpty())
+        return false;
+    PageQueue.removeOne(m_commandReads.constFirst());
     TakeQueued(m_commandReads, rsCommandReads, request);
     return true;
 }
@@ -887,8 +892,10 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
         }
         return;
     }
-    if (ProbeOwed()) {
-        // The page's reads and writes wait for the identity; its probe goes in this turn.
+    // The page's reads and writes of a meter never identified wait for the identity; its probe
+    // goes in this turn, as does the retry of a probe owed. (The first try of a meter identified
+    // before goes in the logging pass, ahead of its pages.)
+    if (ProbeOwed() && (m_probeRetry || !Identified())) {
         TakeProbe(request);
         return;
     }

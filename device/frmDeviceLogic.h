@@ -109,8 +109,9 @@ public:
     // is not read yet, which was built for that identity.
     void QueueIdentityReads(const QStringList& reads);
     const QStringList& IdentityReads() const { return m_identityReads; }
-    // The reads commands wait for (ReportedWordsFor, ReportedCoilFor), served after the logging
-    // samples already begun, whatever the window options.
+    // The reads commands wait for (ReportedWordsFor, ReportedCoilFor): queued on the page queue
+    // and marked so, served from there after the logging samples already begun, whatever the
+    // window options.
     const QStringList& CommandReads() const { return m_commandReads; }
     // How long the meter is left alone after it acknowledged a write that may move its address
     // (F10Response): what is queued waits, in order, while it switches.
@@ -632,7 +633,7 @@ private:
     qint64 m_probeFailedMs = 0;
     // Takes the owed probe.
     void TakeProbe(QString& request);
-    // The reads queued at the identity reply, and those waiting commands queued.
+    // The reads queued at the identity reply, and the marks of those waiting commands queued.
     QStringList m_identityReads;
     QStringList m_commandReads;
     // Takes the first of one of these lists.

@@ -176,7 +176,9 @@ std::optional<bool> TFormDeviceLogic::ReportedCoilFor(const QString& command, in
 void TFormDeviceLogic::TellNotReported(const QString& command, const QString& read, const QString& what)
 {
     const bool polling = Connection && Connection->IsPolling();
-    // Read in the command pass, which runs whatever the window options: "It is being read" holds.
+    if (polling && !PageQueue.contains(read) && !m_heldPage.contains(read))
+        WriteQueue() << read;
+    // Marked for the command pass, which runs whatever the window options: "It is being read" holds.
     if (polling && !m_commandReads.contains(read))
         m_commandReads << read;
     Prompt().message(command, NotReportedText(what, polling), UserPrompt::Icon::Information, UserPrompt::Buttons::Ok);

@@ -286,9 +286,6 @@ void TFormPModbus::AddDevice(TFormDeviceLogic* device)
     device->Connection = this;
     connect(device, &TFormDeviceLogic::Activated, this, &TFormPModbus::UpdateActiveDevice);
     device->setWindowTitle(device->FormatDeviceCaption(device->windowTitle()));
-    // A window that joins a connection while it polls starts as at Connect: its probe is owed.
-    if (IsPolling())
-        device->PollingStarted();
 }
 
 void TFormPModbus::LineChanged()

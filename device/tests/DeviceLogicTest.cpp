@@ -1171,10 +1171,13 @@ TEST(DeviceLogicReports, ACommandOnWordsNotReportedReadsThemOrSaysWhatItWaitsFor
         ASSERT_EQ(prompt.captions().first(), QStringLiteral("Read"));
         EXPECT_TRUE(prompt.texts().first().contains(what));
         EXPECT_FALSE(device.ReportedWordsFor(QStringLiteral("Read"), 0x0300, 2, what)) << "asked again";
-        EXPECT_EQ(device.CommandReads(),
-                  polling ? QStringList{QStringLiteral("01,03,03,00,00,02")} : QStringList())
+        const QStringList read = polling ? QStringList{QStringLiteral("01,03,03,00,00,02")} : QStringList();
+        EXPECT_EQ(device.PageQueue, read)
             << "the words are read where polling runs, once however often the command is asked";
-        EXPECT_TRUE(device.PageQueue.isEmpty()) << "not in the page queue, which the window options may skip";
+        EXPECT_EQ(device.CommandReads(), read) << "marked for the pass that runs whatever the window options";
+        QString request;
+        EXPECT_EQ(device.TakeCommandRequest(request), polling);
+        EXPECT_TRUE(device.PageQueue.isEmpty() && device.CommandReads().isEmpty());
     }
     device.Connection = nullptr;
 }
