@@ -106,10 +106,10 @@ TEST(DeviceLogicIdentity, EveryDeviceTypeLearnsItsMeterBeforeTheReadingsThatDepe
                 sent << request;
                 meter->AfterResponse();
             }
+            // Each with the device's address (the Dornix-Z reads carry a placeholder of 00).
             QStringList expected;
-            for (const QString& read : learn)
-                expected << TFormDeviceLogic::FillInAddress(read, 3);
-            expected << TFormDeviceLogic::FillInAddress(sampleRead, 3);
+            for (const QString& read : learn + QStringList{sampleRead})
+                expected << QStringLiteral("03") + read.mid(2);
             EXPECT_EQ(sent, expected);
             meter->PollingStopped();
         }
