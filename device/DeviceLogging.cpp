@@ -34,10 +34,9 @@ void TFormDeviceLogic::FinishLogSample()
     m_heldLog.clear();
     LogFailedRequests += int(LogQueue.size());
     // Every read of the sample that never came is lost data, as a read given up after its
-    // retries is; the identity probe is no logged read.
-    for (const QString& request : std::as_const(LogQueue))
-        if (!request.startsWith(QLatin1String("99")))
-            LostCount++;
+    // retries is. The identification probe and the reads of the identity reply are no part of a
+    // sample: they stay.
+    LostCount += int(LogQueue.size());
     LogQueue.clear();
     LastSampleFailedRequests = LogFailedRequests;
     LogSamplePending = false;

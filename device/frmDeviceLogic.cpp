@@ -135,8 +135,9 @@ QStringList TFormDeviceLogic::PageReads(int /*page*/) const
 
 bool TFormDeviceLogic::PollingStarted()
 {
-    if (!IdentityProbeRequest.isEmpty())
-        LogQueue << IdentityProbeRequest;
+    // The probe is owed from the meter's state, not from a queue: no sample's end, Stop Data
+    // Logging or page change can drop it.
+    m_probeOwed = !IdentificationProbe().isEmpty();
     return PageActivated();
 }
 
@@ -147,6 +148,10 @@ void TFormDeviceLogic::PollingStopped()
     m_heldPage.clear();
     PageQueue.clear();
     LogQueue.clear();
+    m_identityReads.clear();
+    m_commandReads.clear();
+    m_probeOwed = false;
+    m_probeRetry = false;
     m_readingMarks.clear();
     m_writeOwners.clear();
     m_takenReading.clear();
@@ -466,6 +471,13 @@ void TFormDeviceLogic::AfterResponse()
             LinkState = lsNormal;
             RetryCount = 0;
             ProbePending = false;
+            // An answered probe (or any answer at rest) leaves the probe owed only while the meter
+            // is still not identified.
+            if (identityProbe || restProbe) {
+                m_probeOwed = !Identified();
+                m_probeRetry = m_probeOwed;
+                m_probeFailedMs = NowMs();
+            }
             if (TakenClockWrite())
                 ClearMeterReport(ClockCorrectionReportKey);
             // An answer ends the rest, unless the reply itself reported an unknown model.
@@ -481,11 +493,21 @@ void TFormDeviceLogic::AfterResponse()
         } else if (module && RequestSource != rsLogQueue) {
             ModuleRequestFailed(moduleProbe);
         } else if (identityProbe) {
-            // In place of a cyclic poll, it is not repeated: the next turn sends it again.
-            LinkState = lsFailure;
+            // The probe stays owed: its next try goes after the other meters' reads, and after
+            // four tries unanswered the meter rests and is probed at the rest rate.
             RetryCount = 0;
-            if (silent)
-                restAfterGivingUp();
+            m_probeRetry = true;
+            m_probeFailedMs = NowMs();
+            if (!m_lastFailureTimeout || silent)
+                LinkState = lsFailure;
+            // Tried again on a fresh socket; the meter rests on the one it had.
+            if (Connection && !WritesNeverRepeated && !silent)
+                Connection->ResetAfterFailure(this);
+            if (silent) {
+                m_probeOwed = false;
+                m_probeRetry = false;
+                StartResting(LastRequest);
+            }
         } else if (restProbe) {
             // A probe at rest is not repeated: the next one waits for the rest time again.
             LinkState = lsFailure;
@@ -509,18 +531,25 @@ void TFormDeviceLogic::AfterResponse()
             } else {
                 LinkState = lsFailure;
                 RetryCount = 0;
-                if (ProbePending) {
-                    // The identification probe waits and comes back at a low rate.
-                    ProbePending = false;
-                    StartResting(LastRequest);
-                } else {
-                    // A clock write given up is a lost write, not data missing from a sample.
-                    if (!m_clockWriteTaken)
-                        LogFailedRequests++;
-                    LostCount++;
-                    if (silent)
-                        restAfterGivingUp();
-                }
+                // A clock write given up is a lost write, not data missing from a sample.
+                if (!m_clockWriteTaken)
+                    LogFailedRequests++;
+                LostCount++;
+                if (silent)
+                    restAfterGivingUp();
+            }
+        } else if (RequestSource == rsIdentityReads || RequestSource == rsCommandReads) {
+            RetryCount++;
+            if (RetryCount <= 3) {
+                RequeueAtHead(RequestSource == rsIdentityReads ? m_identityReads : PageQueue, !WritesNeverRepeated);
+                if (RequestSource == rsCommandReads)
+                    m_commandReads.prepend(LastRequest);
+            } else {
+                LinkState = lsFailure;
+                LostCount++;
+                RetryCount = 0;
+                if (silent)
+                    restAfterGivingUp();
             }
         } else {
             RetryCount++;
@@ -660,9 +689,7 @@ void TFormDeviceLogic::ProbeWithoutRest()
 
 bool TFormDeviceLogic::AnswersIdentification() const
 {
-    if (!(RequestSource == rsLogQueue || m_restProbeTaken || m_identityProbeTaken))
-        return false;
-    return IsIdentificationProbe(LastRequest);
+    return (m_restProbeTaken || m_identityProbeTaken) && IsIdentificationProbe(LastRequest);
 }
 
 bool TFormDeviceLogic::IsIdentificationProbe(const QString& request) const
@@ -672,12 +699,15 @@ bool TFormDeviceLogic::IsIdentificationProbe(const QString& request) const
     return !probe.isEmpty() && request.mid(2).compare(probe.mid(2), Qt::CaseInsensitive) == 0;
 }
 
-qsizetype TFormDeviceLogic::QueuedProbeAt() const
+bool TFormDeviceLogic::ProbeOwed() const
 {
-    for (qsizetype i = 0; i < LogQueue.size(); ++i)
-        if (IsIdentificationProbe(LogQueue[i]))
-            return i;
-    return -1;
+    return m_probeOwed && !m_resting && !IdentificationProbe().isEmpty();
+}
+
+bool TFormDeviceLogic::ProbeRetryOverdue() const
+{
+    const int rest = Connection ? Connection->ProbeRestMs() : TFormPModbus::DefaultProbeRestMs;
+    return ProbeRetryOwed() && NowMs() - m_probeFailedMs >= rest;
 }
 
 bool TFormDeviceLogic::Identified() const
@@ -693,7 +723,9 @@ bool TFormDeviceLogic::RestProbeDue() const
 
 bool TFormDeviceLogic::LogSampleWaiting(qint64 ms) const
 {
-    return LogSamplePending && m_logSampleBegunMs <= ms && !(LogQueue.isEmpty() && m_heldLog.isEmpty());
+    // Reads behind an owed probe cannot go before it: nobody waits for them.
+    return LogSamplePending && m_logSampleBegunMs <= ms && !(LogQueue.isEmpty() && m_heldLog.isEmpty())
+           && !ProbeOwed();
 }
 
 void TFormDeviceLogic::QueueClockSync()
@@ -830,26 +862,34 @@ bool TFormDeviceLogic::TakeLogRequest(QString& request)
     // when; a sample whose reads wait stays open for them.
     if (HoldingRequests())
         return false;
-    const bool identified = Identified();
-    if (const qsizetype probe = QueuedProbeAt(); !identified && probe > 0) {
-        // Only the probe goes out: what waits behind it waits for the answer.
-        LogQueue.move(probe, 0);
+    if (ProbeOwed()) {
+        // Only the probe goes out, its first try at the head of the meter's reads; what waits
+        // behind it (logging reads too) waits for the answer. Its retries take their own turn.
+        if (m_probeRetry)
+            return false;
+        TakeProbe(request);
+        RequestSource = rsLogQueue;
+        return true;
     }
-    const bool probeFirst = !LogQueue.isEmpty() && IsIdentificationProbe(LogQueue.first());
-    if ((m_resting || (!identified && !probeFirst)) && !LogQueue.isEmpty()) {
-        // The logging reads of a meter at rest, or never identified and with no probe queued,
+    const bool identified = Identified();
+    if ((m_resting || !identified) && !LogQueue.isEmpty()) {
+        // The logging reads of a meter at rest, or never identified and with no probe owed,
         // are not sent: they count as lost at once.
         LogFailedRequests += int(LogQueue.size());
         LostCount += int(LogQueue.size());
         LogQueue.clear();
         Shell().UpdateDeviceRow(this);
     }
+    // What the identity reply queued to learn the meter goes before every reading that depends
+    // on it.
+    if (!m_resting && identified && !m_identityReads.isEmpty()) {
+        TakeQueued(m_identityReads, rsIdentityReads, request);
+        return true;
+    }
     if ((identified && TakeClockWrite(request)) || !LogQueue.isEmpty()) {
         if (!m_clockWriteTaken)
             request = LogQueue.takeFirst();
         RequestSource = rsLogQueue;
-        if (request.startsWith(QLatin1String("99")))
-            ProbePending = true;
         request = AddressedRequest(request, RequestSource);
         LastRequest = request;
         CountRequest();
@@ -868,6 +908,47 @@ bool TFormDeviceLogic::TakeLogRequest(QString& request)
     return false;
 }
 
+void TFormDeviceLogic::TakeProbe(QString& request)
+{
+    request = AddressedRequest(IdentificationProbe(), RequestSource);
+    m_identityProbeTaken = true;
+    ProbePending = true;
+    LastRequest = request;
+    CountRequest();
+}
+
+void TFormDeviceLogic::TakeQueued(QStringList& list, TRequestSource source, QString& request)
+{
+    request = list.takeFirst();
+    RequestSource = source;
+    request = AddressedRequest(request, RequestSource);
+    LastRequest = request;
+    CountRequest();
+}
+
+bool TFormDeviceLogic::TakeCommandRequest(QString& request)
+{
+    ClearTakenRequest(request);
+    if (!IsValidAddress(DeviceAddress) || HoldingRequests() || m_resting || ProbeOwed() || !Identified())
+        return false;
+    // A marked read the page pass took meanwhile has gone.
+    m_commandReads.removeIf([this](const QString& read) { return !PageQueue.contains(read); });
+    if (m_commandReads.isEmpty())
+        return false;
+    PageQueue.removeOne(m_commandReads.constFirst());
+    TakeQueued(m_commandReads, rsCommandReads, request);
+    return true;
+}
+
+void TFormDeviceLogic::QueueIdentityReads(const QStringList& reads)
+{
+    // What an earlier identity reply queued and is not read yet was built for that identity.
+    m_identityReads.clear();
+    for (const QString& read : reads)
+        if (!m_identityReads.contains(read))
+            m_identityReads << read;
+}
+
 void TFormDeviceLogic::TakePollRequest(QString& request)
 {
     ClearTakenRequest(request);
@@ -883,6 +964,15 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
         }
         return;
     }
+    // The page's reads and writes of a meter never identified wait for the identity; its probe
+    // goes in this turn, as does the retry of a probe owed. (The first try of a meter identified
+    // before goes in the logging pass, ahead of its pages.)
+    if (ProbeOwed() && (m_probeRetry || !Identified())) {
+        TakeProbe(request);
+        return;
+    }
+    if (!Identified())
+        return;
     if (m_moduleResting) {
         // The silent module's probe takes the place of one poll of the meter, at the rest rate.
         if (ModuleProbeDue()) {
@@ -893,17 +983,6 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
             return;
         }
         GiveUpModuleRequests();
-    }
-    if (!Identified()) {
-        // The page's reads and writes wait for the identity; its probe goes in place of a poll,
-        // unless the log queue sends it.
-        if (QueuedProbeAt() < 0) {
-            request = AddressedRequest(IdentificationProbe(), RequestSource);
-            m_identityProbeTaken = true;
-            LastRequest = request;
-            CountRequest();
-        }
-        return;
     }
     if (!PageQueue.isEmpty()) {
         request = PageQueue.takeFirst();

@@ -26,7 +26,7 @@ class TFormDeviceUI;
 class TFormPModbus;
 
 // Where the request last taken came from; a failed request goes back into its own queue.
-enum TRequestSource { rsGenerated, rsPageQueue, rsLogQueue };
+enum TRequestSource { rsGenerated, rsPageQueue, rsLogQueue, rsIdentityReads, rsCommandReads };
 
 enum TLinkState {
     lsIdle,    // no query of the device has ended since polling started
@@ -99,9 +99,21 @@ public:
     // The series' identification probe, sent again while the device rests (empty: the read
     // that went unanswered is sent instead). The base's is IdentityProbeRequest.
     virtual QString IdentificationProbe() const;
-    // The read that identifies the meter, as the series sets it: queued first on the log queue
-    // when polling starts (the base's PollingStarted) and the probe of a resting meter.
+    // The read that identifies the meter, as the series sets it: owed when polling starts (the
+    // base's PollingStarted) and the probe of a resting meter.
     QString IdentityProbeRequest;
+    // At the identity reply, the reads the series makes to learn its meter (its general block and
+    // the others that say how its readings read): they go ahead of every other read of the meter,
+    // in the logging pass, which runs whatever the window options, and leave only when answered,
+    // given up after their tries, or when polling stops (a sample's end, Stop Data Logging or a
+    // page change leave them). They take the place of what an earlier identity reply queued and
+    // is not read yet, which was built for that identity.
+    void QueueIdentityReads(const QStringList& reads);
+    const QStringList& IdentityReads() const { return m_identityReads; }
+    // The reads commands wait for (ReportedWordsFor, ReportedCoilFor): queued on the page queue
+    // and marked so, served from there after the logging samples already begun, whatever the
+    // window options.
+    const QStringList& CommandReads() const { return m_commandReads; }
     // How long the meter is left alone after it acknowledged a write that may move its address
     // (F10Response): what is queued waits, in order, while it switches.
     int AddressChangePauseMs = 2000;
@@ -261,14 +273,27 @@ public:
     // The line the meter is reached through was away: its silence was the line's, so a resting
     // meter's probe is due at once instead of after the rest time.
     void ProbeWithoutRest();
-    // The reply being handled answers the identification: the read queued when polling started
+    // The reply being handled answers the identification: the probe owed since polling started
     // or the probe of a resting meter. What the identification brings is queued again then.
     bool AnswersIdentification() const;
+    // The identification probe is owed: from the start of polling (and while the meter is not
+    // identified) until the meter answers it, it is given up after four unanswered tries (the
+    // meter rests and is probed at the rest rate) or polling stops. Nothing else goes to the meter
+    // while it is owed; its first try goes in the logging pass, ahead of the meter's other reads.
+    bool ProbeOwed() const;
+    // The owed probe's last try failed: the next goes after the other meters' queued reads and
+    // one turn of each of them (the connection decides), or at once once it has waited a rest
+    // time (ProbeRetryOverdue), as a due rest probe does.
+    bool ProbeRetryOwed() const { return ProbeOwed() && m_probeRetry; }
+    qint64 ProbeFailedMs() const { return m_probeFailedMs; }
+    bool ProbeRetryOverdue() const;
+    // The command pass: the next read a waiting command queued.
+    bool TakeCommandRequest(QString& request);
     // The meter answered its identification (IdentityReported), or the series has no probe. A
     // meter never identified is sent its identification probe and nothing else: every other read
-    // and write is built for a model and firmware it never reported. Its logging reads behind a
-    // queued probe wait for the answer, and without one count as lost, as a resting meter's do;
-    // the page queue waits; in place of a cyclic poll its probe goes.
+    // and write is built for a model and firmware it never reported. Its logging reads wait for
+    // the answer while the probe is owed (ProbeOwed) and count as lost while it rests; the page
+    // queue waits; each turn the meter is given sends its probe.
     bool Identified() const;
 
     // The nightly clock correction. The clock write goes out on the logging pass, which serves
@@ -648,12 +673,21 @@ private:
     void ReportUnsentClockWrite(ClockWriter owner, const QString& reason);
     bool m_restRenewed = false;
     bool m_restProbeTaken = false;
-    // The identification probe went out in place of a cyclic poll of a meter never identified.
+    // The request taken last is the owed identification probe.
     bool m_identityProbeTaken = false;
     // The request is the series' identification probe, whatever address it carries.
     bool IsIdentificationProbe(const QString& request) const;
-    // Where the log queue holds the identification probe (-1: nowhere).
-    qsizetype QueuedProbeAt() const;
+    // The owed probe (ProbeOwed), whether its last try failed and when.
+    bool m_probeOwed = false;
+    bool m_probeRetry = false;
+    qint64 m_probeFailedMs = 0;
+    // Takes the owed probe.
+    void TakeProbe(QString& request);
+    // The reads queued at the identity reply, and the marks of those waiting commands queued.
+    QStringList m_identityReads;
+    QStringList m_commandReads;
+    // Takes the first of one of these lists.
+    void TakeQueued(QStringList& list, TRequestSource source, QString& request);
     bool m_lastFailureTimeout = false;
     // The meter's requests in a row, of any kind, that went unanswered (timed out): a meter
     // rests only when its last four all did, not for one block it ignores.

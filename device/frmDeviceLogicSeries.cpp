@@ -178,6 +178,9 @@ void TFormDeviceLogic::TellNotReported(const QString& command, const QString& re
     const bool polling = Connection && Connection->IsPolling();
     if (polling && !PageQueue.contains(read) && !m_heldPage.contains(read))
         WriteQueue() << read;
+    // Marked for the command pass, which runs whatever the window options: "It is being read" holds.
+    if (polling && !m_commandReads.contains(read))
+        m_commandReads << read;
     Prompt().message(command, NotReportedText(what, polling), UserPrompt::Icon::Information, UserPrompt::Buttons::Ok);
 }
 

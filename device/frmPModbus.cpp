@@ -41,9 +41,15 @@ bool TakesGatewayReplies(const TFormDeviceLogic* device)
 TFormPModbus::TFormPModbus(QObject* parent) : TFormPModbus(std::make_unique<TZyModbus>(), parent) {}
 
 TFormPModbus::TFormPModbus(std::unique_ptr<TZyModbus> serialMaster, QObject* parent)
+    : TFormPModbus(std::move(serialMaster), std::make_unique<TZyModbusTcp>(), parent)
+{
+}
+
+TFormPModbus::TFormPModbus(std::unique_ptr<TZyModbus> serialMaster, std::unique_ptr<TZyModbusTcp> networkMaster,
+                           QObject* parent)
     : QObject(parent),
       ModbusRtu(std::move(serialMaster)),
-      ModbusTcp(std::make_unique<TZyModbusTcp>())
+      ModbusTcp(std::move(networkMaster))
 {
     ModbusRtu->setFrameInterval(5);
     ModbusRtu->setQueryInterval(200);
@@ -214,6 +220,7 @@ bool TFormPModbus::StopPolling()
     LastAnswered = nullptr;
     ProbeDueSeenMs.clear();
     LastProbed = nullptr;
+    ProbeRetryWaits.clear();
     NotifyPollingStopped();
     return true;
 }
@@ -227,6 +234,7 @@ void TFormPModbus::NotifyPollingStarted()
     // A probe found due in an earlier run waits for no sample of this one.
     ProbeDueSeenMs.clear();
     LastProbed = nullptr;
+    ProbeRetryWaits.clear();
     for (auto* device : DeviceList) {
         device->NotifyCommState();
         device->PollingStarted();
@@ -304,6 +312,9 @@ void TFormPModbus::DetachDevice(TFormDeviceLogic* device)
     if (LastAnswered == device)
         LastAnswered = nullptr;
     ProbeDueSeenMs.remove(device);
+    ProbeRetryWaits.remove(device);
+    for (ProbeRetryWait& wait : ProbeRetryWaits)
+        wait.turnsOwed.removeAll(device);
 }
 
 void TFormPModbus::RemoveDevice(TFormDeviceLogic* device)
@@ -377,8 +388,41 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
         // go before the next resting device's probe. The probe's spacing keeps this rare.
         // The due probes take turns, from the resting device after the one probed last (a line
         // that logging keeps busy may have room for one probe between samples only).
+        const bool onlyLogging = Shell().LoggingActive() && Shell().NoWindowRefresh() && HasLoggingDevices();
+        const bool everyDevice = Shell().MultiwindowRefresh();
+        // Whether pass 2 gives a device page turns, now (pageTurn) or once its owed probe is
+        // answered (pageTurns).
+        const auto pageTurns = [&](const TFormDeviceLogic* device) {
+            return TFormDeviceLogic::IsValidAddress(device->DeviceAddress) && !device->Resting()
+                   && !device->ProbeRetryOwed() && !onlyLogging && (everyDevice || device == ActiveDevice);
+        };
+        const auto pageTurn = [&](const TFormDeviceLogic* device) { return pageTurns(device) && !device->ProbeOwed(); };
+        // A device whose probe went unanswered tries again once the others had their page turn
+        // since (those that have one now), as one turn of its own in the round.
+        for (auto wait = ProbeRetryWaits.begin(); wait != ProbeRetryWaits.end();)
+            wait = wait.key()->ProbeRetryOwed() ? std::next(wait) : ProbeRetryWaits.erase(wait);
+        for (const TFormDeviceLogic* device : std::as_const(DeviceList)) {
+            if (!device->ProbeRetryOwed())
+                continue;
+            ProbeRetryWait& wait = ProbeRetryWaits[device];
+            if (wait.failedMs != device->ProbeFailedMs()) {
+                wait.failedMs = device->ProbeFailedMs();
+                wait.turnsOwed.clear();
+                for (const TFormDeviceLogic* other : std::as_const(DeviceList))
+                    if (other != device)
+                        wait.turnsOwed << other;
+            }
+            wait.turnsOwed.removeIf(
+                [&](const QPointer<const TFormDeviceLogic>& other) { return !other || !pageTurns(other.data()); });
+        }
+        const auto pageTurnTaken = [this](const TFormDeviceLogic* device) {
+            for (ProbeRetryWait& wait : ProbeRetryWaits)
+                wait.turnsOwed.removeAll(device);
+        };
+
+        // A retry of a probe that has waited a rest time goes as a due rest probe does.
         const auto probeDue = [](const TFormDeviceLogic* device) {
-            return device->Resting() && device->RestProbeDue();
+            return (device->Resting() && device->RestProbeDue()) || device->ProbeRetryOverdue();
         };
         const qint64 now = ElapsedMs();
         for (const TFormDeviceLogic* device : std::as_const(DeviceList)) {
@@ -411,28 +455,45 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
             }
         }
 
-        // Pass 1: logging requests, device after device.
+        // Pass 1: logging requests, device after device; a meter's owed probe (its first try) and
+        // the reads its identity reply queued go ahead of its own logging reads.
         for (int i = 0; i < n && !found; ++i) {
             PolledDevice = advance();
             found = PolledDevice->TakeLogRequest(fmtData);
         }
 
+        // Pass 1b: the reads waiting commands queued, after the samples already begun and
+        // whatever the window options.
+        for (int i = 0; i < n && !found; ++i) {
+            PolledDevice = advance();
+            found = PolledDevice->TakeCommandRequest(fmtData);
+        }
+
+        // Pass 1c: the retry of an unanswered probe, after the other meters' queued reads and
+        // once each of them had its page turn since.
+        for (int i = 0; i < n && !found; ++i) {
+            auto* device = advance();
+            if (!device->ProbeRetryOwed() || !ProbeRetryWaits.value(device).turnsOwed.isEmpty())
+                continue;
+            PolledDevice = device;
+            device->TakePollRequest(fmtData);
+            found = !fmtData.isEmpty();
+        }
+
         // Pass 2: the page queue or cyclic poll of the next eligible device. A resting device
         // is passed over until its probe is due, and then takes its turn whatever the options,
-        // once the samples it waits for are done.
-        const bool onlyLogging = Shell().LoggingActive() && Shell().NoWindowRefresh() && HasLoggingDevices();
+        // once the samples it waits for are done; one that owes its probe has its turns above.
         if (!found) {
-            const bool everyDevice = Shell().MultiwindowRefresh();
             for (int i = 0; i < n; ++i) {
                 auto* device = advance();
                 if (!TFormDeviceLogic::IsValidAddress(device->DeviceAddress))
                     continue;
-                if (device->Resting() ? !device->RestProbeDue() || samplesWait(device)
-                                      : onlyLogging || !(everyDevice || device == ActiveDevice))
+                if (device->Resting() ? !device->RestProbeDue() || samplesWait(device) : !pageTurn(device))
                     continue;
                 PolledDevice = device;
                 const bool probe = device->Resting();
                 device->TakePollRequest(fmtData);
+                pageTurnTaken(device);
                 if (probe && !fmtData.isEmpty()) {
                     ProbeDueSeenMs.clear();
                     LastProbed = device;

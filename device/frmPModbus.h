@@ -26,6 +26,9 @@ public:
     explicit TFormPModbus(QObject* parent = nullptr);
     // With the serial master given (a test's scripted line and clock).
     explicit TFormPModbus(std::unique_ptr<TZyModbus> serialMaster, QObject* parent = nullptr);
+    // With both masters given (a test's scripted line and link on its clock).
+    TFormPModbus(std::unique_ptr<TZyModbus> serialMaster, std::unique_ptr<TZyModbusTcp> networkMaster,
+                 QObject* parent = nullptr);
     ~TFormPModbus() override;
 
     // The two masters; the one of IsNetwork runs. Both report to the handlers below.
@@ -95,6 +98,14 @@ public:
     // The resting device probed last: due probes take their turns after it, so on a line where
     // only one probe fits between the logging samples every resting device still gets its own.
     QPointer<const TFormDeviceLogic> LastProbed;
+    // Per device whose owed identification probe went unanswered (by the time of that failure):
+    // the other devices still owed a page turn before its next try, so a silent address takes one
+    // turn per round and costs the others no more than the time-out of the query in flight.
+    struct ProbeRetryWait {
+        qint64 failedMs = -1;
+        QList<QPointer<const TFormDeviceLogic>> turnsOwed;
+    };
+    QHash<const TFormDeviceLogic*, ProbeRetryWait> ProbeRetryWaits;
     QPointer<TFormDeviceLogic> PolledDevice;
     QString PolledCaption;
     QString ConnectionName;

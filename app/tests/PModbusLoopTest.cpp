@@ -463,7 +463,8 @@ TEST_P(QueryLoopOnBoth, ARestingMeterIsProbedOnALineThatLoggingKeepsBusy)
     auto* resting = add("Resting", 2, {"01,03,00,02,00,01"});
     resting->queueProbe = true;
     ASSERT_TRUE(connection->StartPolling());
-    ASSERT_TRUE(WaitFor([&] { return resting->Resting(); }));
+    // Its probe's retries yield to the logging reads, each at least once a rest time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return resting->Resting(); }, 3 * kWaitMs));
 
     slave->setSilentAddresses({});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !resting->Resting(); }, 3 * kWaitMs)) << "its probe got its turn";

@@ -13,10 +13,10 @@
 
 #include <functional>
 
-// A stand-in meter series for the connection's tests: its logic form queues the identification
+// A stand-in meter series for the connection's tests: its logic form owes the identification
 // probe when polling starts (when asked to; a meter with a probe is asked for nothing else until
-// its identity block F000 answers), polls the texts given for its page and records what reaches
-// it; its frame records what the logic form forwards.
+// its identity block F000 answers, which queues the identity reads given), polls the texts given
+// for its page and records what reaches it; its frame records what the logic form forwards.
 class StubFrame : public TFormDeviceUI {
 public:
     using TFormDeviceUI::TFormDeviceUI;
@@ -43,12 +43,6 @@ public:
         FormCreate();
     }
 
-    bool PollingStarted() override
-    {
-        if (queueProbe)
-            LogQueue.append(QStringLiteral("99,03,F0,00,00,09"));
-        return TFormDeviceLogic::PollingStarted();
-    }
     void BuildPollRequest(QString& request) override
     {
         if (onPoll)
@@ -59,8 +53,10 @@ public:
     {
         decoded.append({startAddr, values});
         // Its identity block, as every series takes it: known or not, the meter is identified.
-        if (startAddr == 0xF000)
+        if (startAddr == 0xF000) {
             IdentityReported(IdentityTextOf(values));
+            QueueIdentityReads(identityReads);
+        }
         if (reportsUnknownModel && startAddr == 0xF000)
             ProbeAgainLater();
         TFormDeviceLogic::F03Response(startAddr, values);
@@ -80,6 +76,8 @@ public:
     StubFrame* Frame() const { return static_cast<StubFrame*>(UIFrame); }
 
     bool queueProbe = false;
+    // What the identity reply queues to learn the meter.
+    QStringList identityReads;
     // Its identity block (F000) names a model the series does not know.
     bool reportsUnknownModel = false;
     QStringList poll;

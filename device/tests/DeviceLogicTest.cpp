@@ -39,6 +39,8 @@ char sourceMark(const TFormDeviceLogic& device)
     case rsLogQueue: return 'L';
     case rsPageQueue: return 'P';
     case rsGenerated: return 'G';
+    case rsIdentityReads: return 'I';
+    case rsCommandReads: return 'C';
     }
     return '?';
 }
@@ -69,12 +71,15 @@ TEST(DeviceLogicAddress, FillsInOnlyAddressesOneTo247)
             << row.request;
 }
 
-TEST(DeviceLogicTake, ProbeFromLoggingQueueIsAddressedCountedAndMarked)
+TEST(DeviceLogicTake, OwedProbeGoesFirstAddressedCountedAndMarked)
 {
     FakeShell shell;
     RotatingLogic device;
     device.DeviceAddress = 12;
-    device.LogQueue = {"99,03,F0,00,00,09", "01,03,00,00,00,02"};
+    device.IdentityProbeRequest = "99,03,F0,00,00,09";
+    device.IdentityText = "identified before";
+    device.PollingStarted();
+    device.LogQueue = {"01,03,00,00,00,02"};
     device.PageQueue = {"01,03,10,00,00,02"};
 
     QString request;
@@ -260,7 +265,10 @@ protected:
 
 TEST_F(RestingDevice, ProbeUnansweredFourTimesRestsAndComesBackAloneAtALowRate)
 {
-    device.LogQueue = {"99,03,F0,00,00,09", "01,03,00,00,00,02"};
+    device.IdentityProbeRequest = "99,03,F0,00,00,09";
+    device.IdentityText = "identified before";
+    device.PollingStarted();
+    device.LogQueue = {"01,03,00,00,00,02"};
     device.PageQueue = {"01,10,00,20,00,01,02,00,01"};
     device.polls[-1] = {"01,03,00,30,00,01"};
     QString states;
@@ -299,7 +307,9 @@ TEST_F(RestingDevice, ProbeUnansweredFourTimesRestsAndComesBackAloneAtALowRate)
 
 TEST_F(RestingDevice, UnknownModelRestsUntilTheProbeIsAnsweredWithAKnownOne)
 {
-    device.LogQueue = {"99,03,F0,00,00,09"};
+    device.IdentityProbeRequest = "99,03,F0,00,00,09";
+    device.IdentityText = "identified before";
+    device.PollingStarted();
     QString request;
     ASSERT_TRUE(device.TakeLogRequest(request));
     device.ProbeAgainLater();  // the decoder found an unknown model code
@@ -505,7 +515,9 @@ TEST_F(RestingDevice, ARefusedClockCorrectionNoticeEndsWhenACorrectionSucceedsOr
 
 TEST_F(RestingDevice, AMeterSilentWithItsLineIsProbedAsSoonAsTheLineIsBack)
 {
-    device.LogQueue = {"99,03,F0,00,00,09"};
+    device.IdentityProbeRequest = "99,03,F0,00,00,09";
+    device.IdentityText = "identified before";
+    device.PollingStarted();
     for (int i = 0; i < 4; ++i)
         runQuery(device, true);
     ASSERT_TRUE(device.Resting());
@@ -1369,13 +1381,18 @@ TEST(DeviceLogicReports, ACommandOnWordsNotReportedReadsThemOrSaysWhatItWaitsFor
         connection.Started = polling;
         ScriptedPrompt prompt;
         prompt.answer(UserPrompt::Answer::Ok, TFormDeviceLogic::NotReportedText(what, polling));
+        prompt.answer(UserPrompt::Answer::Ok, TFormDeviceLogic::NotReportedText(what, polling));
         EXPECT_FALSE(device.ReportedWordsFor(QStringLiteral("Read"), 0x0300, 2, what)) << "one word is missing";
-        ASSERT_EQ(prompt.captions(), QStringList{QStringLiteral("Read")});
+        ASSERT_EQ(prompt.captions().first(), QStringLiteral("Read"));
         EXPECT_TRUE(prompt.texts().first().contains(what));
-        EXPECT_EQ(device.PageQueue,
-                  polling ? QStringList{QStringLiteral("01,03,03,00,00,02")} : QStringList())
+        EXPECT_FALSE(device.ReportedWordsFor(QStringLiteral("Read"), 0x0300, 2, what)) << "asked again";
+        const QStringList read = polling ? QStringList{QStringLiteral("01,03,03,00,00,02")} : QStringList();
+        EXPECT_EQ(device.PageQueue, read)
             << "the words are read where polling runs, once however often the command is asked";
-        device.PageQueue.clear();
+        EXPECT_EQ(device.CommandReads(), read) << "marked for the pass that runs whatever the window options";
+        QString request;
+        EXPECT_EQ(device.TakeCommandRequest(request), polling);
+        EXPECT_TRUE(device.PageQueue.isEmpty() && device.CommandReads().isEmpty());
     }
     device.Connection = nullptr;
 }
@@ -1494,4 +1511,75 @@ TEST_F(RestingDevice, NothingGoesOutDuringAnAddressPauseWhereverItWasQueued)
     EXPECT_EQ(runQuery(device, false), "0C,03,01,00,00,02");
     EXPECT_EQ(runQuery(device, false), "0C,03,00,20,00,01");
     EXPECT_EQ(runQuery(device, false), "0C,03,00,30,00,01");
+}
+
+// The identification probe is owed from the meter's state, and the reads its identity reply queues
+// wait in a list of their own: a sample's end, Stop Data Logging, a page shown and an address
+// pause leave both; the identity reads go ahead of the sample's reads; they leave when answered,
+// given up after four tries, or when polling stops.
+TEST_F(RestingDevice, TheProbeAndTheIdentityReadsLeaveOnlyWhenAnsweredGivenUpOrStopped)
+{
+    const QString probe = "0C,03,F0,00,00,09";
+    const QStringList learn = {"01,03,01,00,00,13", "01,03,01,40,00,02"};
+    const QStringList sample = {"01,03,02,00,00,04", "01,03,02,10,00,02"};
+    struct Way {
+        const char* name;
+        std::function<void(RotatingLogic&)> apply;
+    } const keeping[] = {
+        {"a sample's end", [](RotatingLogic& d) { d.FinishLogSample(); }},
+        {"Stop Data Logging", [](RotatingLogic& d) { d.DropLogRequests(); d.FinishLogSample(); }},
+        {"a page shown", [](RotatingLogic& d) { d.PageActivated(); }},
+        {"an address pause", [](RotatingLogic& d) { d.HoldRequests(10); d.ReleaseHeldRequests(); }},
+    };
+    device.IdentityProbeRequest = "99,03,F0,00,00,09";
+    for (const Way& way : keeping) {
+        SCOPED_TRACE(way.name);
+        device.PollingStopped();
+        device.IdentityText.clear();
+        device.PollingStarted();
+        device.LogQueue = sample;
+        way.apply(device);
+        EXPECT_TRUE(device.ProbeOwed());
+        EXPECT_EQ(runQuery(device, true), probe) << "the probe, after " << way.name;
+        device.LogQueue = sample;
+        way.apply(device);
+        EXPECT_EQ(runQuery(device, true), probe) << "its retry";
+
+        // The identity reply queues what learns the meter; a sample's reads wait behind it.
+        device.LogQueue = sample;
+        QString request;
+        ASSERT_FALSE(device.TakeLogRequest(request)) << "a retry is the connection's to place";
+        device.TakePollRequest(request);
+        ASSERT_EQ(request, probe);
+        ASSERT_TRUE(device.AnswersIdentification());
+        device.IdentityReported("meter");
+        device.QueueIdentityReads({"01,03,77,00,00,01"});
+        device.QueueIdentityReads(learn + learn.mid(0, 1));
+        device.AfterResponse();
+        EXPECT_FALSE(device.ProbeOwed());
+        EXPECT_EQ(device.IdentityReads(), learn) << "each once, those of the reply before gone";
+        way.apply(device);
+        EXPECT_EQ(device.IdentityReads(), learn);
+        device.LogQueue = sample;
+        QStringList order;
+        for (int i = 0; i < 4; ++i)
+            order << runQuery(device, false);
+        EXPECT_EQ(order, (QStringList{"0C,03,01,00,00,13", "0C,03,01,40,00,02", "0C,03,02,00,00,04",
+                                      "0C,03,02,10,00,02"}))
+            << "what learns the meter goes ahead of the readings that depend on it";
+        EXPECT_TRUE(device.IdentityReads().isEmpty()) << "answered";
+    }
+
+    // Given up after four tries, as any read; and polling stopped.
+    device.QueueIdentityReads(learn.mid(0, 1));
+    const int lost = device.LostCount;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(runQuery(device, true, false), "0C,03,01,00,00,13") << i;
+    EXPECT_TRUE(device.IdentityReads().isEmpty());
+    EXPECT_EQ(device.LostCount, lost + 1);
+    device.QueueIdentityReads(learn);
+    device.PollingStarted();
+    device.PollingStopped();
+    EXPECT_TRUE(device.IdentityReads().isEmpty());
+    EXPECT_FALSE(device.ProbeOwed());
 }

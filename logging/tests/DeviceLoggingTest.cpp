@@ -77,14 +77,14 @@ TEST_F(DeviceLoggingTest, SampleBeginsAndEnds)
     EXPECT_EQ(device->LogSampleTime, QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9)));
 
     // Forcing the end counts what is still queued as lost, in the sample and in the Device
-    // Manager's lost data (the identity probe is no logged read).
+    // Manager's lost data.
     device->LogFailedRequests = 1;
     device->LostCount = 1;
-    device->LogQueue = QStringList{"01,03,01,30,00,24", "01,03,01,56,00,10", "99,00,00"};
+    device->LogQueue = QStringList{"01,03,01,30,00,24", "01,03,01,56,00,10"};
     device->FinishLogSample();
     EXPECT_FALSE(device->IsLogSamplePending());
     EXPECT_TRUE(device->LogQueue.isEmpty());
-    EXPECT_EQ(device->LastSampleFailedRequests, 4);
+    EXPECT_EQ(device->LastSampleFailedRequests, 3);
     EXPECT_EQ(device->LostCount, 3);
 }
 

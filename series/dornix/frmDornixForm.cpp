@@ -159,7 +159,7 @@ void TFormDornixForm::Identify(const QList<uint16_t>& values)
     if (model >= 0) {
         ReportedModelIndex = model;
         ReportKnownIdentity();
-        LogQueue << B::General.Read();
+        QueueIdentityReads({B::General.Read()});
         return;
     }
 

@@ -522,22 +522,24 @@ void TFormDornixTNForm::Identify(const QList<uint16_t>& words)
         ResizeLogValues(generation == GenerationNew);
     }
     const int model = ReportedModelIndex;
+    QStringList reads;
     switch (generation) {
     case GenerationNew:
-        LogQueue << ReadRequest(0xF0C0, 6) << ReadRequest(0x1000, 0x2D) << ReadRequest(0x1900, 0x11);
+        reads << ReadRequest(0xF0C0, 6) << ReadRequest(0x1000, 0x2D) << ReadRequest(0x1900, 0x11);
         break;
     case GenerationMid:
-        LogQueue << ReadRequest(0xF080, 6) << ReadRequest(0x0100, 0x14);
+        reads << ReadRequest(0xF080, 6) << ReadRequest(0x0100, 0x14);
         if (model == 1 || model == 2)
-            LogQueue << ReadRequest(0x03D0, 2);
+            reads << ReadRequest(0x03D0, 2);
         break;
     case GenerationOld:
         CurrentInputCode = 0;
-        LogQueue << ReadRequest(0x0100, OldGeneralCount(model));
+        reads << ReadRequest(0x0100, OldGeneralCount(model));
         if (model == 2)
-            LogQueue << ReadRequest(0x03D0, 2);
+            reads << ReadRequest(0x03D0, 2);
         break;
     }
+    QueueIdentityReads(reads);
 }
 
 void TFormDornixTNForm::DecodeHardwareBlock(const QList<uint16_t>& words)

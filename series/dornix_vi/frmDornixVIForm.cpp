@@ -466,14 +466,15 @@ void TFormDornixVIForm::Identify(const QList<uint16_t>& words)
     ReportKnownIdentity();
     NetModule2Writable = NetModule2SendsHere();
     SecondChannelEnabled = FirmwareFrom("2.01");
+    QStringList reads;
     if (FirmwareFrom("3.01")) {
-        LogQueue << ReadRequest(0xF1F0, 2) << ReadRequest(0xF112, 1);
+        reads << ReadRequest(0xF1F0, 2) << ReadRequest(0xF112, 1);
     } else {
         Meter.CurrentInputCode = 0;
         Meter.FrequencyOption = 0;
     }
-    LogQueue << ReadRequest(0x1000, 29) << ReadRequest(0x101D, 1) << ReadRequest(0x102E, 10)
-             << ReadRequest(0x109E, 40);
+    reads << ReadRequest(0x1000, 29) << ReadRequest(0x101D, 1) << ReadRequest(0x102E, 10) << ReadRequest(0x109E, 40);
+    QueueIdentityReads(reads);
 }
 
 bool TFormDornixVIForm::WriteMovesDevice(uint16_t start, uint16_t count) const

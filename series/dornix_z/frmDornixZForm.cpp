@@ -192,8 +192,7 @@ bool TFormDornixZForm::PollingStarted()
 {
     // The general settings read follows the identity's answer (Identify), so a meter silent
     // at first still gets its ratios and password when it answers.
-    LogQueue << IdentityRead;
-    return PageActivated();
+    return TFormDeviceLogic::PollingStarted();
 }
 
 void TFormDornixZForm::QueueBroadcast(const QString& command, const QString& request)
@@ -275,7 +274,7 @@ void TFormDornixZForm::Identify(const QList<uint16_t>& words)
     // The identification (not the meter-info page's rotation) brings the settings that scale
     // the readings and the password.
     if (AnswersIdentification())
-        LogQueue << GeneralSettingsRead;
+        QueueIdentityReads({GeneralSettingsRead});
     const bool knownCode = code == QLatin1String("BA") || code == QLatin1String("BB") ||
                            code == QLatin1String("BC") || code == QLatin1String("BD");
     CTSecondary = knownCode && (variant == u'2' || variant == u'4') ? 1.0 : 5.0;

@@ -223,16 +223,17 @@ void TFormFalko350Form::Identify(const QList<uint16_t>& values)
     // Queued for the group just reported; the adoption at the end of this reply makes it the
     // window's model before they arrive.
     if (model == 1) {
-        LogQueue << ReadRequest(0xF200, FirmwareFrom("2.01") ? 10 : 9);
+        QStringList reads = {ReadRequest(0xF200, FirmwareFrom("2.01") ? 10 : 9)};
         if (FirmwareFrom("2.01")) {
-            LogQueue << ReadRequest(0x0125, 1);
+            reads << ReadRequest(0x0125, 1);
         } else {
             MeterDI1Type = 0;
             MeterDI2Type = 0;
         }
-        LogQueue << ReadRequest(0x0100, Falko350Blocks::General380Count);
+        reads << ReadRequest(0x0100, Falko350Blocks::General380Count);
+        QueueIdentityReads(reads);
     } else {
-        LogQueue << ReadRequest(0xF200, 6) << ReadRequest(0x0100, Falko350Blocks::General360Count);
+        QueueIdentityReads({ReadRequest(0xF200, 6), ReadRequest(0x0100, Falko350Blocks::General360Count)});
     }
 }
 

@@ -595,8 +595,8 @@ void TFormSelvar680Form::Identify(const QList<uint16_t>& words)
     }
     ReportKnownIdentity();
     // General settings, users, display settings (power decimals), DI settings (count or state).
-    LogQueue << ReadRequest(0x0800, 15) << ReadRequest(0x083F, 74) << ReadRequest(0x0831, 6)
-             << ReadRequest(0x080F, 28);
+    QueueIdentityReads({ReadRequest(0x0800, 15), ReadRequest(0x083F, 74), ReadRequest(0x0831, 6),
+                        ReadRequest(0x080F, 28)});
 }
 
 // --- logging sample -----------------------------------------------------------------------------------

@@ -233,7 +233,7 @@ private:
     void Drain() override
     {
         smoke::DrainQueries(
-            m_connection, m_device, m_row.probe, 400, 2,
+            m_connection, m_device, 400, 2,
             [this](const QString& request, bool identity) { Answer(request, identity); },
             [](const QString&, const std::function<void()>& action) { action(); });
     }

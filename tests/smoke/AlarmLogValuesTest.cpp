@@ -139,7 +139,7 @@ private:
     void Drain() override
     {
         DrainQueries(
-            m_connection, m_device, m_row.probe, 150, 3,
+            m_connection, m_device, 150, 3,
             [this](const QString& request, bool identity) {
                 const WalkReplies replies{[](uint16_t, int count) { return QList<bool>(count, false); },
                                           [&](uint16_t, int count) {

@@ -141,11 +141,10 @@ constexpr int IdentificationQueries = 40;
 using WalkStep = std::function<void(const QString& what, const std::function<void()>& action)>;
 
 // The connection's query loop played by hand for device: each request taken from the window's
-// queues is answered at once (answer learns whether it was the identification probe, probe the
-// start of that request's text), until the queues are empty and pollRounds cyclic polls were
-// answered, or maxQueries were taken.
-inline void DrainQueries(TFormPModbus& connection, const QPointer<TFormDeviceLogic>& device, const char* probe,
-                         int maxQueries, int pollRounds,
+// queues is answered at once (answer learns whether it was the identification probe), until the
+// queues are empty and pollRounds cyclic polls were answered, or maxQueries were taken.
+inline void DrainQueries(TFormPModbus& connection, const QPointer<TFormDeviceLogic>& device, int maxQueries,
+                         int pollRounds,
                          const std::function<void(const QString& request, bool identity)>& answer,
                          const WalkStep& step)
 {
@@ -153,10 +152,11 @@ inline void DrainQueries(TFormPModbus& connection, const QPointer<TFormDeviceLog
     for (int i = 0; i < maxQueries && device && polls < pollRounds; ++i) {
         if (device->HoldingRequests())
             device->ReleaseHeldRequests();
-        if (device->PageQueue.isEmpty() && device->LogQueue.isEmpty())
+        if (device->PageQueue.isEmpty() && device->LogQueue.isEmpty() && device->IdentityReads().isEmpty()
+            && !device->ProbeOwed())
             ++polls;
-        // The logging queue goes first, so its head is what the next query asks.
-        const bool identity = device->LogQueue.value(0).startsWith(QLatin1String(probe));
+        // An owed probe goes ahead of everything the window queued.
+        const bool identity = device->ProbeOwed();
         QString request;
         step(QStringLiteral("take request"), [&] { connection.ModbusRtuQueryData(request); });
         step(QStringLiteral("reply to ") + request, [&] { answer(request, identity); });
@@ -419,7 +419,7 @@ private:
     void Drain(const QString& where, int maxQueries)
     {
         DrainQueries(
-            m_connection, m_device, m_row.probe, maxQueries, PollRounds,
+            m_connection, m_device, maxQueries, PollRounds,
             [this](const QString& request, bool identity) { Answer(request, identity && m_firmware); },
             [&](const QString& what, const std::function<void()>& action) { Step(where + QStringLiteral(": ") + what, action); });
     }

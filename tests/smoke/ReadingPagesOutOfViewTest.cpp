@@ -159,9 +159,10 @@ void DrainInStep(PolledWindow& a, PolledWindow& b, const TypeRow& row, const cha
         for (PolledWindow* w : {&a, &b})
             if (w->device->HoldingRequests())
                 w->device->ReleaseHeldRequests();
-        if (a.device->PageQueue.isEmpty() && a.device->LogQueue.isEmpty())
+        if (a.device->PageQueue.isEmpty() && a.device->LogQueue.isEmpty() && a.device->IdentityReads().isEmpty()
+            && !a.device->ProbeOwed())
             ++polls;
-        const bool probe = a.device->LogQueue.value(0).startsWith(QLatin1String(row.probe));
+        const bool probe = a.device->ProbeOwed();
         QString requestA, requestB;
         a.connection.ModbusRtuQueryData(requestA);
         b.connection.ModbusRtuQueryData(requestB);

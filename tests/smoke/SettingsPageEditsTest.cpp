@@ -84,7 +84,7 @@ private:
     void Drain() override
     {
         DrainQueries(
-            m_connection, m_device, m_row.probe, 150, 3,
+            m_connection, m_device, 150, 3,
             [this](const QString& request, bool identity) { Answer(request, identity); },
             [](const QString&, const std::function<void()>& action) { action(); });
     }

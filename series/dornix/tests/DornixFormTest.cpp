@@ -47,7 +47,7 @@ TEST_F(DornixFormTest, IdentityDecidesModelAndCtSecondary)
         EXPECT_EQ(form->FirmwareVersion, QStringLiteral("1.05"));
         EXPECT_EQ(form->IdentityText, QStringLiteral("1.05") + QLatin1String(row.code) + QLatin1Char(' ') + QLatin1Char(row.ct));
         EXPECT_FALSE(form->Unsupported);
-        EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("01,03,01,00,00,13")});
+        EXPECT_EQ(form->IdentityReads(), QStringList{QStringLiteral("01,03,01,00,00,13")});
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(DornixFormTest, UnknownModelIsMarkedReportedOnceAndProbedAgain)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Main (COM4,3)"));
     EXPECT_EQ(form->ModelIndex, 1);
     EXPECT_NE(Frame(), nullptr);
-    EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("01,03,01,00,00,13")});
+    EXPECT_EQ(form->IdentityReads(), QStringList{QStringLiteral("01,03,01,00,00,13")});
 }
 
 TEST_F(DornixFormTest, ProbeGoesFirstWithTheDeviceAddress)

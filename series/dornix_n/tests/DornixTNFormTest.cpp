@@ -80,7 +80,7 @@ TEST_F(DornixTNFormTest, IdentityQueuesTheSettingsReadsAndSizesTheLogsByGenerati
         Make(row.model);
         form->CurrentInputCode = 333;
         Identity(row.code, row.variant, row.firmware);
-        EXPECT_EQ(Brief(form->LogQueue), row.reads);
+        EXPECT_EQ(Brief(form->IdentityReads()), row.reads);
         EXPECT_EQ(form->FirmwareVersion, row.firmware);
         EXPECT_EQ(form->LogTemplateBase, row.templateBase);
         EXPECT_EQ(form->LogValues[lcRealTime].size(), row.realTime);
@@ -106,7 +106,7 @@ TEST_F(DornixTNFormTest, AnUnchangedIdentityKeepsTheLogsButReadsTheSettingsAgain
 
     // Characters 1-4 hold the variant too: another variant is another identity, rebuilt.
     Identity("FE", '9', "2.50");
-    EXPECT_EQ(Brief(form->LogQueue), "F080x6 0100x20 03D0x2");
+    EXPECT_EQ(Brief(form->IdentityReads()), "F080x6 0100x20 03D0x2");
     EXPECT_EQ(shell.adopted, (QList<int>{2, 2}));
 
     form->LogQueue.clear();
@@ -117,14 +117,14 @@ TEST_F(DornixTNFormTest, AnUnchangedIdentityKeepsTheLogsButReadsTheSettingsAgain
     EXPECT_EQ(form->LogTemplateBase, "kept");
     EXPECT_FALSE(form->RebuildUIPending);
     EXPECT_EQ(shell.adopted.size(), 2);
-    EXPECT_EQ(Brief(form->LogQueue), "F080x6 0100x20 03D0x2");
+    EXPECT_EQ(Brief(form->IdentityReads()), "F080x6 0100x20 03D0x2");
 
     // A new firmware generation brings its arrays, template and reads.
     form->LogQueue.clear();
     Identity("FE", '9', "3.01");
     EXPECT_EQ(form->LogTemplateBase, "Mon_Dornix-N9");
     EXPECT_EQ(form->LogValues[lcDemand].size(), 14);
-    EXPECT_EQ(Brief(form->LogQueue), "F0C0x6 1000x45 1900x17");
+    EXPECT_EQ(Brief(form->IdentityReads()), "F0C0x6 1000x45 1900x17");
 }
 
 TEST_F(DornixTNFormTest, AnUnknownModelIsReportedOnceAndProbedUntilAKnownOneAnswers)
@@ -158,7 +158,7 @@ TEST_F(DornixTNFormTest, AnUnknownModelIsReportedOnceAndProbedUntilAKnownOneAnsw
     EXPECT_FALSE(form->Unsupported);
     EXPECT_EQ(form->ModelIndex, 1);
     EXPECT_NE(form->UIFrame, nullptr);
-    EXPECT_EQ(Brief(form->LogQueue), "F0C0x6 1000x45 1900x17");
+    EXPECT_EQ(Brief(form->IdentityReads()), "F0C0x6 1000x45 1900x17");
     form->AfterResponse();
     EXPECT_EQ(form->windowTitle(), "Main (COM4,3)");
 }
@@ -377,7 +377,7 @@ TEST_F(DornixTNFormTest, PollingStartProbesFirstThenThePagesReads)
     Make(3, "");
     ShowPage(F::PageRealTime);
     ASSERT_TRUE(form->PollingStarted());
-    EXPECT_EQ(form->LogQueue, QStringList{"99,03,F0,00,00,09"});
+    EXPECT_TRUE(form->ProbeOwed() && form->LogQueue.isEmpty()) << "the probe is owed, in no queue";
     EXPECT_EQ(Brief(form->PageQueue), "0100x19");  // an unidentified meter is of the oldest generation
     EXPECT_EQ(Next(), "03,03,F0,00,00,09");
 }

@@ -172,7 +172,7 @@ TEST_F(DornixTNFrameTest, FirstPagesStartPollingOfAPollingConnection)
         Frame()->TimerOnShowTimer();
         EXPECT_EQ(Frame()->PageIndex, F::PageRealTime);
         EXPECT_EQ(Frame()->TreeViewSettings->currentItem()->text(0), "General");
-        EXPECT_EQ(form->LogQueue, polling ? QStringList{F::IdentityProbe} : QStringList());
+        EXPECT_EQ(form->ProbeOwed(), polling);
     }
 }
 

@@ -154,7 +154,7 @@ TEST_F(DornixVIFormTest, FirmwareGatesOfTheIdentification)
         EXPECT_EQ(form->OldFirmwareLayout, row.old);
         EXPECT_EQ(form->SecondChannelEnabled, row.secondChannel);
         EXPECT_EQ(form->NetModule2Writable, row.netModule2Writable);
-        EXPECT_EQ(form->LogQueue, (row.optionsRead ? optionReads : QStringList()) + settingsReads);
+        EXPECT_EQ(form->IdentityReads(), (row.optionsRead ? optionReads : QStringList()) + settingsReads);
         EXPECT_EQ(form->Meter.CurrentInputCode, row.optionsRead ? 333 : 0);
         EXPECT_EQ(form->Meter.FrequencyOption, row.optionsRead ? 3 : 0);
     }
@@ -173,7 +173,7 @@ TEST_F(DornixVIFormTest, UnknownModelIsMarkedToldOnceAndProbedAgain)
 
     // A known code lifts the mark, restores the caption and the frame, and reads the settings.
     ExpectKnownMeterLiftsTheMark(0xF000, ViIdentityBlock("CD", '1', "2.50"));
-    EXPECT_EQ(form->LogQueue.size(), 4);
+    EXPECT_EQ(form->IdentityReads().size(), 4);
 }
 
 // Started with "/L" nobody is at the screen: the unknown model is a notice of this window, not a
@@ -405,10 +405,10 @@ TEST_F(DornixVIFormTest, PollingStartQueuesTheProbeAndThePageStopEndsTheReaders)
     ShowPage(F::PageRealTime);
     form->LogQueue << QStringLiteral("01,03,40,00,00,48");
     ASSERT_TRUE(form->PollingStarted());
-    EXPECT_EQ(form->LogQueue, (QStringList{"01,03,40,00,00,48", F::IdentityProbe}));
+    EXPECT_TRUE(form->ProbeOwed()) << "owed, in no queue";
+    EXPECT_EQ(form->LogQueue, QStringList{"01,03,40,00,00,48"});
     EXPECT_EQ(Brief(form->PageQueue), QStringLiteral("1000x29 101Dx1"));
-    EXPECT_EQ(Next(), QStringLiteral("03,03,40,00,00,48"));
-    EXPECT_EQ(Next(), QStringLiteral("03,03,F0,00,00,09"));
+    EXPECT_EQ(Next(), QStringLiteral("03,03,F0,00,00,09")) << "the probe goes ahead of what waits";
     EXPECT_TRUE(form->ProbePending);
 
     form->EventLogRemaining = 12;

@@ -221,7 +221,7 @@ TEST_F(DornixVIFrameTest, FirstPagesStartPollingOfAPollingConnection)
         Frame()->TimerOnShowTimer();
         EXPECT_EQ(Frame()->PageIndex, F::PageRealTime);
         EXPECT_EQ(Frame()->TreeViewSettings->currentItem()->text(0), QStringLiteral("General"));
-        EXPECT_EQ(form->LogQueue, polling ? QStringList{F::IdentityProbe} : QStringList());
+        EXPECT_EQ(form->ProbeOwed(), polling);
         if (polling) {
             EXPECT_EQ(form->PageQueue.mid(form->PageQueue.size() - 2), form->PageReads(F::PageRealTime));
         } else {

@@ -61,12 +61,12 @@ TEST_F(DornixZFormTest, PollingStartReadsIdentityAndGeneralSettingsFirstWithTheD
 {
     form->PageId = F::PageGeneralSettings;
     EXPECT_TRUE(form->PollingStarted());
-    EXPECT_EQ(form->LogQueue, QStringList({"00,03,04,00,00,0A"}));
+    EXPECT_TRUE(form->ProbeOwed() && form->LogQueue.isEmpty());
     EXPECT_EQ(form->PageQueue, QStringList({"00,03,10,00,00,13", "00,03,10,1A,00,03"}));
     // The identity's answer brings the general settings read, ahead of the page's reads.
     EXPECT_EQ(Next(), "1C,03,04,00,00,0A");
     Reply(0x0400, ZIdentityBlock("BDZ5"));
-    EXPECT_EQ(form->LogQueue, QStringList({"00,03,10,00,00,13"}));
+    EXPECT_EQ(form->IdentityReads(), QStringList({"00,03,10,00,00,13"}));
     EXPECT_EQ(Take(4), QStringList({"1C,03,10,00,00,13", "1C,03,10,00,00,13", "1C,03,10,1A,00,03", ""}));
     // Only requests that went out are counted.
     EXPECT_EQ(form->SentCount, 4);
@@ -90,7 +90,7 @@ TEST_F(DornixZFormTest, AMeterSilentAtFirstGetsItsGeneralSettingsReadWhenItAnswe
     EXPECT_EQ(Next(), "1C,03,04,00,00,0A");
     Reply(0x0400, ZIdentityBlock("BDZ5"));
     EXPECT_FALSE(form->Resting());
-    EXPECT_EQ(form->LogQueue, QStringList({F::GeneralSettingsRead}));
+    EXPECT_EQ(form->IdentityReads(), QStringList({F::GeneralSettingsRead}));
     EXPECT_EQ(Next(), "1C,03,10,00,00,13");
     Reply(0x1000, ZGeneralBlock(1234, 28, 0, 1000, 1000, 200));
     EXPECT_DOUBLE_EQ(form->CTRatio, 40.0);

@@ -104,12 +104,12 @@ TEST(DornixZFrame, FirstShowStartsOnPageZeroAndASelectedPageIsPolledAndRead)
     EXPECT_EQ(frame->CurrentPage->objectName(), QStringLiteral("TFrameQZ_Base"));
     EXPECT_NE(frame->CurrentPage->findChild<QLabel*>(QStringLiteral("LabelVa_float")), nullptr);
     // A frame shown while polling reads the identity again, and the general settings after its answer.
-    EXPECT_EQ(form.LogQueue, QStringList({F::IdentityRead}));
+    EXPECT_TRUE(form.ProbeOwed());
     QString request;
     ASSERT_TRUE(form.TakeLogRequest(request));
     form.F03Response(0x0400, ZIdentityBlock("BDZ5"));
     form.AfterResponse();
-    EXPECT_EQ(form.LogQueue, QStringList({F::GeneralSettingsRead}));
+    EXPECT_EQ(form.IdentityReads(), QStringList({F::GeneralSettingsRead}));
     // The TOU nodes start folded.
     EXPECT_FALSE(TFormDeviceUI::FindNodeByPath(frame->TreeViewData, "Energy > Current Month TOU")->isExpanded());
 

@@ -44,6 +44,11 @@ protected:
                 option.resize(9);
             Reply(0xF200, option);
         }
+        // What the identity reply queued goes out; its replies are not looked at here.
+        while (!form->IdentityReads().isEmpty()) {
+            Next();
+            form->AfterResponse();
+        }
         form->LogQueue.clear();
         shell.adopted.clear();
     }
@@ -75,7 +80,7 @@ TEST_F(Falko350FormTest, IdentityChoosesTheGroupAndItsSettingsReads)
         EXPECT_EQ(form->IdentityText, QLatin1String(row.code) + u'x' + QLatin1Char(row.variant) + QStringLiteral("3.02")
                                           + QLatin1String(row.firmware) + QStringLiteral("240305"));
         EXPECT_FALSE(form->Unsupported);
-        EXPECT_EQ(form->LogQueue, row.reads);
+        EXPECT_EQ(form->IdentityReads(), row.reads);
         const bool diTypesCleared = row.model == 1 && QLatin1String(row.firmware) < QLatin1String("2.01");
         EXPECT_EQ(form->MeterDI1Type, diTypesCleared ? 0 : 1);
         EXPECT_NE(Frame(), nullptr);
@@ -102,7 +107,7 @@ TEST_F(Falko350FormTest, FrameIsRebuiltWhenCodeVariantOrFirmwareChange)
     Reply(0xF000, FalkoIdentity("HF", '2', "2.11"));
     EXPECT_EQ(shell.adopted, (QList<int>{0, 0, 0, 0, 1}));
     EXPECT_EQ(form->ModelIndex, 1);
-    EXPECT_EQ(form->LogQueue.last(), QStringLiteral("01,03,01,00,00,22"));
+    EXPECT_EQ(form->IdentityReads().last(), QStringLiteral("01,03,01,00,00,22"));
     Reply(0x0100, General380Block(42, 3));
     EXPECT_EQ(form->Password, QStringLiteral("0042"));
     EXPECT_EQ(form->VMaxInput, QStringLiteral("600"));
@@ -123,7 +128,7 @@ TEST_F(Falko350FormTest, UnknownMeterIsMarkedToldOnceAndProbedAgain)
     ExpectNoLogSampleWhileUnknown();
 
     ExpectKnownMeterLiftsTheMark(0xF000, FalkoIdentity("GA", '1', "1.00"));
-    EXPECT_EQ(form->LogQueue, (QStringList{"01,03,F2,00,00,06", "01,03,01,00,00,15"}));
+    EXPECT_EQ(form->IdentityReads(), (QStringList{"01,03,F2,00,00,06", "01,03,01,00,00,15"}));
 }
 
 TEST_F(Falko350FormTest, OptionBlockDecidesUnitsAndTheDataLog)
@@ -248,7 +253,7 @@ TEST_F(Falko350FormTest, OpenedPagesQueueTheirOneShotReads)
 
     connection->Started = true;
     EXPECT_TRUE(form->PollingStarted());
-    EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("99,03,F0,00,00,09")});
+    EXPECT_TRUE(form->ProbeOwed() && form->LogQueue.isEmpty());
     EXPECT_EQ(form->PageQueue.size(), 2) << "and the page's reads again";
 }
 

@@ -70,7 +70,7 @@ TEST_F(Falko350FrameTest, NodesShowThePagesOfTheModelGroupAndQueueTheirReads)
     EXPECT_STREQ(Frame()->CurrentPage->metaObject()->className(), "TFrameFK38_RTMetering");
     EXPECT_EQ(Frame()->CurrentPage->parentWidget(), Frame()->PageHost);
     EXPECT_EQ(Frame()->LabelSheetPath->text(), QStringLiteral("Readings > Real-Time Metering"));
-    EXPECT_EQ(form->LogQueue, QStringList{QStringLiteral("99,03,F0,00,00,09")}) << "a frame built while polling";
+    EXPECT_TRUE(form->ProbeOwed()) << "a frame built while polling";
 
     const struct {
         bool settings;

@@ -137,14 +137,14 @@ TEST_F(Selvar680FormTest, IdentityRebuildsOnceAndQueuesTheSettingsReads)
     EXPECT_EQ(shell.adopted, QList<int>{1}) << "the first identity of a window rebuilds its frame";
     EXPECT_EQ(form->ModelIndex, 1);
     EXPECT_FALSE(form->RebuildUIPending);
-    EXPECT_EQ(Brief(form->LogQueue), followUps);
+    EXPECT_EQ(Brief(form->IdentityReads()), followUps);
     EXPECT_TRUE(form->IdentityText.startsWith(QLatin1String("HCx2ABCD2.60")));
 
     // The same identity again: no rebuild, the reads again.
     form->LogQueue.clear();
     Reply(0xF000, SvIdentityBlock("HC", '2', "2.60"));
     EXPECT_EQ(shell.adopted, QList<int>{1});
-    EXPECT_EQ(Brief(form->LogQueue), followUps);
+    EXPECT_EQ(Brief(form->IdentityReads()), followUps);
 
     // Another firmware of the same model rebuilds; a block of 26 registers changes nothing.
     Reply(0xF000, SvIdentityBlock("HC", '2', "2.61"));
@@ -168,7 +168,7 @@ TEST_F(Selvar680FormTest, UnknownMeterIsMarkedToldOnceAndProbedAgain)
 
     // A recognised meter lifts the mark and brings the frame back.
     ExpectKnownMeterLiftsTheMark(0xF000, SvIdentityBlock("HC", '1', "2.10"));
-    EXPECT_EQ(form->LogQueue.size(), 4);
+    EXPECT_EQ(form->IdentityReads().size(), 4);
 }
 
 TEST_F(Selvar680FormTest, UnknownMeterMessageWithoutCaptionParenthesis)
@@ -415,11 +415,11 @@ TEST_F(Selvar680FormTest, PollingStartQueuesTheProbeAndStopEndsTheReaders)
     for (TDataLogReader& reader : form->DataLogReaders)
         reader.Stopped = false;
     ASSERT_TRUE(form->PollingStarted());
-    EXPECT_EQ(form->LogQueue, QStringList{"99,03,F0,00,00,1B"});
+    EXPECT_TRUE(form->ProbeOwed() && form->LogQueue.isEmpty());
     EXPECT_EQ(Brief(form->PageQueue), QStringLiteral("080Fx28"));
     form->ClockSyncPending = true;
     form->PollingStopped();
-    EXPECT_TRUE(form->LogQueue.isEmpty());
+    EXPECT_TRUE(form->LogQueue.isEmpty() && !form->ProbeOwed());
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_FALSE(form->ClockSyncPending);
     for (const TDataLogReader& reader : form->DataLogReaders)
