@@ -340,7 +340,8 @@ TEST_F(DornixVIDataLogPage, ReadDecidesFromTheInformationOfTheMeterItTalksTo)
             EXPECT_EQ(page->StringGridDataLog->Cell(0, 1), QString()) << "a record of the meter before";
             EXPECT_EQ(page->LabelUsedRecord[0]->text(), QString());
             EXPECT_FALSE(page->ButtonReadAll->isEnabled()) << "Read by what the meter before reported";
-            // The new meter: 100 records of 20 bytes, twelve a window.
+            // The new meter: its own register list, 100 records of 20 bytes, twelve a window.
+            ReportLists({0x4062, 0x4000, 0x4001});
             Ready(100, 20);
             EXPECT_EQ(page->LabelUsedRecord[0]->text(), QStringLiteral("100"));
         }
