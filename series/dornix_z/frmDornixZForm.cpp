@@ -268,12 +268,13 @@ bool TFormDornixZForm::CodeFitsModel(const QString& code, int modelNumber)
 void TFormDornixZForm::Identify(const QList<uint16_t>& words)
 {
     const QString text = IdentityTextOf(words);
+    const bool anotherMeter = !IdentityText.isEmpty() && text != IdentityText;
     IdentityReported(text);
     const QString code = text.left(2);
     const QChar variant = text.at(3);
-    // The identification (not the meter-info page's rotation) brings the settings that scale
-    // the readings and the password.
-    if (AnswersIdentification())
+    // The identification brings the settings that scale the readings and the password; so does
+    // the meter-info page's rotation when it names another meter, not each time it reads.
+    if (AnswersIdentification() || anotherMeter)
         QueueIdentityReads({GeneralSettingsRead});
     const bool knownCode = code == QLatin1String("BA") || code == QLatin1String("BB") ||
                            code == QLatin1String("BC") || code == QLatin1String("BD");

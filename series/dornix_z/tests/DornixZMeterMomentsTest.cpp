@@ -218,6 +218,9 @@ TEST_F(DornixZMeterMomentsTest, EveryCellIsTheNewMetersOrWaitsSayingForWhat)
             continue;
         }
         const bool identified = form->IdentityText.startsWith(QLatin1String("BDZ2"));
+        // An identity that names another meter, by the probe or by a page's read, learns it first.
+        if (identified)
+            EXPECT_TRUE(form->IdentityReads().contains(F::GeneralSettingsRead)) << "the new meter's general block";
         Check(identified ? bIdentified : waiting, "after the moment");
         Identity(kB);
         Check(bIdentified, "B's identity");
