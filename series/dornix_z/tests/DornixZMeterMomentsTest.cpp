@@ -193,18 +193,11 @@ TEST_F(DornixZMeterMomentsTest, EveryCellIsTheNewMetersOrWaitsSayingForWhat)
         Identity(kB);
         Show(0);
     };
-    struct Row {
-        const char* name;
-        bool kept;
-        std::function<void()> apply;
-    };
-    QList<Row> rows;
-    for (const MeterMomentCase& moment : MeterMoments())
-        rows.append({moment.name, moment.kept,
-                     [this, m = moment.moment] { ApplyMeterMoment(*form, *connection, m, [this] { Identity(kB); }); }});
+    QList<MeterMomentRow> rows = MeterMomentRows(
+        [this](MeterMoment m) { ApplyMeterMoment(*form, *connection, m, [this] { Identity(kB); }); });
     rows.append({"another identity by the meter-information page's read", false, pageIdentity});
 
-    for (const Row& row : rows) {
+    for (const MeterMomentRow& row : rows) {
         SCOPED_TRACE(row.name);
         StartFresh();
         Identity(kA);

@@ -144,21 +144,14 @@ TEST_F(Falko350MeterMomentsTest, EveryCellIsTheNewMetersOrWaitsSayingForWhat)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("meterA.pmt"));
 
-    struct Row {
-        const char* name;
-        bool kept;
-        std::function<void()> apply;
-    };
-    QList<Row> rows;
-    for (const MeterMomentCase& moment : MeterMoments())
-        rows.append({moment.name, moment.kept,
-                     [this, m = moment.moment] { ApplyMeterMoment(*form, *connection, m, [this] { Identity(kB); }); }});
+    QList<MeterMomentRow> rows = MeterMomentRows(
+        [this](MeterMoment m) { ApplyMeterMoment(*form, *connection, m, [this] { Identity(kB); }); });
     rows.append({"another identity by the Device Information page's read", false, [this] {
                      Open<TFrameFK3_Page>("Device Information");
                      form->RequestSource = rsPageQueue;
                      Identity(kB);
                  }});
-    for (const Row& row : rows) {
+    for (const MeterMomentRow& row : rows) {
         SCOPED_TRACE(row.name);
         StartFresh();
         Identity(kA);

@@ -8,6 +8,8 @@
 #include "device/frmPModbus.h"
 #include "tests/support/kit/FirstShowTimers.h"
 
+#include <QList>
+
 #include <array>
 #include <functional>
 
@@ -83,4 +85,22 @@ inline void ApplyMeterMoment(TFormDeviceLogic& form, TFormPModbus& connection, M
         break;
     }
     StopFirstShow(&form);
+}
+
+// A row of a series' moments table: one of the moments above applied to the window, or a way of
+// the series' own by which another meter may answer (another identity by a page's read).
+struct MeterMomentRow {
+    const char* name;
+    bool kept;
+    std::function<void()> apply;
+};
+
+// The moments above as rows, each applied by apply (which finds the window and its connection when
+// the row runs: a table may make its window anew for each row). A series appends its own rows.
+inline QList<MeterMomentRow> MeterMomentRows(const std::function<void(MeterMoment)>& apply)
+{
+    QList<MeterMomentRow> rows;
+    for (const MeterMomentCase& moment : MeterMoments())
+        rows.append({moment.name, moment.kept, [apply, m = moment.moment] { apply(m); }});
+    return rows;
 }
