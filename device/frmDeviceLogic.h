@@ -281,9 +281,9 @@ public:
     // meter rests and is probed at the rest rate) or polling stops. Nothing else goes to the meter
     // while it is owed; its first try goes in the logging pass, ahead of the meter's other reads.
     bool ProbeOwed() const;
-    // The owed probe's last try failed: the next goes after the other meters' queued reads and
-    // one turn of each of them (the connection decides), or at once once it has waited a rest
-    // time (ProbeRetryOverdue), as a due rest probe does.
+    // The owed probe's last try failed: the next goes after the other meters' queued reads, a
+    // whole pass of their pages' reads and their share of the line (the connection decides), or
+    // at once once it has waited a rest time (ProbeRetryOverdue), as a due rest probe does.
     bool ProbeRetryOwed() const { return ProbeOwed() && m_probeRetry; }
     qint64 ProbeFailedMs() const { return m_probeFailedMs; }
     bool ProbeRetryOverdue() const;

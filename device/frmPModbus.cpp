@@ -221,6 +221,8 @@ bool TFormPModbus::StopPolling()
     ProbeDueSeenMs.clear();
     LastProbed = nullptr;
     ProbeRetryWaits.clear();
+    AnsweredLineMs = 0;
+    IdleTurns.clear();
     NotifyPollingStopped();
     return true;
 }
@@ -235,6 +237,8 @@ void TFormPModbus::NotifyPollingStarted()
     ProbeDueSeenMs.clear();
     LastProbed = nullptr;
     ProbeRetryWaits.clear();
+    AnsweredLineMs = 0;
+    IdleTurns.clear();
     for (auto* device : DeviceList) {
         device->NotifyCommState();
         device->PollingStarted();
@@ -313,8 +317,11 @@ void TFormPModbus::DetachDevice(TFormDeviceLogic* device)
         LastAnswered = nullptr;
     ProbeDueSeenMs.remove(device);
     ProbeRetryWaits.remove(device);
-    for (ProbeRetryWait& wait : ProbeRetryWaits)
-        wait.turnsOwed.removeAll(device);
+    for (ProbeRetryWait& wait : ProbeRetryWaits) {
+        wait.readsSince.remove(device);
+        wait.passDone.remove(device);
+    }
+    IdleTurns.remove(device);
 }
 
 void TFormPModbus::RemoveDevice(TFormDeviceLogic* device)
@@ -397,8 +404,10 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
                    && !device->ProbeRetryOwed() && !onlyLogging && (everyDevice || device == ActiveDevice);
         };
         const auto pageTurn = [&](const TFormDeviceLogic* device) { return pageTurns(device) && !device->ProbeOwed(); };
-        // A device whose probe went unanswered tries again once the others had their page turn
-        // since (those that have one now), as one turn of its own in the round.
+        // A device whose probe went unanswered tries again once each other device with page turns
+        // emptied its page queue and had one whole pass of its page's reads since, and the meters
+        // that answer had the line for two time-outs since the last unanswered probe; at once when
+        // no other device has anything to send.
         for (auto wait = ProbeRetryWaits.begin(); wait != ProbeRetryWaits.end();)
             wait = wait.key()->ProbeRetryOwed() ? std::next(wait) : ProbeRetryWaits.erase(wait);
         for (const TFormDeviceLogic* device : std::as_const(DeviceList)) {
@@ -407,17 +416,40 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
             ProbeRetryWait& wait = ProbeRetryWaits[device];
             if (wait.failedMs != device->ProbeFailedMs()) {
                 wait.failedMs = device->ProbeFailedMs();
-                wait.turnsOwed.clear();
-                for (const TFormDeviceLogic* other : std::as_const(DeviceList))
-                    if (other != device)
-                        wait.turnsOwed << other;
+                wait.readsSince.clear();
+                wait.passDone.clear();
             }
-            wait.turnsOwed.removeIf(
-                [&](const QPointer<const TFormDeviceLogic>& other) { return !other || !pageTurns(other.data()); });
         }
-        const auto pageTurnTaken = [this](const TFormDeviceLogic* device) {
-            for (ProbeRetryWait& wait : ProbeRetryWaits)
-                wait.turnsOwed.removeAll(device);
+        const auto retryMayGo = [&](const TFormDeviceLogic* device) {
+            const ProbeRetryWait wait = ProbeRetryWaits.value(device);
+            bool othersHaveWork = false;
+            for (const TFormDeviceLogic* other : std::as_const(DeviceList)) {
+                if (other == device || !pageTurn(other)
+                    || (other->PageQueue.isEmpty() && IdleTurns.contains(other)))
+                    continue;
+                othersHaveWork = true;
+                if (!other->PageQueue.isEmpty() || !wait.passDone.contains(other))
+                    return false;
+            }
+            const int timeout = IsNetwork ? ModbusTcp->QueryTimeout() : ModbusRtu->QueryTimeout();
+            return !othersHaveWork || AnsweredLineMs >= 2 * qint64(timeout);
+        };
+        // A page turn of a device: a cyclic read taken again, or a turn with nothing to read,
+        // ends a whole pass of its page's reads.
+        const auto pageTurnTaken = [this](const TFormDeviceLogic* device, bool fromQueue, const QString& request) {
+            if (request.isEmpty())
+                IdleTurns.insert(device);
+            else
+                IdleTurns.remove(device);
+            if (fromQueue)
+                return;
+            for (ProbeRetryWait& wait : ProbeRetryWaits) {
+                QSet<QString>& reads = wait.readsSince[device];
+                if (request.isEmpty() || reads.contains(request))
+                    wait.passDone.insert(device);
+                else
+                    reads.insert(request);
+            }
         };
 
         // A retry of a probe that has waited a rest time goes as a due rest probe does.
@@ -469,11 +501,11 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
             found = PolledDevice->TakeCommandRequest(fmtData);
         }
 
-        // Pass 1c: the retry of an unanswered probe, after the other meters' queued reads and
-        // once each of them had its page turn since.
+        // Pass 1c: the retry of an unanswered probe, after the other meters' queued reads, once
+        // they had a whole pass of their pages and their share of the line since.
         for (int i = 0; i < n && !found; ++i) {
             auto* device = advance();
-            if (!device->ProbeRetryOwed() || !ProbeRetryWaits.value(device).turnsOwed.isEmpty())
+            if (!device->ProbeRetryOwed() || !retryMayGo(device))
                 continue;
             PolledDevice = device;
             device->TakePollRequest(fmtData);
@@ -492,8 +524,11 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
                     continue;
                 PolledDevice = device;
                 const bool probe = device->Resting();
+                const bool held = device->HoldingRequests();
+                const bool fromQueue = !device->PageQueue.isEmpty();
                 device->TakePollRequest(fmtData);
-                pageTurnTaken(device);
+                if (!probe && !held)
+                    pageTurnTaken(device, fromQueue, fmtData);
                 if (probe && !fmtData.isEmpty()) {
                     ProbeDueSeenMs.clear();
                     LastProbed = device;
@@ -508,6 +543,7 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
         ShowExceptionLater(std::current_exception());
     }
 
+    QueryStartMs = ElapsedMs();
     if (fmtData.isEmpty()) {
         fmtData = QString(QChar(0));
         if (ShowsStatus()) {
@@ -650,7 +686,13 @@ void TFormPModbus::ModbusRtuAfterResponse()
     const bool answered = !PolledDevice->LastRequest.isEmpty() && !PolledDevice->RequestFailed;
     const TLinkState linkBefore = PolledDevice->LinkState;
     const bool logFailedBefore = PolledDevice->LastSampleFailedRequests > 0;
+    const bool probeUnanswered = !answered && !PolledDevice->LastRequest.isEmpty()
+                                 && PolledDevice->AnswersIdentification();
     PolledDevice->AfterResponse();
+    if (answered)
+        AnsweredLineMs += ElapsedMs() - QueryStartMs;
+    else if (probeUnanswered)
+        AnsweredLineMs = 0;
     if (answered && PolledDevice)
         LastAnswered = PolledDevice;
     // The status bar's counts change only with a device's link or logging state: recounting

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
@@ -99,13 +100,23 @@ public:
     // only one probe fits between the logging samples every resting device still gets its own.
     QPointer<const TFormDeviceLogic> LastProbed;
     // Per device whose owed identification probe went unanswered (by the time of that failure):
-    // the other devices still owed a page turn before its next try, so a silent address takes one
-    // turn per round and costs the others no more than the time-out of the query in flight.
+    // what the other devices with page turns read since, so its next try waits until each of
+    // them has an empty page queue and had one whole pass of its page's reads (a cyclic read
+    // came round again, or its turn had nothing to read).
     struct ProbeRetryWait {
         qint64 failedMs = -1;
-        QList<QPointer<const TFormDeviceLogic>> turnsOwed;
+        QHash<const TFormDeviceLogic*, QSet<QString>> readsSince;
+        QSet<const TFormDeviceLogic*> passDone;
     };
     QHash<const TFormDeviceLogic*, ProbeRetryWait> ProbeRetryWaits;
+    // The line time (the connection's clock, from a query's start to its evaluation) of the
+    // answered queries since the last unanswered probe of any device: a retry also waits until
+    // the meters that answer have had the line for two time-outs, so silent addresses hold at
+    // most a third of it while others have work.
+    qint64 AnsweredLineMs = 0;
+    qint64 QueryStartMs = 0;
+    // The devices whose last page turn had nothing to read.
+    QSet<const TFormDeviceLogic*> IdleTurns;
     QPointer<TFormDeviceLogic> PolledDevice;
     QString PolledCaption;
     QString ConnectionName;

@@ -58,8 +58,8 @@ struct Asked {
 };
 
 // A connection of either kind on a scripted line or link and the manual clock (query interval
-// 20 ms), with meters played by the test: each frame is answered after 10 ms by an address for
-// which answers(address, now) holds, with zeros (its identity block with letters).
+// 20 ms), with meters played by the test: each frame is answered after replyMs (10 ms) by an
+// address for which answers(address, now) holds, with zeros (its identity block with letters).
 struct ScriptedLink {
     ScriptedLink(bool network, int timeoutMs) : network(network)
     {
@@ -118,7 +118,7 @@ struct ScriptedLink {
                 continue;
             const QByteArray reply = ReplyTo(served, asked.start == 0xF000 ? 0x4142 : 0);
             replies.push_back(clock.createTimer([this, reply] { Receive(reply); }));
-            replies.back()->start(10);
+            replies.back()->start(replyMs);
         }
     }
     // Runs the clock to untilMs, serving what goes out and calling each step after every timer.
@@ -143,6 +143,7 @@ struct ScriptedLink {
     TFormPModbus connection{std::make_unique<TZyModbus>(std::unique_ptr<SerialLine>(serial), &clock),
                             std::unique_ptr<TZyModbusTcp>(tcp)};
     std::function<bool(uint8_t address, qint64 nowMs)> answers;
+    int replyMs = 10;
     qsizetype served = 0;
     std::vector<std::unique_ptr<PollTimer>> replies;
 };
@@ -339,6 +340,121 @@ TEST(ProbeFromState, ASilentAddressCostsALiveMeterAtMostOneTimeOut)
                 EXPECT_TRUE(meter->Resting()) << "tried four times, then probed at the rest rate";
         }
     }
+}
+
+// A live meter whose replies take a good part of the time-out, with three page reads queued at
+// its identity and a cycle of three reads, beside one and two silent addresses: a silent
+// address's retry waits until the live meter's page queue is empty and it had one whole pass of
+// its cycle since that address's failed try, and until the live meter had the line for two
+// time-outs since the last unanswered try of any address. So each silent address is tried once
+// before the live meter's first cyclic read, and from then until they rest the silent tries hold
+// at most a third of the line.
+TEST(ProbeFromState, ASilentAddressWaitsForAWholePassAndTwoTimeOutsOfTheLine)
+{
+    constexpr int kTimeoutMs = 1000;
+    const QList<uint16_t> cycle = {0x0300, 0x0310, 0x0320};
+    const QList<uint16_t> pageReads = {0x0400, 0x0410, 0x0420};
+    for (const bool network : {false, true})
+        for (const int silentCount : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << KindName(network) << ", " << silentCount << " silent addresses");
+            ScriptedLink link(network, kTimeoutMs);
+            link.replyMs = 400;
+            StubLogic live("Live", 5);
+            DescribeMeter(live);
+            live.poll.clear();
+            for (const uint16_t start : cycle)
+                live.poll << TFormDeviceLogic::ReadRequest(start, 2);
+            bool pageQueued = false;
+            live.onAfterResponse = [&](StubLogic& meter) {
+                if (pageQueued || meter.IdentityText.isEmpty())
+                    return;
+                pageQueued = true;
+                for (const uint16_t start : pageReads)
+                    meter.PageQueue << TFormDeviceLogic::ReadRequest(start, 2);
+            };
+            std::vector<std::unique_ptr<StubLogic>> silent;
+            for (int i = 0; i < silentCount; ++i) {
+                silent.push_back(std::make_unique<StubLogic>(QStringLiteral("Silent"), uint8_t(8 + i)));
+                DescribeMeter(*silent.back());
+                link.connection.AddDevice(silent.back().get());
+            }
+            link.connection.AddDevice(&live);
+            link.answers = [](uint8_t address, qint64) { return address == 5; };
+            ASSERT_TRUE(link.Open());
+            ASSERT_TRUE(link.connection.StartPolling());
+            // When each frame went out.
+            std::vector<qint64> at;
+            link.RunUntil(120000, [&] {
+                while (qsizetype(at.size()) < link.Written().size())
+                    at.push_back(link.clock.elapsedMs());
+            });
+            for (auto& meter : silent)
+                ASSERT_TRUE(meter->Resting()) << "tried four times, then probed at the rest rate";
+
+            const qsizetype sent = link.Written().size();
+            // The live meter's first page read (the queue's, then its cycle's).
+            qsizetype firstPage = -1;
+            qsizetype firstCyclic = -1;
+            for (qsizetype i = 0; i < sent; ++i) {
+                if (link.At(i).address != 5)
+                    continue;
+                if (firstPage < 0 && (pageReads.contains(link.At(i).start) || cycle.contains(link.At(i).start)))
+                    firstPage = i;
+                if (firstCyclic < 0 && cycle.contains(link.At(i).start))
+                    firstCyclic = i;
+            }
+            ASSERT_GE(firstPage, 0);
+            ASSERT_GE(firstCyclic, 0);
+            // Each silent address's four owed tries; the rest probes come after them.
+            QMap<uint8_t, QList<qsizetype>> tries;
+            for (qsizetype i = 0; i < sent; ++i)
+                if (link.At(i).address != 5 && tries[link.At(i).address].size() < 4)
+                    tries[link.At(i).address] << i;
+            qsizetype lastTry = 0;
+            for (auto [address, list] : tries.asKeyValueRange()) {
+                SCOPED_TRACE(testing::Message() << "address " << int(address));
+                ASSERT_EQ(list.size(), 4);
+                EXPECT_LT(list[0], firstCyclic) << "its first try before the live meter's first cyclic read";
+                EXPECT_GT(list[1], firstCyclic) << "at most one try before it";
+                for (qsizetype k = 1; k < list.size(); ++k) {
+                    QList<uint16_t> cycleReads;
+                    for (qsizetype i = list[k - 1] + 1; i < list[k]; ++i)
+                        if (link.At(i).address == 5 && cycle.contains(link.At(i).start))
+                            cycleReads << link.At(i).start;
+                    for (const uint16_t start : cycle)
+                        EXPECT_TRUE(cycleReads.contains(start)) << "try " << k + 1 << ": the whole cycle before it";
+                    for (qsizetype i = list[k]; i < sent; ++i)
+                        EXPECT_FALSE(link.At(i).address == 5 && pageReads.contains(link.At(i).start))
+                            << "try " << k + 1 << ": the page queue empty before it";
+                }
+                lastTry = std::max(lastTry, list.last());
+            }
+            // Before a retry, the live meter had the line (its queries and replies) for two
+            // time-outs since the last silent try of any address, unless the retry had waited a
+            // whole rest interval since its own address's last try.
+            const qint64 restMs = link.connection.ProbeRestMs();
+            for (const QList<qsizetype>& list : std::as_const(tries))
+                for (qsizetype k = 1; k < list.size(); ++k) {
+                    const qsizetype retry = list[k];
+                    qsizetype previous = retry - 1;
+                    while (previous >= 0 && link.At(previous).address == 5)
+                        --previous;
+                    const qint64 liveLine = (retry - previous - 1) * link.replyMs;
+                    const bool overdue = at[size_t(retry)] - (at[size_t(list[k - 1])] + kTimeoutMs) >= restMs;
+                    EXPECT_TRUE(overdue || liveLine >= 2 * kTimeoutMs)
+                        << "frame " << retry << ": " << liveLine << " ms of the live meter's line before it";
+                }
+            // So, with one silent address, from the live meter's first page read until it rests,
+            // the silent tries hold at most a third of the line.
+            if (silentCount == 1) {
+                int triesInWindow = 0;
+                for (const qsizetype i : tries.first())
+                    triesInWindow += i > firstPage ? 1 : 0;
+                const qint64 window = at[size_t(lastTry)] + kTimeoutMs - at[size_t(firstPage)];
+                EXPECT_LE(3LL * triesInWindow * kTimeoutMs, window)
+                    << triesInWindow << " silent tries in " << window << " ms";
+            }
+        }
 }
 
 // A command that waits for words the meter has not reported reads them in a pass that runs
