@@ -381,7 +381,8 @@ TEST_P(QueryLoopOnBoth, MeterSilentFromTheStartDoesNotStarveTheOther)
     good->LogQueue << "01,03,00,05,00,01";
     QElapsedTimer since;
     since.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return good->decoded.size() >= 40; }, 3 * kWaitMs));
+    // The silent meter's retries wait for the other's pages and share of the line, or a rest time.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return good->decoded.size() >= 40 && silent->Resting(); }, 4 * kWaitMs));
     const qint64 elapsed = since.elapsed();
     const QStringList log = requestLog(int(slave->requests().size()));
 

@@ -267,6 +267,17 @@ public:
             m_accepted.push_back(fd);
         return fd >= 0;
     }
+    // What has arrived on the connections taken so far.
+    QByteArray received() const
+    {
+        QByteArray bytes;
+        for (int fd : m_accepted) {
+            char buffer[512];
+            for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT)) > 0;)
+                bytes.append(buffer, n);
+        }
+        return bytes;
+    }
 
     quint16 port = 0;
 
@@ -317,6 +328,50 @@ TEST(TcpReset, AResetDuringAPendingConnectLetsTheNextQueryConnectAtOnce)
     runQuery();
     EXPECT_TRUE(QTest::qWaitFor([&master] { return master.Transport().IsConnected(); }, 3000));
     EXPECT_LT(elapsed.elapsed(), 5000);
+}
+
+// Stop while a query waits for the reconnect that a socket reset asked for: when the connect
+// completes afterwards, the query that waited does not go (a write the user stopped), and nothing
+// else does either.
+TEST(TcpReset, AQueryWaitingForItsReconnectIsNotSentAfterStop)
+{
+    QueueingListener listener;
+    ASSERT_NE(listener.port, 0);
+    TZyModbusTcp master;
+    master.setHost(QStringLiteral("127.0.0.1"));
+    master.setPort(listener.port);
+    master.setConnectTimeout(30000);
+    master.setQueryInterval(20);
+    master.setFrameInterval(5);
+    master.setQueryTimeout(200);
+    master.OnQueryData = [](QString& text) { text = QStringLiteral("01,10,01,00,00,01,02,00,2D"); };
+    QList<QByteArray> sent;
+    master.OnSendData = [&sent](const QByteArray& data) { sent << data; };
+
+    ASSERT_TRUE(master.Open());
+    ASSERT_TRUE(QTest::qWaitFor([&listener] { return listener.acceptOne(); }, 2000));
+    // Another client fills the queue: from now on a connect waits.
+    QTcpSocket filler;
+    filler.connectToHost(QStringLiteral("127.0.0.1"), listener.port);
+    ASSERT_TRUE(filler.waitForConnected(2000));
+
+    // The socket is reset after a failure; the next query starts the reconnect and waits for it.
+    master.DropConnection();
+    ASSERT_TRUE(master.Start(true));
+    ASSERT_TRUE(QTest::qWaitFor([&master] { return master.Transport().IsConnecting(); }, 2000));
+    ASSERT_TRUE(sent.isEmpty());
+
+    // Stop, as the connection's Stop halts its master; then the listener has room, the connect
+    // completes, and the peer reads what came on every connection.
+    master.Halt();
+    ASSERT_TRUE(QTest::qWaitFor([&listener] { return listener.acceptOne(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&master] { return master.Transport().IsConnected(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&listener] { return listener.acceptOne(); }, 2000)) << "the reconnect reached the peer";
+    // The peer answers nothing: a frame written at the connect would be in its buffer by now.
+    QTest::qWait(100);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(listener.received(), QByteArray()) << "the peer receives nothing after Stop";
+    EXPECT_FALSE(master.Running());
 }
 
 // A transport connected to a plain socket on 127.0.0.1 whose end the test writes and reads itself.

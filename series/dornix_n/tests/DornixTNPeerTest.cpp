@@ -45,21 +45,24 @@ protected:
 
 TEST_F(DornixTNPeer, ProbeSettingsReadsTheModelReportedAndAnAddressChange)
 {
-    // The order below is the one of a frame that had not shown its first pages when the meter
-    // answered (the frame is then rebuilt, and only the rebuilt one shows them): its first show
-    // is not left to race the identity's reply.
+    // The first frame's first show is stopped; the frame built again for the meter's identity
+    // shows its first pages whenever its timer fires, before or after the reads the identity
+    // queued are answered: what holds whatever that order is checked below.
     StopFirstShow(form.get());
     ASSERT_TRUE(connection->StartPolling());
 
-    // The probe with the device's address, the reads the identity queues, the first page's
-    // read as the window was built before the meter answered (the oldest generation), then,
-    // once the frame is rebuilt as a Dornix-TN, the real-time cycle of the moved map.
-    ASSERT_TRUE(WaitFor([&] { return RequestLog(*slave).count(QStringLiteral("7:03:2180x98")) >= 2; }));
+    // The probe with the device's address goes first; the reads that learn the meter (its
+    // hardware and general blocks) go before the real-time cycle of the moved map, and until
+    // then only reads go, each to the device's address.
+    const QString cycle = QStringLiteral("7:03:2180x98");
+    ASSERT_TRUE(WaitFor([&] { return RequestLog(*slave).count(cycle) >= 2; }));
     EXPECT_EQ(slave->requests()[0].mid(6), QByteArray::fromHex("0703F0000009"));
-    // The rebuilt frame's first pages probe the meter again, as every new frame of a polling window does.
-    EXPECT_EQ(RequestLog(*slave).mid(0, 9),
-              (QStringList{"7:03:f000x9", "7:03:f0c0x6", "7:03:1000x45", "7:03:1900x17", "7:03:f000x9", "7:03:f0c0x6",
-                           "7:03:1000x45", "7:03:1900x17", "7:03:0100x13"}));
+    const QStringList log = RequestLog(*slave);
+    const QStringList beforeCycle = log.mid(0, log.indexOf(cycle));
+    for (const char* learning : {"7:03:f0c0x6", "7:03:1000x45"})
+        EXPECT_TRUE(beforeCycle.contains(QLatin1String(learning))) << learning << " in " << log.join(u' ').toStdString();
+    for (const QString& request : beforeCycle)
+        EXPECT_TRUE(request.startsWith(QLatin1String("7:03:"))) << request.toStdString() << " in " << log.join(u' ').toStdString();
     EXPECT_EQ(form->FirmwareVersion, QStringLiteral("3.01"));
     EXPECT_EQ(form->ModelIndex, 2);
     EXPECT_EQ(form->DeviceTypeIndex, 6);
