@@ -84,14 +84,15 @@ protected:
         slave->setHoldingRegisters(probe.start, Words(Identity()));
     }
 
-    // The identity block the probe reads: the Dornix-Z meters' text of model, version and
-    // firmware, the others' as the smoke rows give it.
+    // The identity block the probe reads: a Dornix-Z meter's text of model, version and firmware,
+    // the others' as the smoke rows give it.
     QList<uint16_t> Identity() const
     {
         const smoke::TypeRow& row = RowOf(GetParam().type);
         if (QByteArray(row.series) != "DornixZ")
             return row.Identity(probe.count, row.firmwares[0]);
-        const QByteArray text = (QByteArray(row.code).left(2) + "Z2 101 102").leftJustified(2 * probe.count, ' ');
+        // A Dornix-SZ ("BD") serves every model of the series.
+        const QByteArray text = QByteArray("BDZ2 101 102").leftJustified(2 * probe.count, ' ');
         QList<uint16_t> words;
         for (int i = 0; i < probe.count; ++i)
             words << uint16_t((uint8_t(text[2 * i]) << 8) | uint8_t(text[2 * i + 1]));
