@@ -186,6 +186,16 @@ QString CaptionOf(const QWidget* control)
     return control->objectName();
 }
 
+// Tells the user which typed fields the new frame could not take back.
+void TellDropped(TFormDeviceLogic& device, const QStringList& captions)
+{
+    const QString text = QObject::tr("What was typed in %1 and not sent was dropped: this device's page does not "
+                                     "have it or does not take the value.")
+                             .arg(captions.join(QStringLiteral(", ")));
+    // Told once the handler that made the frame has returned, as the frame's own messages are.
+    QMetaObject::invokeMethod(&device, [text] { Prompt().info(text); }, Qt::QueuedConnection);
+}
+
 bool UserChoseAnother(const CarriedPage& carried, const TFormDeviceUI& frame)
 {
     if (!carried.shownInstead)
@@ -222,13 +232,14 @@ void TakeCarriedPage(TFormDeviceLogic& device)
 void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool firstPages)
 {
     TFormDeviceUI* frame = device.UIFrame;
-    if (!device.Carried || !frame || !node)
+    // The first pages are replaced by the carried view at once (its node's page made anew).
+    if (!device.Carried || !frame || !node || firstPages)
         return;
     const CarriedPage carried = *device.Carried;
     const int tab = node->treeWidget() == frame->TreeViewSettings ? 1 : 0;
     if (tab != carried.view.tab || TFormDeviceUI::NodePath(node) != carried.view.path) {
         // The user went to another page: what they typed goes, as at any page change.
-        if (!firstPages && (!carried.shownInstead || UserChoseAnother(carried, *frame)))
+        if (!carried.shownInstead || UserChoseAnother(carried, *frame))
             device.Carried.reset();
         return;
     }
@@ -252,14 +263,8 @@ void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool f
             dropped << field.caption;
     }
     page->RefreshUnsentNotice();
-    if (!dropped.isEmpty()) {
-        const QString text =
-            QObject::tr("This device's page does not take what was typed in: %1. It was dropped; the other "
-                        "changes made here are kept.")
-                .arg(dropped.join(QStringLiteral(", ")));
-        // Told once the handler that made the frame has returned, as the frame's own messages are.
-        QMetaObject::invokeMethod(&device, [text] { Prompt().info(text); }, Qt::QueuedConnection);
-    }
+    if (!dropped.isEmpty())
+        TellDropped(device, dropped);
 }
 
 std::optional<TFormDeviceUI::View> CarriedView(const TFormDeviceLogic& device)
@@ -271,8 +276,19 @@ std::optional<TFormDeviceUI::View> CarriedView(const TFormDeviceLogic& device)
 
 void CarriedViewOpened(TFormDeviceLogic& device)
 {
-    if (device.Carried && device.UIFrame)
-        device.Carried->shownInstead = device.UIFrame->CurrentView();
+    if (!device.Carried || !device.UIFrame)
+        return;
+    CarriedPage& carried = *device.Carried;
+    carried.shownInstead = device.UIFrame->CurrentView();
+    // The frame lacks the page (another model or firmware, or a node a block brings later): the
+    // view waits for it, what was typed there does not wait unseen.
+    if (!carried.fields.isEmpty()) {
+        QStringList captions;
+        for (const CarriedPage::Field& field : std::as_const(carried.fields))
+            captions << field.caption;
+        carried.fields.clear();
+        TellDropped(device, captions);
+    }
 }
 
 void ResumeCarriedView(TFormDeviceLogic& device)

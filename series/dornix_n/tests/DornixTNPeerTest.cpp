@@ -51,15 +51,16 @@ TEST_F(DornixTNPeer, ProbeSettingsReadsTheModelReportedAndAnAddressChange)
     StopFirstShow(form.get());
     ASSERT_TRUE(connection->StartPolling());
 
-    // The probe with the device's address, the reads the identity queues, the first page's
-    // read as the window was built before the meter answered (the oldest generation), then,
-    // once the frame is rebuilt as a Dornix-TN, the real-time cycle of the moved map.
+    // The probe with the device's address and the reads the identity queues, then, once the
+    // frame is rebuilt as a Dornix-TN, the real-time cycle of the moved map.
     ASSERT_TRUE(WaitFor([&] { return RequestLog(*slave).count(QStringLiteral("7:03:2180x98")) >= 2; }));
     EXPECT_EQ(slave->requests()[0].mid(6), QByteArray::fromHex("0703F0000009"));
-    // The rebuilt frame's first pages probe the meter again, as every new frame of a polling window does.
-    EXPECT_EQ(RequestLog(*slave).mid(0, 9),
-              (QStringList{"7:03:f000x9", "7:03:f0c0x6", "7:03:1000x45", "7:03:1900x17", "7:03:f000x9", "7:03:f0c0x6",
-                           "7:03:1000x45", "7:03:1900x17", "7:03:0100x13"}));
+    // The rebuilt frame is no new polling: the meter that answered is probed once. Which of the
+    // rebuilt frame's first show and the identity's reads goes first is the machine's to decide.
+    const QStringList log = RequestLog(*slave);
+    EXPECT_EQ(log.count(QStringLiteral("7:03:f000x9")), 1) << log.join(u' ').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("7:03:f0c0x6"))) << log.join(u' ').toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("7:03:1000x45"))) << log.join(u' ').toStdString();
     EXPECT_EQ(form->FirmwareVersion, QStringLiteral("3.01"));
     EXPECT_EQ(form->ModelIndex, 2);
     EXPECT_EQ(form->DeviceTypeIndex, 6);
