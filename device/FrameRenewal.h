@@ -46,8 +46,7 @@ struct CarriedPage {
 void TakeCarriedPage(TFormDeviceLogic& device);
 // A node's page was shown by the frame (TFormDeviceUI::ShowNodePage): the carried fields go back
 // to it when it is the carried node; another node chosen by the user drops what was carried.
-// firstPages: the frame shows its first pages (or a page before them), which the carried view
-// then replaces.
+// firstPages: the frame shows its first pages, which the carried view then replaces.
 void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool firstPages);
 // The view the window's new frame opens with: the carried one, when there is one.
 std::optional<TFormDeviceUI::View> CarriedView(const TFormDeviceLogic& device);

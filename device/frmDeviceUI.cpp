@@ -826,7 +826,6 @@ void TFormDeviceUI::TimerOnShowTimer()
     m_firstPages = true;
     SelectFirstPages();
     m_firstPages = false;
-    m_firstShown = true;
     ApplyView(chosen);
     if (Logic)
         CarriedViewOpened(*Logic);
@@ -903,7 +902,7 @@ void TFormDeviceUI::ShowNodePage(QTreeWidgetItem* node, int pageIndex)
     ShowPagePath(node);
     // What the user typed on this node's page before the last frame went comes back to it.
     if (Logic)
-        GiveBackCarriedPage(*Logic, node, m_firstPages || !m_firstShown);
+        GiveBackCarriedPage(*Logic, node, m_firstPages);
     if (node && node->treeWidget() == TreeViewSettings && SelectingSettingsPath)
         return;
     if (Logic)

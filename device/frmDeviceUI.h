@@ -185,7 +185,4 @@ private:
     std::optional<View> m_restoreView;
     // Set while SelectFirstPages shows the first pages, which a view taken over then replaces.
     bool m_firstPages = false;
-    // The first-show timer has shown the first pages and the view taken over; a page shown before
-    // is none the user chose.
-    bool m_firstShown = false;
 };
