@@ -1,5 +1,13 @@
 #pragma once
 
+#include "device/frmDeviceUI.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
 class TFormDeviceLogic;
 
 // At a moment another meter may answer (TFormDeviceLogic::ForgetMeterReports) the pages' texts
@@ -10,3 +18,40 @@ class TFormDeviceLogic;
 // the connection's line edited), RenewFrame makes the frame of the window's own model anew at
 // once, keeping the view. A window without a frame makes it anew when it is shown.
 void RenewFrame(TFormDeviceLogic& device);
+
+// What the user was on and typed when a frame went: the tab and node of the view, and the fields
+// of the settings page shown that the user changed and had not sent. The window keeps it
+// (TFormDeviceLogic::Carried) until a frame of its shows that node again: the fields are then
+// given back to the same controls, marked changed, so the page says they are unsent and Update
+// Device sends them. A frame made again before that (the identity's reply after an address edit,
+// a window the window limit minimized) carries the same. The user's own move to another page
+// drops it, as a page change drops typed values.
+struct CarriedPage {
+    struct Field {
+        QString name;       // the control's object name on its page
+        QString className;  // its class: another kind of control under that name is another field
+        QString caption;    // what the user is told when the field is dropped
+        QVariant state;     // what the user made the control show
+    };
+    TFormDeviceUI::View view;
+    QString pageClass;
+    QList<Field> fields;
+    // The view a frame showed instead, while the node is not in its trees yet (a node a reported
+    // block brings): the user is still there until they choose another node.
+    std::optional<TFormDeviceUI::View> shownInstead;
+};
+
+// Before the window's frame goes: its view and the typed fields of its settings page shown.
+// What an earlier renewal carried and no frame has shown yet stays carried.
+void TakeCarriedPage(TFormDeviceLogic& device);
+// A node's page was shown by the frame (TFormDeviceUI::ShowNodePage): the carried fields go back
+// to it when it is the carried node; another node chosen by the user drops what was carried.
+// firstPages: the frame shows its first pages, which the carried view then replaces.
+void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool firstPages);
+// The view the window's new frame opens with: the carried one, when there is one.
+std::optional<TFormDeviceUI::View> CarriedView(const TFormDeviceLogic& device);
+// The frame opened its first view: a carried node it lacks is waited for (shownInstead).
+void CarriedViewOpened(TFormDeviceLogic& device);
+// After a reply: a carried node that a reported block has now brought is shown again, unless
+// the user chose another meanwhile.
+void ResumeCarriedView(TFormDeviceLogic& device);

@@ -14,9 +14,9 @@
 template <class PageBase, class Frame>
 void TSeriesFrame<PageBase, Frame>::SelectFirstPages()
 {
+    // The pages shown queue their reads (ShowNodePage); a new frame is no new polling, and the
+    // probe is owed from what the meter said, not from a frame.
     TFormDeviceUI::SelectFirstPages();
-    if (IsPolling())
-        Logic->PollingStarted();
 }
 
 template <class PageBase, class Frame>

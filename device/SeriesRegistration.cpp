@@ -1,5 +1,6 @@
 #include "device/SeriesRegistration.h"
 
+#include "device/FrameRenewal.h"
 #include "device/frmDeviceUI.h"
 
 #include <QMdiSubWindow>
@@ -37,8 +38,9 @@ void AdoptModelOfSeries(TFormDeviceLogic* device, int modelIndex)
     const DeviceSeries* series = DeviceSeriesOf(device->DeviceTypeIndex);
     if (!series || (series->IsSeriesDevice && !series->IsSeriesDevice(device)))
         return;
-    const std::optional<TFormDeviceUI::View> view =
-        device->UIFrame ? std::optional(device->UIFrame->CurrentView()) : std::nullopt;
+    // What the user was on and typed goes to the next frame (FrameRenewal.h).
+    TakeCarriedPage(*device);
+    const std::optional<TFormDeviceUI::View> view = CarriedView(*device);
     device->FreeDeviceUI();
     device->RebuildUIPending = false;
     const DeviceTypeRow* base = DeviceTypeOf(series->Base);
@@ -55,7 +57,8 @@ void AdoptModelOfSeries(TFormDeviceLogic* device, int modelIndex)
         device->Description = adopted.isEmpty() ? device->DeviceTypeName : adopted;
         device->CaptionRefreshPending = true;
     }
-    // A window the window limit minimized gets its frame when it is used again.
+    // A window the window limit minimized gets its frame when it is used again; it opens the
+    // carried view then.
     if (IsMinimizedWindow(device))
         return;
     device->ShowDeviceUI();

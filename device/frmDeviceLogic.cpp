@@ -376,6 +376,7 @@ void TFormDeviceLogic::F03Response(uint16_t startAddr, const QList<uint16_t>& va
     if (ReportedModelIndex != ModelIndex || RebuildUIPending) {
         Shell().AdoptReportedModel(this, ReportedModelIndex);
     }
+    ResumeCarriedView(*this);
 }
 
 void TFormDeviceLogic::MoveToAddress(uint8_t address)
@@ -384,6 +385,10 @@ void TFormDeviceLogic::MoveToAddress(uint8_t address)
         return;
     ForgetMeterReports();
     DeviceAddress = address;
+    // Another meter may answer there: while polling it is probed (the frame made anew is no
+    // new polling and owes nothing).
+    if (Connection && Connection->IsPolling())
+        m_probeOwed = !IdentificationProbe().isEmpty();
     RenewFrame(*this);
 }
 

@@ -18,9 +18,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <tuple>
 
+struct CarriedPage;
 class RetrievalGuard;
 class TFormDeviceUI;
 class TFormPModbus;
@@ -442,6 +444,8 @@ public:
     QString FirmwareVersion;
     int ReportedModelIndex = 0;
     bool RebuildUIPending = false;
+    // The view and typed settings a frame that went left for the next one (FrameRenewal.h).
+    std::shared_ptr<CarriedPage> Carried;
     bool CaptionRefreshPending = false;
     TFormPModbus* Connection = nullptr;
     TFormDeviceUI* UIFrame = nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/UserPrompt.h"
 #include "device/ColumnWidths.h"
 #include "device/DevicePage.h"
+#include "device/FrameRenewal.h"
 #include "device/PageColumn.h"
 #include "device/PageTextSize.h"
 #include "device/SettingsControlTable.h"
@@ -817,10 +818,17 @@ void TFormDeviceUI::TimerOnShowTimer()
     }
     FitExplorerToCaptions(this);
     // The first pages never replace a settings node the user already chose, nor the view taken over.
-    const View chosen = m_restoreView.value_or(PageControlIndex->currentIndex() == 1 ? CurrentView() : View{});
+    // A frame made anew while the window was minimized opens the view its last frame carried.
+    const std::optional<View> carried = Logic ? CarriedView(*Logic) : std::nullopt;
+    const View chosen =
+        m_restoreView.value_or(carried.value_or(PageControlIndex->currentIndex() == 1 ? CurrentView() : View{}));
     m_restoreView.reset();
+    m_firstPages = true;
     SelectFirstPages();
+    m_firstPages = false;
     ApplyView(chosen);
+    if (Logic)
+        CarriedViewOpened(*Logic);
 }
 
 TFormDeviceUI::View TFormDeviceUI::CurrentView() const
@@ -892,6 +900,9 @@ void TFormDeviceUI::ShowNodePage(QTreeWidgetItem* node, int pageIndex)
 {
     ShowPage(pageIndex);
     ShowPagePath(node);
+    // What the user typed on this node's page before the last frame went comes back to it.
+    if (Logic)
+        GiveBackCarriedPage(*Logic, node, m_firstPages);
     if (node && node->treeWidget() == TreeViewSettings && SelectingSettingsPath)
         return;
     if (Logic)

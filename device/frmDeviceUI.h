@@ -183,4 +183,6 @@ private:
     bool m_undoingNode = false;
     int m_tabIndex = 0;
     std::optional<View> m_restoreView;
+    // Set while SelectFirstPages shows the first pages, which a view taken over then replaces.
+    bool m_firstPages = false;
 };

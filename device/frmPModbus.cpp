@@ -292,6 +292,9 @@ void TFormPModbus::AddDevice(TFormDeviceLogic* device)
     connect(device, &TFormDeviceLogic::Activated, this, &TFormPModbus::UpdateActiveDevice);
     device->setWindowTitle(device->FormatDeviceCaption(device->windowTitle()));
     RenewFrame(*device);
+    // A window that joins a connection that polls starts polling there: its meter is probed.
+    if (IsPolling())
+        device->PollingStarted();
 }
 
 void TFormPModbus::LineChanged()

@@ -555,6 +555,30 @@ bool DornixZSettings::BlockScaledByRatios(quint16 start, int count)
 bool DornixZSettings::DecodeBlock(quint16 start, const QList<quint16>& words, const DornixZFormat& format,
                                   bool network)
 {
+    return DecodeBlockKeeping(start, words, format, network, nullptr);
+}
+
+bool DornixZSettings::DecodeBlockAgain(quint16 start, const QList<quint16>& words, const DornixZFormat& format,
+                                       bool network, const QHash<QString, QVariant>& asFirst)
+{
+    return DecodeBlockKeeping(start, words, format, network, &asFirst);
+}
+
+QHash<QString, QVariant> DornixZSettings::BlockValues(quint16 start, qsizetype count) const
+{
+    QHash<QString, QVariant> values;
+    for (const ZSettingsGroupInfo& g : Groups())
+        for (const ZSettingsBlock& b : g.Reads)
+            if (b.Start == start && b.Count == count)
+                for (const ZSettingsField& f : g.Fields)
+                    if (f.Register >= b.Start && f.Register + f.Registers() <= b.Start + b.DecodeCount)
+                        values.insert(f.Key, Value(f.Key));
+    return values;
+}
+
+bool DornixZSettings::DecodeBlockKeeping(quint16 start, const QList<quint16>& words, const DornixZFormat& format,
+                                         bool network, const QHash<QString, QVariant>* asFirst)
+{
     const ZSettingsGroupInfo* group = nullptr;
     const ZSettingsBlock* block = nullptr;
     for (const ZSettingsGroupInfo& g : Groups())
@@ -569,6 +593,8 @@ bool DornixZSettings::DecodeBlock(quint16 start, const QList<quint16>& words, co
     const int end = block->Start + block->DecodeCount;
     for (const ZSettingsField& f : group->Fields) {
         if (f.Register < block->Start || f.Register + f.Registers() > end)
+            continue;
+        if (asFirst && Value(f.Key) != asFirst->value(f.Key))
             continue;
         const int at = f.Register - block->Start;
         m_values[f.Key] = DecodeField(f, words, at, format, network, Int(f.ItemsKey));

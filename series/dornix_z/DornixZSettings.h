@@ -126,6 +126,13 @@ public:
     // the words it came from in Record; a time or date the words form none of is held as none.
     // On a network connection the password read is not kept in the model.
     bool DecodeBlock(quint16 start, const QList<quint16>& words, const DornixZFormat& format, bool network);
+    // The same block decoded again (it came before what scales it): a field that no longer holds
+    // what the block's first decoding gave it (asFirst, from BlockValues then) was imported or
+    // stored since, and keeps that.
+    bool DecodeBlockAgain(quint16 start, const QList<quint16>& words, const DornixZFormat& format, bool network,
+                          const QHash<QString, QVariant>& asFirst);
+    // The values of the fields a block of start and count decodes, by key.
+    QHash<QString, QVariant> BlockValues(quint16 start, qsizetype count) const;
 
     // The group's write requests followed by its read-backs. Every field is converted first; a
     // field still holding what its words decoded to (with the ratios or parameter it was decoded
@@ -139,5 +146,7 @@ public:
     FieldWords Record;
 
 private:
+    bool DecodeBlockKeeping(quint16 start, const QList<quint16>& words, const DornixZFormat& format, bool network,
+                            const QHash<QString, QVariant>* asFirst);
     QHash<QString, QVariant> m_values;
 };

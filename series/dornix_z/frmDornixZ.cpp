@@ -147,9 +147,8 @@ void TFormDornixZ::SelectFirstPages()
         if ((*it)->text(0).contains(tr("TOU")))
             (*it)->setExpanded(false);
     // Only the readings node is selected: a settings page made now would queue its reads.
+    // Its page queues its reads; a new frame is no new polling.
     SelectFirstLeaf(TreeViewData, -1);
-    if (IsPolling())
-        Logic->PollingStarted();
 }
 
 int TFormDornixZ::PageOfNode(QTreeWidgetItem* node) const { return PageOfPath(kPageRows, node); }

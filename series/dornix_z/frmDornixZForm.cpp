@@ -244,7 +244,8 @@ void TFormDornixZForm::DecodeRegisters(uint16_t startAddr, const QList<uint16_t>
     // A setpoint block that came before the ratios is decoded again when they come.
     if (!RatiosReported() && DornixZSettings::BlockScaledByRatios(startAddr, int(words.size()))) {
         BlocksAwaitingRatios.removeIf([startAddr](const auto& block) { return block.first == startAddr; });
-        BlocksAwaitingRatios.append({startAddr, words});
+        BlocksAwaitingRatios.append(
+            {startAddr, words, Settings.BlockValues(startAddr, words.size())});
     }
 }
 
@@ -314,8 +315,9 @@ void TFormDornixZForm::DecodeRatios(const QList<uint16_t>& words)
     if (!RatiosReported())
         return;
     const auto waiting = std::exchange(BlocksAwaitingRatios, {});
-    for (const auto& [start, block] : waiting) {
-        Settings.DecodeBlock(start, block, *this, IsNetworkConnection());
+    for (const auto& [start, block, values] : waiting) {
+        // What the user imported or stored since the block came stays in the model.
+        Settings.DecodeBlockAgain(start, block, *this, IsNetworkConnection(), values);
         if (UIFrame)
             UIFrame->RegistersResponse(start, block);
     }

@@ -59,8 +59,14 @@ struct DornixZMeterReports : DornixZFormat {
     std::array<qint16, 9> PhaseAngles{};
     bool PhaseAnglesValid = false;
     // Settings blocks of ratio-scaled fields (alarm setpoints, voltage limits) that came before
-    // the ratios: decoded again, and shown, once the ratios are reported.
-    QList<std::pair<uint16_t, QList<uint16_t>>> BlocksAwaitingRatios;
+    // the ratios: decoded again, and shown, once the ratios are reported, into the fields that
+    // still hold what the block first decoded to (values).
+    struct AwaitingBlock {
+        uint16_t first;
+        QList<uint16_t> second;
+        QHash<QString, QVariant> values;
+    };
+    QList<AwaitingBlock> BlocksAwaitingRatios;
 };
 
 class TFormDornixZForm : public TFormDeviceLogic, public DornixZMeterReports {

@@ -164,7 +164,8 @@ TEST_F(DornixTNFrameTest, SelectingANodeShowsItsPageAndQueuesItsReads)
     EXPECT_TRUE(form->PageQueue.isEmpty());
 }
 
-TEST_F(DornixTNFrameTest, FirstPagesStartPollingOfAPollingConnection)
+// The first pages queue their reads; a new frame is no new polling, so it owes the meter no probe.
+TEST_F(DornixTNFrameTest, FirstPagesOweNoProbe)
 {
     for (bool polling : {true, false}) {
         SCOPED_TRACE(polling);
@@ -172,7 +173,7 @@ TEST_F(DornixTNFrameTest, FirstPagesStartPollingOfAPollingConnection)
         Frame()->TimerOnShowTimer();
         EXPECT_EQ(Frame()->PageIndex, F::PageRealTime);
         EXPECT_EQ(Frame()->TreeViewSettings->currentItem()->text(0), "General");
-        EXPECT_EQ(form->ProbeOwed(), polling);
+        EXPECT_FALSE(form->ProbeOwed());
     }
 }
 

@@ -63,6 +63,8 @@ TEST_F(DornixTNPeer, ProbeSettingsReadsTheModelReportedAndAnAddressChange)
         EXPECT_TRUE(beforeCycle.contains(QLatin1String(learning))) << learning << " in " << log.join(u' ').toStdString();
     for (const QString& request : beforeCycle)
         EXPECT_TRUE(request.startsWith(QLatin1String("7:03:"))) << request.toStdString() << " in " << log.join(u' ').toStdString();
+    // The rebuilt frame is no new polling: the meter that answered is probed once.
+    EXPECT_EQ(log.count(QStringLiteral("7:03:f000x9")), 1) << log.join(u' ').toStdString();
     EXPECT_EQ(form->FirmwareVersion, QStringLiteral("3.01"));
     EXPECT_EQ(form->ModelIndex, 2);
     EXPECT_EQ(form->DeviceTypeIndex, 6);

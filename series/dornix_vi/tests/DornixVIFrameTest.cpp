@@ -213,7 +213,9 @@ TEST_F(DornixVIFrameTest, SettingsPathOfSendAllQueuesNoReads)
     EXPECT_TRUE(form->PageQueue.isEmpty());
 }
 
-TEST_F(DornixVIFrameTest, FirstPagesStartPollingOfAPollingConnection)
+// The first pages queue their reads while polling; a new frame is no new polling, so it owes the
+// meter no probe.
+TEST_F(DornixVIFrameTest, FirstPagesQueueTheirReadsAndOweNoProbe)
 {
     for (bool polling : {true, false}) {
         SCOPED_TRACE(polling);
@@ -221,7 +223,7 @@ TEST_F(DornixVIFrameTest, FirstPagesStartPollingOfAPollingConnection)
         Frame()->TimerOnShowTimer();
         EXPECT_EQ(Frame()->PageIndex, F::PageRealTime);
         EXPECT_EQ(Frame()->TreeViewSettings->currentItem()->text(0), QStringLiteral("General"));
-        EXPECT_EQ(form->ProbeOwed(), polling);
+        EXPECT_FALSE(form->ProbeOwed());
         if (polling) {
             EXPECT_EQ(form->PageQueue.mid(form->PageQueue.size() - 2), form->PageReads(F::PageRealTime));
         } else {

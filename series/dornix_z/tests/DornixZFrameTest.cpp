@@ -103,7 +103,10 @@ TEST(DornixZFrame, FirstShowStartsOnPageZeroAndASelectedPageIsPolledAndRead)
     EXPECT_EQ(form.PageId, 0);
     EXPECT_EQ(frame->CurrentPage->objectName(), QStringLiteral("TFrameQZ_Base"));
     EXPECT_NE(frame->CurrentPage->findChild<QLabel*>(QStringLiteral("LabelVa_float")), nullptr);
-    // A frame shown while polling reads the identity again, and the general settings after its answer.
+    // A new frame is no new polling: it owes the meter no probe; Connect does, and the general
+    // settings follow the identity's answer.
+    EXPECT_FALSE(form.ProbeOwed());
+    form.PollingStarted();
     EXPECT_TRUE(form.ProbeOwed());
     QString request;
     ASSERT_TRUE(form.TakeLogRequest(request));

@@ -271,3 +271,31 @@ TEST_F(DornixZMeterMomentsTest, WhatTheRatiosScaleWaitsForThem)
 }
 
 } // namespace
+
+namespace {
+
+// A setpoint block that came before the ratios is decoded again when they come, but what the
+// user imported or stored into the model since its first reply stays; the fields the user left
+// take the block's values by the ratios.
+TEST_F(DornixZMeterMomentsTest, DecodingABlockAgainKeepsWhatTheUserImportedMeanwhile)
+{
+    Identity(kA);
+    QList<uint16_t> rules(80, 0);
+    rules[0] = 9;     // alarm rule 1 on the current of phase A
+    rules[2] = 150;   // its setpoint word
+    rules[5] = 9;     // alarm rule 2 likewise
+    rules[7] = 150;
+    Reply(0x14F0, rules);
+    ASSERT_FALSE(form->RatiosReported());
+    ASSERT_FALSE(form->BlocksAwaitingRatios.isEmpty());
+    // A settings file imported (or an Update Device stored) while the ratios are unknown.
+    form->Settings.SetText("AlarmRule1TargetValue", QStringLiteral("12.5"));
+
+    Report(kA);
+    EXPECT_TRUE(form->BlocksAwaitingRatios.isEmpty());
+    EXPECT_EQ(form->Settings.Text("AlarmRule1TargetValue"), QStringLiteral("12.5"));
+    EXPECT_EQ(form->Settings.Text("AlarmRule2TargetValue"),
+              FormatOf(kA.pt, kA.ct).HeldQuantityText(ZQuantity::Current, 150));
+}
+
+} // namespace

@@ -70,7 +70,7 @@ TEST_F(Falko350FrameTest, NodesShowThePagesOfTheModelGroupAndQueueTheirReads)
     EXPECT_STREQ(Frame()->CurrentPage->metaObject()->className(), "TFrameFK38_RTMetering");
     EXPECT_EQ(Frame()->CurrentPage->parentWidget(), Frame()->PageHost);
     EXPECT_EQ(Frame()->LabelSheetPath->text(), QStringLiteral("Readings > Real-Time Metering"));
-    EXPECT_TRUE(form->ProbeOwed()) << "a frame built while polling";
+    EXPECT_FALSE(form->ProbeOwed()) << "a frame built while polling is no new polling";
 
     const struct {
         bool settings;
