@@ -145,7 +145,8 @@ bool TFormDeviceLogic::PollingStarted()
     // The probe is owed from the meter's state, not from a queue: no sample's end, Stop Data
     // Logging or page change can drop it.
     m_probeOwed = !IdentificationProbe().isEmpty();
-    return PageActivated();
+    PageActivated();
+    return Connection && Connection->IsPolling();
 }
 
 void TFormDeviceLogic::PollingStopped()
@@ -1254,8 +1255,9 @@ void TFormDeviceLogic::RefuseReading(const QString& reading, int exceptionCode)
 bool TFormDeviceLogic::ConfirmDevicePassword()
 {
     // A command is built for the model and firmware the meter reported: while polling runs and
-    // the meter has not told its identity (after a user's moment), it waits for the identity.
-    if (Connection && Connection->IsPolling() && !Identified()) {
+    // the meter a user's moment may have put behind the window has not told its identity yet, it
+    // waits for the identity.
+    if (Connection && Connection->IsPolling() && !Identified() && !m_formerIdentity.isEmpty()) {
         Prompt().message(m_writingCommand.isEmpty() ? PasswordGateCaption() : m_writingCommand,
                          NotReportedText(IdentityWaitedFor(), true), UserPrompt::Icon::Information,
                          UserPrompt::Buttons::Ok);

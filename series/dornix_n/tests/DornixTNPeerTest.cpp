@@ -51,15 +51,17 @@ TEST_F(DornixTNPeer, ProbeSettingsReadsTheModelReportedAndAnAddressChange)
     StopFirstShow(form.get());
     ASSERT_TRUE(connection->StartPolling());
 
-    // The probe with the device's address, the reads the identity queues, the first page's
-    // read as the window was built before the meter answered (the oldest generation), then,
-    // once the frame is rebuilt as a Dornix-TN, the real-time cycle of the moved map.
+    // The probe with the device's address, the reads the identity queues, then, once the frame
+    // is rebuilt as a Dornix-TN, the real-time cycle of the moved map. No page read goes before
+    // the meter answered: none of the map a window built before its identity would read (the
+    // oldest generation's).
     ASSERT_TRUE(WaitFor([&] { return RequestLog(*slave).count(QStringLiteral("7:03:2180x98")) >= 2; }));
     EXPECT_EQ(slave->requests()[0].mid(6), QByteArray::fromHex("0703F0000009"));
     // The rebuilt frame's first pages probe the meter again, as every new frame of a polling window does.
-    EXPECT_EQ(RequestLog(*slave).mid(0, 9),
+    EXPECT_EQ(RequestLog(*slave).mid(0, 8),
               (QStringList{"7:03:f000x9", "7:03:f0c0x6", "7:03:1000x45", "7:03:1900x17", "7:03:f000x9", "7:03:f0c0x6",
-                           "7:03:1000x45", "7:03:1900x17", "7:03:0100x13"}));
+                           "7:03:1000x45", "7:03:1900x17"}));
+    EXPECT_FALSE(RequestLog(*slave).contains(QStringLiteral("7:03:0100x13")));
     EXPECT_EQ(form->FirmwareVersion, QStringLiteral("3.01"));
     EXPECT_EQ(form->ModelIndex, 2);
     EXPECT_EQ(form->DeviceTypeIndex, 6);
