@@ -80,6 +80,9 @@ protected:
     {
         const QPointer<TFormDeviceUI> frame = form->UIFrame;
         ApplyMeterMoment(*form, *connection, moment, [this] { Reply(0xF000, IdentityOf(kSecond)); });
+        // After the user's moments the window hears its meter's identity first.
+        if (moment != MeterMoment::DisconnectAndConnect && moment != MeterMoment::OtherIdentity)
+            Reply(0xF000, IdentityOf(kSecond));
         if (frame.isNull())
             Open(m_page);
         form->PageQueue.clear();

@@ -335,6 +335,11 @@ inline void CheckTheMeterMoments(const std::function<Case()>& open, TFormDeviceL
             EXPECT_EQ(prompt.pendingAnswers(), 0) << "the switch went without a word";
             EXPECT_EQ(c.takeRequests(), QStringList{CoilsRead(c)}) << "a switch decided from states that went";
         }
+        // The next row's window has heard its meter's identity again.
+        if (moment.moment != MeterMoment::OtherIdentity) {
+            c.otherIdentity(2);
+            Settle();
+        }
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -204,6 +205,8 @@ inline QStringList PagePicture(QWidget* page)
             line += edit->text();
         } else if (const auto* text = qobject_cast<const QPlainTextEdit*>(w)) {
             line += text->toPlainText();
+        } else if (qobject_cast<const QDateTimeEdit*>(w)) {
+            // The pickers start at the computer's clock, which is no meter's: their state only.
         } else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(w)) {
             line += spin->text();
         } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
@@ -247,29 +250,39 @@ inline QStringList PageNodePaths(TFormDeviceUI& frame, QTreeWidget* tree)
     return paths;
 }
 
+// The node of a tree at a place in its order (the captions may carry what the meter reported).
+inline QTreeWidgetItem* NthNode(QTreeWidget* tree, int n)
+{
+    int i = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++i)
+        if (i == n)
+            return *it;
+    return nullptr;
+}
+
 // Every page of the window (the readings tree's, then the settings tree's), each shown in turn
-// and served queries requests of the meter meanwhile: the trees' page paths and each page's picture.
+// and served queries requests of the meter meanwhile: each page's picture, then the trees' page
+// paths as they read in the end.
 inline QStringList WindowPicture(TFormDeviceLogic& form, const Meter& meter, int queries)
 {
     QStringList picture;
     if (!form.UIFrame)
         return {QStringLiteral("no frame")};
-    const QStringList data = PageNodePaths(*form.UIFrame, form.UIFrame->TreeViewData);
-    const QStringList settings = PageNodePaths(*form.UIFrame, form.UIFrame->TreeViewSettings);
-    picture << QStringLiteral("readings: ") + data.join(u'|') << QStringLiteral("settings: ") + settings.join(u'|');
     for (const bool settingsTree : {false, true}) {
-        for (const QString& path : settingsTree ? settings : data) {
+        for (int n = 0;; ++n) {
             TFormDeviceUI* frame = form.UIFrame;
             if (!frame)
                 return picture << QStringLiteral("the frame went");
             QTreeWidget* tree = settingsTree ? frame->TreeViewSettings : frame->TreeViewData;
+            QTreeWidgetItem* node = NthNode(tree, n);
+            if (!node)
+                break;
+            if (frame->PageOfNode(node) < 0)
+                continue;
             if (frame->PageControlIndex)
                 frame->PageControlIndex->setCurrentIndex(settingsTree ? 1 : 0);
-            QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(tree, path);
-            if (!node) {
-                picture << QStringLiteral("no node ") + path;
-                continue;
-            }
+            // A node current already (the first page of a frame made anew) is chosen again.
+            tree->setCurrentItem(nullptr);
             tree->setCurrentItem(node);
             Settle();
             StopFirstShow(&form);
@@ -277,10 +290,28 @@ inline QStringList WindowPicture(TFormDeviceLogic& form, const Meter& meter, int
             for (int i = 0; i < 400 && !(form.PageQueue.isEmpty() && form.IdentityReads().isEmpty()); ++i)
                 Serve(form, meter);
             Serve(form, meter, queries);
-            picture << QStringLiteral("== ") + path;
-            picture += PagePicture(form.UIFrame ? form.UIFrame->CurrentPage.data() : nullptr);
+            // A reply may have made the frame anew meanwhile: the node is looked up and chosen again.
+            for (int again = 0; again < 2 && form.UIFrame && !form.UIFrame->CurrentPage; ++again) {
+                QTreeWidget* anew = settingsTree ? form.UIFrame->TreeViewSettings : form.UIFrame->TreeViewData;
+                if (QTreeWidgetItem* same = NthNode(anew, n)) {
+                    anew->setCurrentItem(nullptr);
+                    anew->setCurrentItem(same);
+                    Settle();
+                    for (int i = 0; i < 400 && !(form.PageQueue.isEmpty() && form.IdentityReads().isEmpty()); ++i)
+                        Serve(form, meter);
+                    Serve(form, meter, queries);
+                }
+            }
+            TFormDeviceUI* shown = form.UIFrame;
+            QTreeWidgetItem* shownNode =
+                shown ? NthNode(settingsTree ? shown->TreeViewSettings : shown->TreeViewData, n) : nullptr;
+            picture << QStringLiteral("== ") + (shownNode ? TFormDeviceUI::NodePath(shownNode) : QStringLiteral("no node"));
+            picture += PagePicture(shown ? shown->CurrentPage.data() : nullptr);
         }
     }
+    if (form.UIFrame)
+        picture << QStringLiteral("readings: ") + PageNodePaths(*form.UIFrame, form.UIFrame->TreeViewData).join(u'|')
+                << QStringLiteral("settings: ") + PageNodePaths(*form.UIFrame, form.UIFrame->TreeViewSettings).join(u'|');
     return picture;
 }
 
@@ -332,6 +363,9 @@ inline void CheckMoment(const MeterMomentCase& moment, const std::function<TForm
     made->DeviceAddress = address;
     made->PollingStarted();
     Serve(*made, now, learning);
+    // The same meter again: the window made at its address hears what the other heard before.
+    if (moment.kept)
+        WindowPicture(*made, a, queries);
     const QStringList expected = WindowPicture(*made, now, queries);
     EXPECT_GT(expected.size(), 10);
     EXPECT_TRUE(moved == expected) << Difference(moved, expected).toStdString();

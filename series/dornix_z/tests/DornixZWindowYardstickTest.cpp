@@ -1,0 +1,34 @@
+#include "DornixZPageFixture.h"
+
+#include "tests/support/kit/MeterMoments.h"
+#include "tests/support/kit/WindowYardstick.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The yardstick over every page of a Dornix-Z window: after each moment the window shows what a
+// window made at the address shows after the same replies.
+class DornixZWindowYardstick : public ZPageFixture, public ::testing::WithParamInterface<MeterMomentCase> {
+protected:
+    static Yardstick::Meter MeterOf(const char* identity, uint16_t fill)
+    {
+        return {0x0400, ZIdentityBlock(identity), fill, {}};
+    }
+};
+
+TEST_P(DornixZWindowYardstick, EveryPageShowsWhatAWindowMadeAtTheAddressShows)
+{
+    Yardstick::CheckMoment(
+        GetParam(), [this]() -> TFormPModbus& { return *connection; },
+        [this] {
+            Make(4);
+            return form.get();
+        },
+        MeterOf("BDZ5 V1.00", 1), MeterOf("BDZ5 V1.01", 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DornixZWindowYardstick, ::testing::ValuesIn(MeterMoments()),
+                         [](const auto& info) { return std::to_string(int(info.param.moment)); });
+
+}  // namespace
