@@ -43,7 +43,7 @@ protected:
 
 TEST_P(DornixWindowYardstick, EveryPageShowsWhatAWindowMadeAtTheAddressShows)
 {
-    Yardstick::CheckMoment(
+    Yardstick::CheckMomentBothWays(
         GetParam(), [this]() -> TFormPModbus& { return *connection; }, [this] { return Make(); }, MeterOf('5', 1),
         MeterOf('1', 0));
 }

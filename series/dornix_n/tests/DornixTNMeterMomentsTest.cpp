@@ -422,7 +422,7 @@ protected:
     }
     void Check(const char* firmwareA, const char* firmwareB)
     {
-        Yardstick::CheckMoment(
+        Yardstick::CheckMomentBothWays(
             GetParam(), [this]() -> TFormPModbus& { return *connection; },
             [this] {
                 Make(2, "");

@@ -491,7 +491,7 @@ protected:
 
 TEST_P(DornixVIWindowYardstick, EveryPageShowsWhatAWindowMadeAtTheAddressShows)
 {
-    Yardstick::CheckMoment(
+    Yardstick::CheckMomentBothWays(
         GetParam(), [this]() -> TFormPModbus& { return *connection; },
         [this] {
             Make(2, "");

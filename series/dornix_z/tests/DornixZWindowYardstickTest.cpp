@@ -1,6 +1,7 @@
 #include "DornixZPageFixture.h"
 
 #include "tests/support/kit/MeterMoments.h"
+#include "tests/support/kit/SeriesTestSupport.h"
 #include "tests/support/kit/WindowYardstick.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,13 @@ protected:
     {
         return {0x0400, ZIdentityBlock(identity), fill, {}};
     }
+    // The frame is made anew at a moment as the program's device factory makes it.
+    ModelAdoptingShell<TFormDornixZForm> adopting;
 };
 
 TEST_P(DornixZWindowYardstick, EveryPageShowsWhatAWindowMadeAtTheAddressShows)
 {
-    Yardstick::CheckMoment(
+    Yardstick::CheckMomentBothWays(
         GetParam(), [this]() -> TFormPModbus& { return *connection; },
         [this] {
             Make(4);

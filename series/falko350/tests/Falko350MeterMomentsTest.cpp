@@ -202,7 +202,7 @@ protected:
 
 TEST_P(Falko350WindowYardstick, EveryPageShowsWhatAWindowMadeAtTheAddressShows)
 {
-    Yardstick::CheckMoment(
+    Yardstick::CheckMomentBothWays(
         GetParam(), [this]() -> TFormPModbus& { return *connection; },
         [this] {
             Make(1, "", true);

@@ -20,7 +20,7 @@ protected:
 
 TEST_P(Selvar680WindowYardstick, EveryPageShowsWhatAWindowMadeAtTheAddressShows)
 {
-    Yardstick::CheckMoment(
+    Yardstick::CheckMomentBothWays(
         GetParam(), [this]() -> TFormPModbus& { return *connection; },
         [this] {
             Make(1);

@@ -90,6 +90,9 @@ struct Meter {
     QList<uint16_t> identity;
     uint16_t fill = 0;
     QHash<uint16_t, uint16_t> words;
+    // A meter that tells its identity and refuses every other read (illegal data address): what
+    // a window shows then is what it kept.
+    bool refusesData = false;
 
     uint16_t Word(uint16_t reg) const
     {
@@ -135,7 +138,11 @@ inline QString Serve(TFormDeviceLogic& form, const Meter& meter)
     QString request;
     if (!form.TakeLogRequest(request) && !form.TakeCommandRequest(request))
         form.TakePollRequest(request);
-    if (const std::optional<Request> r = request.isEmpty() ? std::nullopt : Parse(request)) {
+    const std::optional<Request> r = request.isEmpty() ? std::nullopt : Parse(request);
+    const bool identity = r && r->start >= meter.identityStart && r->start < meter.identityStart + meter.identity.size();
+    if (r && meter.refusesData && !identity) {
+        form.ExceptionReceived(uint8_t(r->function | 0x80), 2);
+    } else if (r) {
         switch (r->function) {
         case 0x01:
             form.F01Response(r->start, QList<bool>(r->count, meter.fill % 2 == 1));
@@ -263,12 +270,16 @@ inline QTreeWidgetItem* NthNode(QTreeWidget* tree, int n)
 // Every page of the window (the readings tree's, then the settings tree's), each shown in turn
 // and served queries requests of the meter meanwhile: each page's picture, then the trees' page
 // paths as they read in the end.
-inline QStringList WindowPicture(TFormDeviceLogic& form, const Meter& meter, int queries)
+// A meter that refuses its data leaves the settings pages showing the user's settings model,
+// which stays over every moment: those pages are then left out (settingsToo).
+inline QStringList WindowPicture(TFormDeviceLogic& form, const Meter& meter, int queries, bool settingsToo = true)
 {
     QStringList picture;
     if (!form.UIFrame)
         return {QStringLiteral("no frame")};
     for (const bool settingsTree : {false, true}) {
+        if (settingsTree && !settingsToo)
+            break;
         for (int n = 0;; ++n) {
             TFormDeviceUI* frame = form.UIFrame;
             if (!frame)
@@ -356,7 +367,7 @@ inline void CheckMoment(const MeterMomentCase& moment, const std::function<TForm
     });
     Serve(*form, now, learning);
     const uint8_t address = form->DeviceAddress;
-    const QStringList moved = WindowPicture(*form, now, queries);
+    const QStringList moved = WindowPicture(*form, now, queries, !now.refusesData);
 
     TFormDeviceLogic* made = make();
     ASSERT_TRUE(made && made->UIFrame);
@@ -366,9 +377,26 @@ inline void CheckMoment(const MeterMomentCase& moment, const std::function<TForm
     // The same meter again: the window made at its address hears what the other heard before.
     if (moment.kept)
         WindowPicture(*made, a, queries);
-    const QStringList expected = WindowPicture(*made, now, queries);
+    const QStringList expected = WindowPicture(*made, now, queries, !now.refusesData);
     EXPECT_GT(expected.size(), 10);
     EXPECT_TRUE(moved == expected) << Difference(moved, expected).toStdString();
+}
+
+// The row twice: with a meter b that answers everything, and with one that tells its identity
+// and refuses every other read, so that nothing the window kept from a is overwritten.
+inline void CheckMomentBothWays(const MeterMomentCase& moment, const std::function<TFormPModbus&()>& connection,
+                                const std::function<TFormDeviceLogic*()>& make, const Meter& a, Meter b,
+                                int queries = 6)
+{
+    {
+        SCOPED_TRACE("a meter that answers every read");
+        CheckMoment(moment, connection, make, a, b, queries);
+    }
+    if (moment.kept)
+        return;
+    SCOPED_TRACE("a meter that refuses every read but its identity's");
+    b.refusesData = true;
+    CheckMoment(moment, connection, make, a, b, queries);
 }
 
 // The layout of the user's settings: the groups Send All writes, the settings tree's pages and the
