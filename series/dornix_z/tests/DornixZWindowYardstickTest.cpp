@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // The yardstick over every page of a Dornix-Z window: after each moment the window shows what a
@@ -26,6 +28,9 @@ TEST_P(DornixZWindowYardstick, EveryPageShowsWhatAWindowMadeAtTheAddressShows)
         GetParam(), [this]() -> TFormPModbus& { return *connection; },
         [this] {
             Make(4);
+            // A window made at the address knows no ratio until its meter reported one.
+            form->PTRatio = form->CTRatio = std::numeric_limits<double>::quiet_NaN();
+            form->CTSecondary = 0.0;
             return form.get();
         },
         MeterOf("BDZ5 V1.00", 1), MeterOf("BDZ5 V1.01", 0));

@@ -26,7 +26,10 @@ TEST_P(Selvar680WindowYardstick, EveryPageShowsWhatAWindowMadeAtTheAddressShows)
             Make(1);
             return form.get();
         },
-        MeterOf("1.00", 1), MeterOf("1.01", 0));
+        // Not yet with a meter that refuses the reads that learn it: the DI kinds and the power
+        // decimals live in the settings model, so a window shows the meter before's kinds (or
+        // the model's default) until the new meter's blocks come.
+        MeterOf("1.00", 1), MeterOf("1.01", 0), 6, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, Selvar680WindowYardstick, ::testing::ValuesIn(MeterMoments()),

@@ -38,6 +38,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -93,6 +94,10 @@ struct Meter {
     // A meter that tells its identity and refuses every other read (illegal data address): what
     // a window shows then is what it kept.
     bool refusesData = false;
+    // A meter that refuses the reads that learn it (its general block, its options): what needs
+    // them waits, and shows nothing the window learnt of the meter before.
+    bool refusesLearning = false;
+    bool Refuses() const { return refusesData || refusesLearning; }
 
     uint16_t Word(uint16_t reg) const
     {
@@ -140,7 +145,13 @@ inline QString Serve(TFormDeviceLogic& form, const Meter& meter)
         form.TakePollRequest(request);
     const std::optional<Request> r = request.isEmpty() ? std::nullopt : Parse(request);
     const bool identity = r && r->start >= meter.identityStart && r->start < meter.identityStart + meter.identity.size();
-    if (r && meter.refusesData && !identity) {
+    const auto learning = [&form, &request] {
+        const QStringList& owed = form.OwedLearningReads();
+        return std::any_of(owed.cbegin(), owed.cend(), [&request](const QString& read) {
+            return read.mid(2).compare(request.mid(2), Qt::CaseInsensitive) == 0;
+        });
+    };
+    if (r && !identity && (meter.refusesData || (meter.refusesLearning && learning()))) {
         form.ExceptionReceived(uint8_t(r->function | 0x80), 2);
     } else if (r) {
         switch (r->function) {
@@ -367,7 +378,7 @@ inline void CheckMoment(const MeterMomentCase& moment, const std::function<TForm
     });
     Serve(*form, now, learning);
     const uint8_t address = form->DeviceAddress;
-    const QStringList moved = WindowPicture(*form, now, queries, !now.refusesData);
+    const QStringList moved = WindowPicture(*form, now, queries, !now.Refuses());
 
     TFormDeviceLogic* made = make();
     ASSERT_TRUE(made && made->UIFrame);
@@ -377,16 +388,17 @@ inline void CheckMoment(const MeterMomentCase& moment, const std::function<TForm
     // The same meter again: the window made at its address hears what the other heard before.
     if (moment.kept)
         WindowPicture(*made, a, queries);
-    const QStringList expected = WindowPicture(*made, now, queries, !now.refusesData);
+    const QStringList expected = WindowPicture(*made, now, queries, !now.Refuses());
     EXPECT_GT(expected.size(), 10);
     EXPECT_TRUE(moved == expected) << Difference(moved, expected).toStdString();
 }
 
-// The row twice: with a meter b that answers everything, and with one that tells its identity
-// and refuses every other read, so that nothing the window kept from a is overwritten.
+// The row three ways: with a meter b that answers everything, one that refuses the reads that
+// learn it, and one that tells its identity and refuses every other read, so that nothing the
+// window kept from a is overwritten.
 inline void CheckMomentBothWays(const MeterMomentCase& moment, const std::function<TFormPModbus&()>& connection,
                                 const std::function<TFormDeviceLogic*()>& make, const Meter& a, Meter b,
-                                int queries = 6)
+                                int queries = 6, bool refusedLearning = true)
 {
     {
         SCOPED_TRACE("a meter that answers every read");
@@ -394,6 +406,12 @@ inline void CheckMomentBothWays(const MeterMomentCase& moment, const std::functi
     }
     if (moment.kept)
         return;
+    if (refusedLearning) {
+        SCOPED_TRACE("a meter that refuses the reads that learn it");
+        b.refusesLearning = true;
+        CheckMoment(moment, connection, make, a, b, queries);
+        b.refusesLearning = false;
+    }
     SCOPED_TRACE("a meter that refuses every read but its identity's");
     b.refusesData = true;
     CheckMoment(moment, connection, make, a, b, queries);
