@@ -24,6 +24,8 @@ bool TFormDeviceLogic::StartLogSample()
     m_logSampleBegunMs = NowMs();
     LogRecordWritten = false;
     LogSampleTime = LogSampleTimeOf(LogNow(), MonUnitIsSec);
+    // What learns the meter and is still owed goes with the sample, ahead of its reads.
+    QueueOwedLearningReads();
     return true;
 }
 

@@ -103,7 +103,7 @@ bool GroupOffered(const Row& group, const Form& form)
 {
     // No firmware yet: the meter has not answered the identity.
     if constexpr (requires { group.fromFirmware; })
-        if (group.fromFirmware && !form.FirmwareVersion.isEmpty() && !form.FirmwareFrom(group.fromFirmware))
+        if (group.fromFirmware && !form.ModelFirmware().isEmpty() && !form.FirmwareFrom(group.fromFirmware))
             return false;
     return bool(group.present(form));
 }

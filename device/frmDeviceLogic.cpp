@@ -124,6 +124,13 @@ bool TFormDeviceLogic::PageActivated()
 {
     if (!Connection || !Connection->IsPolling())
         return false;
+    // The reads of a page are built for the model and firmware the meter reported: a meter not
+    // identified yet gets them once its identity comes (AfterResponse).
+    if (!Identified()) {
+        m_pageReadsOwed = true;
+        return false;
+    }
+    m_pageReadsOwed = false;
     (PageReadsJoinHeldQueue ? WriteQueue() : PageQueue) += PageReads(CurrentPageIndex());
     return true;
 }
@@ -138,7 +145,8 @@ bool TFormDeviceLogic::PollingStarted()
     // The probe is owed from the meter's state, not from a queue: no sample's end, Stop Data
     // Logging or page change can drop it.
     m_probeOwed = !IdentificationProbe().isEmpty();
-    return PageActivated();
+    PageActivated();
+    return Connection && Connection->IsPolling();
 }
 
 void TFormDeviceLogic::PollingStopped()
@@ -150,6 +158,9 @@ void TFormDeviceLogic::PollingStopped()
     LogQueue.clear();
     m_identityReads.clear();
     m_commandReads.clear();
+    m_learningOwed.clear();
+    m_learningRestUntilMs.clear();
+    m_pageReadsOwed = false;
     m_probeOwed = false;
     m_probeRetry = false;
     m_readingMarks.clear();
@@ -383,13 +394,93 @@ void TFormDeviceLogic::MoveToAddress(uint8_t address)
 {
     if (address == DeviceAddress)
         return;
-    ForgetMeterReports();
+    ForgetMeter();
     DeviceAddress = address;
     // Another meter may answer there: while polling it is probed (the frame made anew is no
     // new polling and owes nothing).
     if (Connection && Connection->IsPolling())
         m_probeOwed = !IdentificationProbe().isEmpty();
     RenewFrame(*this);
+}
+
+void TFormDeviceLogic::ForgetMeter()
+{
+    ForgetMeterReports();
+    if (!IdentityText.isEmpty()) {
+        // The settings model stays laid out as it is; what is read waits for the next identity.
+        m_formerIdentity = IdentityText;
+        m_modelFirmware = ModelFirmware();
+        RebuildUIPending = true;
+    }
+    IdentityText.clear();
+    FirmwareVersion.clear();
+    // A model the old meter named unknown says nothing of the meter that answers now.
+    ReportKnownIdentity();
+    DropQueuedReads();
+    const bool polling = Connection && Connection->IsPolling();
+    // Only the probe goes until the identity comes: owed now where polling runs, else at Connect.
+    m_probeOwed = polling && !IdentificationProbe().isEmpty();
+    m_probeRetry = false;
+    m_resting = false;
+    m_unansweredInRow = 0;
+    m_pageReadsOwed = polling;
+}
+
+void TFormDeviceLogic::DropQueuedReads()
+{
+    const auto isRead = [](const QString& request) { return !IsWriteFunction(functionOf(request)); };
+    PageQueue.removeIf(isRead);
+    m_heldPage.removeIf(isRead);
+    for (auto marks = m_readingMarks.begin(); marks != m_readingMarks.end(); ++marks)
+        marks->removeIf([&isRead](const auto& mark) { return isRead(mark.key()); });
+    m_commandReads.clear();
+    m_identityReads.clear();
+    m_learningOwed.clear();
+    m_learningRestUntilMs.clear();
+    // A retrieval's reads were for the meter that answered before: it ends.
+    const QList<RetrievalGuard*> retrievals = m_retrievals;
+    for (RetrievalGuard* retrieval : retrievals)
+        if (m_retrievals.contains(retrieval))
+            retrieval->End();
+}
+
+void TFormDeviceLogic::DropQueuedForAnotherMeter()
+{
+    DropQueuedReads();
+    // The writes were built for the meter that answered before, or for the firmware the model
+    // was laid out in: none goes to this one, and the user is told whose they were.
+    QStringList owners;
+    const auto dropWrites = [this, &owners](QStringList& queue) {
+        for (const QString& request : std::as_const(queue)) {
+            const QString owner = TakeOwner(request);
+            const QString name = owner.isEmpty() ? QStringLiteral("The write") : owner;
+            if (!owners.contains(name))
+                owners << name;
+        }
+        queue.clear();
+    };
+    dropWrites(PageQueue);
+    dropWrites(m_heldPage);
+    m_writeOwners.clear();
+    m_readingMarks.clear();
+    m_pageReadsOwed = true;
+    if (owners.isEmpty())
+        return;
+    const QString title = windowTitle();
+    const qsizetype close = title.indexOf(QLatin1Char(')'));
+    const QString caption = close >= 0 ? title.left(close + 1) : title;
+    const QString text = DroppedWritesText(owners);
+    // Shown after the reply handler has returned, so the query loop is never re-entered.
+    QMetaObject::invokeMethod(
+        this, [caption, text] { Prompt().message(caption, text, UserPrompt::Icon::Warning, UserPrompt::Buttons::Ok); },
+        Qt::QueuedConnection);
+}
+
+QString TFormDeviceLogic::DroppedWritesText(const QStringList& commands)
+{
+    return QStringLiteral("Another meter answers now: its identity differs from the one the settings were "
+                          "made for. These writes were not sent: %1. Check the settings and send them again.")
+        .arg(commands.join(QStringLiteral(", ")));
 }
 
 void TFormDeviceLogic::ForgetMeterReports()
@@ -416,12 +507,17 @@ void RenewFrame(TFormDeviceLogic& device)
 
 void TFormDeviceLogic::IdentityReported(const QString& text)
 {
-    if (!IdentityText.isEmpty() && text != IdentityText) {
+    const QString before = IdentityText.isEmpty() ? m_formerIdentity : IdentityText;
+    if (!before.isEmpty() && text != before) {
         ForgetMeterReports();
         for (qsizetype i = 0; i < m_decodingWords.size() && m_decodingStart + i <= 0xFFFF; ++i)
             m_reportedWords.insert(uint16_t(m_decodingStart + i), m_decodingWords[i]);
+        DropQueuedForAnotherMeter();
     }
     IdentityText = text;
+    // From now on the model is laid out in the firmware the meter names.
+    m_formerIdentity.clear();
+    m_modelFirmware.clear();
 }
 
 void TFormDeviceLogic::F10Response(uint16_t startAddr, uint16_t count)
@@ -476,6 +572,16 @@ void TFormDeviceLogic::AfterResponse()
             LinkState = lsNormal;
             RetryCount = 0;
             ProbePending = false;
+            if (RequestSource == rsIdentityReads) {
+                // Owed until answered with data; a refusal as lacking waits a rest interval.
+                const int code = m_takenException;
+                if (code == 0)
+                    m_learningOwed.removeAll(m_takenLearningRead);
+                else if (code != 5 && code != 6 && code != 10 && code != 11)
+                    m_learningRestUntilMs.insert(m_takenLearningRead,
+                                                 NowMs() + (Connection ? Connection->ProbeRestMs()
+                                                                       : TFormPModbus::DefaultProbeRestMs));
+            }
             // An answered probe (or any answer at rest) leaves the probe owed only while the meter
             // is still not identified.
             if (identityProbe || restProbe) {
@@ -573,6 +679,9 @@ void TFormDeviceLogic::AfterResponse()
     }
     m_restRenewed = false;
     m_writeRefused = false;
+    // The reads of the page shown wait for the identity; the reply that brought it queues them.
+    if (m_pageReadsOwed && !stopped && Identified())
+        PageActivated();
     if (CaptionRefreshPending) {
         setWindowTitle(FormatDeviceCaption(windowTitle()));
         CaptionRefreshPending = false;
@@ -853,6 +962,8 @@ void TFormDeviceLogic::ClearTakenRequest(QString& request)
     m_takenWriteName.clear();
     m_writeRefused = false;
     m_clockWriteTaken = false;
+    m_takenException = 0;
+    m_takenLearningRead.clear();
     request.clear();
     LastRequest.clear();
 }
@@ -925,6 +1036,13 @@ void TFormDeviceLogic::TakeProbe(QString& request)
 void TFormDeviceLogic::TakeQueued(QStringList& list, TRequestSource source, QString& request)
 {
     request = list.takeFirst();
+    if (source == rsIdentityReads) {
+        // A repeated try comes back addressed: it is the owed read of the same text.
+        m_takenLearningRead = request;
+        for (const QString& owed : std::as_const(m_learningOwed))
+            if (owed.mid(2).compare(request.mid(2), Qt::CaseInsensitive) == 0)
+                m_takenLearningRead = owed;
+    }
     RequestSource = source;
     request = AddressedRequest(request, RequestSource);
     LastRequest = request;
@@ -952,6 +1070,24 @@ void TFormDeviceLogic::QueueIdentityReads(const QStringList& reads)
     for (const QString& read : reads)
         if (!m_identityReads.contains(read))
             m_identityReads << read;
+    m_learningOwed = m_identityReads;
+    m_learningRestUntilMs.clear();
+}
+
+void TFormDeviceLogic::QueueOwedLearningReads()
+{
+    const qint64 now = NowMs();
+    for (const QString& read : std::as_const(m_learningOwed)) {
+        const auto until = m_learningRestUntilMs.constFind(read);
+        if (until != m_learningRestUntilMs.cend() && now < *until)
+            continue;
+        m_learningRestUntilMs.remove(read);
+        const bool queued = std::any_of(m_identityReads.cbegin(), m_identityReads.cend(), [&read](const QString& r) {
+            return r.mid(2).compare(read.mid(2), Qt::CaseInsensitive) == 0;
+        });
+        if (!queued)
+            m_identityReads << read;
+    }
 }
 
 void TFormDeviceLogic::TakePollRequest(QString& request)
@@ -999,7 +1135,11 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
             PollPageIndex = pageIndex;
             PollStep = 0;
         }
+        const int stepBefore = PollStep;
         BuildPollRequest(request);
+        // A pass of the page's reads ended: what learns the meter and is owed goes again.
+        if (PollStep <= stepBefore)
+            QueueOwedLearningReads();
     }
     if (!request.isEmpty())
         request = AddressedRequest(request, RequestSource);
@@ -1054,6 +1194,7 @@ QString TFormDeviceLogic::RefusedWriteText(const QString& what, uint8_t function
 void TFormDeviceLogic::ExceptionReceived(uint8_t functionCode, int exceptionCode)
 {
     RefusalReported = false;
+    m_takenException = exceptionCode;
     if (UIFrame)
         UIFrame->ExceptionResponse(functionCode, exceptionCode);
     if (RetrievalGuard* retrieval = TakenRetrieval()) {
@@ -1118,6 +1259,15 @@ void TFormDeviceLogic::RefuseReading(const QString& reading, int exceptionCode)
 
 bool TFormDeviceLogic::ConfirmDevicePassword()
 {
+    // A command is built for the model and firmware the meter reported: while polling runs and
+    // the meter a user's moment may have put behind the window has not told its identity yet, it
+    // waits for the identity.
+    if (Connection && Connection->IsPolling() && !Identified() && !m_formerIdentity.isEmpty()) {
+        Prompt().message(m_writingCommand.isEmpty() ? PasswordGateCaption() : m_writingCommand,
+                         NotReportedText(IdentityWaitedFor(), true), UserPrompt::Icon::Information,
+                         UserPrompt::Buttons::Ok);
+        return false;
+    }
     if (!Connection || !Connection->IsNetwork)
         return true;
     // A password accepted for no password the meter reported accepts nothing.

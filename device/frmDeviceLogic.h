@@ -110,7 +110,14 @@ public:
     // given up after their tries, or when polling stops (a sample's end, Stop Data Logging or a
     // page change leave them). They take the place of what an earlier identity reply queued and
     // is not read yet, which was built for that identity.
+    // Each stays owed until the meter answers it with data: one given up after garbled replies or
+    // timeouts, or answered with a busy or gateway exception (05, 06, 0A, 0B), is queued again
+    // with the next logging sample or the next pass of the page's reads; one refused with any
+    // other exception (a register this firmware lacks) the same, but no sooner than a rest
+    // interval (the connection's ProbeRestMs) after the refusal.
     void QueueIdentityReads(const QStringList& reads);
+    // The reads that learn the meter not yet answered with data.
+    const QStringList& OwedLearningReads() const { return m_learningOwed; }
     const QStringList& IdentityReads() const { return m_identityReads; }
     // The reads commands wait for (ReportedWordsFor, ReportedCoilFor): queued on the page queue
     // and marked so, served from there after the logging samples already begun, whatever the
@@ -146,9 +153,15 @@ public:
     bool PageReadsJoinHeldQueue = false;
 
     // --- What every series' logic form does alike (frmDeviceLogicSeries.cpp) ---
-    // Firmware gates on FirmwareVersion: text order, character by character; an empty version
+    // Firmware gates on ModelFirmware: text order, character by character; an empty version
     // (no identity reply yet) comes before every version.
     bool FirmwareFrom(const char* version) const;
+    // The firmware the window's pages and settings model are laid out in: the meter's
+    // (FirmwareVersion) once it named one; after a user's moment took the meter's identity away
+    // (ForgetMeter), the one they were laid out in then, until the next identity reply; none for a
+    // window that never heard a meter. Import, export and Send All of the user's settings keep
+    // that layout; what is read from the meter waits for its identity.
+    const QString& ModelFirmware() const { return FirmwareVersion.isEmpty() ? m_modelFirmware : FirmwareVersion; }
     bool FirmwareBelow(const char* version) const { return !FirmwareFrom(version); }
     bool IsNetworkConnection() const;
     // The page in view, -1 without a UI frame.
@@ -185,9 +198,17 @@ public:
     // Whether the meter reported the coil's state at all.
     bool CoilReported(int coil) const { return coil >= 0 && coil < m_reportedCoilsKnown.size() && m_reportedCoilsKnown[coil]; }
     // The user's edit of the window's address: another address may be another meter, so what the
-    // meter reported goes (ForgetMeterReports). The meter's acknowledgement of an address write
-    // moves the window without this: it is the same meter.
+    // meter reported goes, its identity too (ForgetMeter). The meter's acknowledgement of an
+    // address write moves the window without this: it is the same meter.
     void MoveToAddress(uint8_t address);
+    // The user's moments (an address edit, a move to another connection, the connection's line
+    // edited): what the meter reported goes (ForgetMeterReports) and so does its identity, so the
+    // window is one that has not heard its meter: only its probe goes (polling or at the next
+    // Connect) until an identity reply comes. The reads queued for the meter go; the page's are
+    // queued again when the identity comes. The settings model keeps the firmware it is laid out
+    // in (ModelFirmware); writes queued before the identity comes go to the meter only when it
+    // reports the identity they were built for (IdentityReported).
+    void ForgetMeter();
     // The words the meter reported last for the registers first .. first + count - 1 in its
     // function-03 replies, whatever page shows them and whether its labels show them yet; none
     // until each of them was reported. A command that depends on what the meter reported (a
@@ -215,11 +236,14 @@ public:
     // Disconnect and Connect keep it) and goes at the moments another meter may answer: the
     // user's address edit (MoveToAddress), a move to another connection
     // (TFormPModbus::AddDevice), and an identity reply unlike the one before
-    // (IdentityReported). The identity itself and the settings model the user edits stay.
+    // (IdentityReported). The settings model the user edits stays; at the user's moments the
+    // identity goes too (ForgetMeter).
     void ForgetMeterReports();
-    // Every series' identity reply: the text becomes IdentityText; one unlike the one before is
-    // another meter, and what the earlier one reported goes (the words of the reply that named
-    // the new one stay).
+    // Every series' identity reply: the text becomes IdentityText; one unlike the one before (the
+    // one a user's moment took away included) is another meter: what the earlier one reported
+    // goes (the words of the reply that named the new one stay), and so does what was queued for
+    // it: its page, held and command reads, and its writes, which are not sent to the new meter
+    // (the user is told whose). The page's reads are queued once the identity is known.
     void IdentityReported(const QString& text);
     // An identity of a model the series does not know: the window turns unsupported (told once
     // per change, while a frame is shown) and the meter is probed at a low rate until it
@@ -336,6 +360,10 @@ public:
     std::optional<QString> MeterPasswordFor(const QString& command);
     // What MeterPasswordFor says the command waits for ("password", NotReportedText).
     static QString PasswordWaitedFor();
+    // What the write gate says a command waits for while the meter's identity is not known.
+    static QString IdentityWaitedFor() { return QStringLiteral("identity"); }
+    // The text told when another meter's identity dropped the writes of these commands.
+    static QString DroppedWritesText(const QStringList& commands);
     // The caption the write gate asks and tells under.
     static QString PasswordGateCaption() { return QStringLiteral("Password"); }
 
@@ -690,6 +718,25 @@ private:
     // The reads queued at the identity reply, and the marks of those waiting commands queued.
     QStringList m_identityReads;
     QStringList m_commandReads;
+    // The reads that learn the meter owed until answered with data, the earliest time each one
+    // refused as lacking may go again, and the one taken last.
+    QStringList m_learningOwed;
+    QHash<QString, qint64> m_learningRestUntilMs;
+    QString m_takenLearningRead;
+    // Queues again the owed reads that learn the meter and are due (a sample begins, or a pass of
+    // the page's reads ended).
+    void QueueOwedLearningReads();
+    // The exception code of the reply to the request taken last (0 for none).
+    int m_takenException = 0;
+    // The identity a user's moment took away, and the firmware the settings model was laid out in.
+    QString m_formerIdentity;
+    QString m_modelFirmware;
+    // The page's reads were not queued for want of an identity: they are once it comes.
+    bool m_pageReadsOwed = false;
+    // Reads go, writes go and are told, when another meter answers (IdentityReported).
+    void DropQueuedForAnotherMeter();
+    // The reads queued for the meter (page, held, command and learning reads), writes kept.
+    void DropQueuedReads();
     // Takes the first of one of these lists.
     void TakeQueued(QStringList& list, TRequestSource source, QString& request);
     bool m_lastFailureTimeout = false;

@@ -14,7 +14,7 @@
 
 bool TFormDeviceLogic::FirmwareFrom(const char* version) const
 {
-    return FirmwareAtLeast(FirmwareVersion, version);
+    return FirmwareAtLeast(ModelFirmware(), version);
 }
 
 bool TFormDeviceLogic::IsNetworkConnection() const { return Connection && Connection->IsNetwork; }

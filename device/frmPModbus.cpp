@@ -284,11 +284,11 @@ void TFormPModbus::AddDevice(TFormDeviceLogic* device)
         return;
     if (device->Connection && device->Connection != this)
         device->Connection->RemoveDevice(device);
-    // Behind another connection another meter may answer at the same address.
-    device->ForgetMeterReports();
     DeviceList.append(device);
     ActiveDevice = device;
     device->Connection = this;
+    // Behind another connection another meter may answer at the same address.
+    device->ForgetMeter();
     connect(device, &TFormDeviceLogic::Activated, this, &TFormPModbus::UpdateActiveDevice);
     device->setWindowTitle(device->FormatDeviceCaption(device->windowTitle()));
     RenewFrame(*device);
@@ -300,7 +300,7 @@ void TFormPModbus::AddDevice(TFormDeviceLogic* device)
 void TFormPModbus::LineChanged()
 {
     for (auto* device : std::as_const(DeviceList)) {
-        device->ForgetMeterReports();
+        device->ForgetMeter();
         RenewFrame(*device);
     }
 }

@@ -1210,7 +1210,8 @@ protected:
 // goes at the moments another meter may answer (the user's edit to another address, another
 // identity than the one before) and at no other, so a Disconnect and Connect, the meter's
 // acknowledged address write and a model adopted keep it. The identity reply that names another
-// meter is that meter's first report and stays.
+// meter is that meter's first report and stays; at the user's moments the identity goes too, and
+// the firmware the settings model is laid out in stays.
 TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
 {
     const QList<uint16_t> identityA{0x4341, 0x3130};  // "CA10"
@@ -1227,6 +1228,7 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
         // The models the factory was asked to make the frame anew for: at once for the user's
         // edits; another identity's at the end of its reply.
         QList<int> adopted = {};
+        bool identityGoes = false;  // a user's moment: the window has not heard its meter
     } rows[] = {
         {"polling stopped", [](RotatingLogic& d) { d.PollingStopped(); }, true},
         {"polling stopped and started again",
@@ -1235,7 +1237,7 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
              d.PollingStarted();
          },
          true},
-        {"the user's edit to another address", [](RotatingLogic& d) { d.MoveToAddress(9); }, false, false, {0}},
+        {"the user's edit to another address", [](RotatingLogic& d) { d.MoveToAddress(9); }, false, false, {0}, true},
         {"the user's edit keeping the address", [](RotatingLogic& d) { d.MoveToAddress(3); }, true},
         {"a move to another connection",
          [](RotatingLogic& d) {
@@ -1243,7 +1245,7 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
              other.AddDevice(&d);
              other.RemoveDevice(&d);
          },
-         false, false, {0}},
+         false, false, {0}, true},
         {"an acknowledged address write",
          [](RotatingLogic& d) {
              d.PendingAddress = 9;
@@ -1292,7 +1294,9 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
         CopyKeepingLogic device(true);
         device.AddressWriteBlocks = {0x0100};
         device.DeviceAddress = 3;
+        device.IdentityProbeRequest = "99,03,F0,00,00,09";
         identify(device, identityA);
+        device.FirmwareVersion = QStringLiteral("3.01");
         device.F01Response(0, {true, false, true});
         device.BeforeDecoding(0x0200, {7, 8});
         device.MeterPassword = QStringLiteral("0042");
@@ -1315,8 +1319,13 @@ TEST(DeviceLogicReports, WhatTheMeterReportedGoesOnlyWhereAnotherMeterMayAnswer)
             EXPECT_TRUE(device.RebuildUIPending) << "the frame that showed the meter before stays";
         }
         EXPECT_EQ(shell.adopted, row.adopted);
-        // The identity stays; the words of the reply that named it go with their meter.
-        EXPECT_FALSE(device.IdentityText.isEmpty());
+        // The identity stays but at the user's moments; the words of the reply that named it go
+        // with their meter.
+        EXPECT_EQ(device.IdentityText.isEmpty(), row.identityGoes);
+        EXPECT_EQ(device.Identified(), !row.identityGoes);
+        EXPECT_EQ(device.FirmwareVersion.isEmpty(), row.identityGoes) << "the meter's firmware is the meter's";
+        EXPECT_EQ(device.ModelFirmware(), QStringLiteral("3.01")) << "the settings model keeps its layout";
+        EXPECT_TRUE(device.FirmwareFrom("3.01"));
         EXPECT_EQ(device.ReportedWords(0xF000, 2).has_value(), row.kept || row.newIdentity);
         if (row.newIdentity)
             EXPECT_EQ(device.ReportedWords(0xF000, 2), identityB);
@@ -1582,4 +1591,274 @@ TEST_F(RestingDevice, TheProbeAndTheIdentityReadsLeaveOnlyWhenAnsweredGivenUpOrS
     device.PollingStopped();
     EXPECT_TRUE(device.IdentityReads().isEmpty());
     EXPECT_FALSE(device.ProbeOwed());
+}
+
+namespace {
+
+// A series whose page shown has one-shot reads and whose cyclic poll rotates as the series' do.
+class PagedLogic : public RotatingLogic {
+public:
+    using RotatingLogic::RotatingLogic;
+    QStringList PageReads(int) const override { return pageReads; }
+    void BuildPollRequest(QString& request) override { request = NextRotationRead(rotation); }
+    QStringList pageReads = {"01,03,10,00,00,2D"};
+    QStringList rotation = {"01,03,01,00,00,10", "01,03,01,10,00,10"};
+};
+
+// A device on a polling connection on the test's clock, identified as meter A of firmware 3.01.
+class IdentifiedDevice : public ::testing::Test {
+protected:
+    IdentifiedDevice()
+    {
+        connection.ModbusRtu = std::make_unique<TZyModbus>(nullptr, &clock);
+        connection.ModbusRtu->setQueryTimeout(500);  // rest time 3000 ms
+        connection.Started = true;
+        connection.DeviceList.append(&device);
+        device.Connection = &connection;
+        device.DeviceAddress = 12;
+        device.IdentityProbeRequest = "99,03,F0,00,00,09";
+        device.IdentityReported(QStringLiteral("meter A"));
+        device.FirmwareVersion = QStringLiteral("3.01");
+        device.PollingStarted();
+        // The probe Connect owes is answered by the same meter.
+        EXPECT_EQ(takeAndAnswer(), QStringLiteral("03,F0,00,00,09"));
+    }
+    ~IdentifiedDevice() override
+    {
+        connection.DeviceList.removeAll(&device);
+        device.Connection = nullptr;
+    }
+
+    // One query as the connection runs it (logging pass, command pass, page pass), answered with
+    // data, with an exception, or garbled; the identity reply names identity when given.
+    QString takeAndAnswer(int exception = 0, bool garbled = false, const QString& identity = QString())
+    {
+        QString request;
+        if (!device.TakeLogRequest(request) && !device.TakeCommandRequest(request))
+            device.TakePollRequest(request);
+        if (!request.isEmpty()) {
+            if (garbled)
+                device.ResponseFailed(false);
+            else if (exception)
+                device.ExceptionReceived(uint8_t(request.mid(3, 2).toInt(nullptr, 16) | 0x80), exception);
+            else if (device.AnswersIdentification())
+                device.IdentityReported(identity.isEmpty() ? device.IdentityText : identity);
+        }
+        device.AfterResponse();
+        return request.mid(3);
+    }
+
+    FakeShell shell;
+    ManualClock clock;
+    TFormPModbus connection;
+    PagedLogic device;
+};
+
+const QString ProbeSent = QStringLiteral("03,F0,00,00,09");
+
+}  // namespace
+
+// At the user's moments (an address edit, a move to another connection, the line edited) the
+// identity goes with what the meter reported: the window is one that has not heard its meter, its
+// page's reads and the reads that learn the meter go, and only its probe goes, also while the
+// device that answers refuses the identity read. The settings model keeps the firmware it is laid
+// out in. A Disconnect and Connect is no such moment: the page's reads go at once.
+TEST_F(IdentifiedDevice, AtAUsersMomentOnlyTheProbeGoesUntilAnIdentityReplyComes)
+{
+    struct Moment {
+        const char* name;
+        std::function<void()> apply;
+        bool identityGoes;
+    } const moments[] = {
+        {"a Disconnect and Connect",
+         [&] {
+             device.PollingStopped();
+             device.PollingStarted();
+         },
+         false},
+        {"the user's edit to another address", [&] { device.MoveToAddress(uint8_t(device.DeviceAddress % 247 + 1)); },
+         true},
+        {"a move to another connection",
+         [&] {
+             TFormPModbus other;
+             other.AddDevice(&device);
+             connection.AddDevice(&device);
+         },
+         true},
+        {"an edit of the connection's line", [&] { connection.LineChanged(); }, true},
+    };
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.name);
+        device.PollingStopped();
+        device.IdentityReported(QStringLiteral("meter A"));
+        device.FirmwareVersion = QStringLiteral("3.01");
+        device.PollingStarted();
+        ASSERT_EQ(takeAndAnswer(), ProbeSent);
+        device.QueueIdentityReads({"01,03,F0,C0,00,06"});
+        ASSERT_EQ(device.PageQueue, device.pageReads) << "an identified meter's page reads go at once";
+        moment.apply();
+        EXPECT_EQ(device.Identified(), !moment.identityGoes);
+        EXPECT_EQ(device.ModelFirmware(), QStringLiteral("3.01")) << "the settings model keeps its layout";
+        if (!moment.identityGoes) {
+            EXPECT_EQ(device.PageQueue, device.pageReads) << "queued again at once";
+            continue;
+        }
+        EXPECT_TRUE(device.PageQueue.isEmpty()) << "no page read for a meter not identified";
+        EXPECT_TRUE(device.IdentityReads().isEmpty()) << "built for the meter before";
+        // Another kind of device answers the identity read with an exception: only probes go.
+        QStringList sent;
+        for (int i = 0; i < 40; ++i) {
+            const QString request = takeAndAnswer(2);
+            if (!request.isEmpty())
+                sent << request;
+            clock.advance(200);
+            if (i == 10)
+                device.PageActivated();  // the user shows a page
+        }
+        EXPECT_EQ(sent, QStringList(sent.size(), ProbeSent));
+        EXPECT_FALSE(sent.isEmpty());
+        EXPECT_TRUE(device.PageQueue.isEmpty());
+        // The identity comes: the page's reads are queued by its reply.
+        EXPECT_EQ(takeAndAnswer(0, false, QStringLiteral("meter A")), ProbeSent);
+        EXPECT_TRUE(device.Identified());
+        EXPECT_EQ(device.PageQueue, device.pageReads);
+    }
+}
+
+// At an identity reply unlike the one before (the one a user's moment took away included), the
+// reads queued for the meter before go, and its writes are not sent to this one: the user is told
+// which commands' writes were dropped. The same identity again sends them.
+TEST_F(IdentifiedDevice, AnotherIdentityDropsWhatWasQueuedForTheMeterBeforeAndNamesTheWrites)
+{
+    const QStringList writes = {"01,10,10,00,00,01,02,00,05", "01,10,11,00,00,01,02,00,07"};
+    struct Row {
+        const char* name;
+        bool addressEdit;
+        QString identity;
+        bool dropped;
+    } const rows[] = {
+        {"another identity", false, QStringLiteral("meter B"), true},
+        {"another identity after an address edit", true, QStringLiteral("meter B"), true},
+        {"the same identity after an address edit", true, QStringLiteral("meter A"), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPrompt prompt;
+        device.PollingStopped();
+        device.IdentityReported(QStringLiteral("meter A"));
+        device.FirmwareVersion = QStringLiteral("3.01");
+        device.PollingStarted();
+        ASSERT_EQ(takeAndAnswer(), ProbeSent);
+        if (row.addressEdit) {
+            device.MoveToAddress(uint8_t(device.DeviceAddress % 247 + 1));
+            ASSERT_EQ(takeAndAnswer(2), ProbeSent);
+        }
+        device.QueueNamed(QStringLiteral("Settings > General"), writes.mid(0, 1));
+        device.QueueNamed(QString(), writes.mid(1, 1));
+        device.PageQueue << "01,03,77,00,00,01";
+        if (!row.addressEdit) {
+            // The meter's identity read on a page's rotation names another meter.
+            device.BeforeDecoding(0xF000, {1, 2});
+            device.IdentityReported(row.identity);
+            device.AfterResponse();
+        } else {
+            ASSERT_EQ(takeAndAnswer(0, false, row.identity), ProbeSent);
+        }
+        if (row.dropped)
+            prompt.answer(UserPrompt::Answer::Ok);
+        QCoreApplication::processEvents();
+        if (!row.dropped) {
+            EXPECT_TRUE(prompt.records().isEmpty());
+            EXPECT_EQ(device.PageQueue.mid(0, 2), writes) << "built for the identity the meter reported";
+            continue;
+        }
+        EXPECT_EQ(device.PageQueue, device.pageReads) << "the page's reads for the new meter, nothing before";
+        ASSERT_EQ(prompt.records().size(), 1);
+        EXPECT_TRUE(prompt.records()[0].text.contains(QStringLiteral("Settings > General, The write")))
+            << prompt.records()[0].text.toStdString();
+    }
+}
+
+// The reads that learn the meter are owed until answered with data: after a busy or gateway
+// exception or a give-up after garbled replies they go again with the next pass of the page's
+// reads (or the next sample); after another exception (a register the firmware lacks) no sooner
+// than a rest interval. Over two minutes, no more often than that.
+TEST_F(IdentifiedDevice, AReadThatLearnsTheMeterStaysOwedUntilAnsweredWithData)
+{
+    const QString learn = QStringLiteral("01,03,F0,C0,00,06");
+    struct Row {
+        const char* name;
+        int exception;
+        bool garbled;
+        qint64 againWithinMs;  // the read goes again within this time after its failure
+        qint64 notBeforeMs;    // and not sooner
+    } const rows[] = {
+        // A pass of the page's two reads: the one that ends it may come three reads later.
+        {"device busy (06)", 6, false, 800, 0},
+        {"gateway target did not respond (0B)", 11, false, 800, 0},
+        {"garbled four times", 0, true, 800, 0},
+        {"illegal data address (02)", 2, false, 3000 + 800, 3000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        device.PageQueue.clear();
+        device.QueueIdentityReads({learn});
+        std::optional<qint64> lastFailedMs;
+        int sentCount = 0;
+        qint64 longestGap = 0;
+        int pageReadsSince = 1;
+        for (qint64 ms = 0; ms < 120000; ms += 200) {
+            const bool learning = !device.IdentityReads().isEmpty() || device.RetryCount > 0;
+            const QString request = takeAndAnswer(learning ? row.exception : 0, learning && row.garbled);
+            if (learning) {
+                ASSERT_EQ(request, learn.mid(3));
+                if (!row.garbled || device.RetryCount == 1) {
+                    EXPECT_GE(pageReadsSince, 1) << "once per pass of the page's reads at most, at " << ms;
+                    pageReadsSince = 0;
+                }
+                // The first try after the last failure or give-up: how long it waited.
+                if ((!row.garbled || device.RetryCount == 1) && lastFailedMs) {
+                    EXPECT_GE(clock.elapsedMs() - *lastFailedMs, row.notBeforeMs) << "at " << ms;
+                    longestGap = std::max(longestGap, clock.elapsedMs() - *lastFailedMs);
+                }
+                if (!row.garbled || device.RetryCount == 0) {
+                    ++sentCount;
+                    lastFailedMs = clock.elapsedMs();
+                }
+            } else {
+                EXPECT_NE(request, learn.mid(3));
+                ++pageReadsSince;
+            }
+            clock.advance(200);
+        }
+        EXPECT_LE(longestGap, row.againWithinMs);
+        EXPECT_GE(sentCount, 120000 / int(row.againWithinMs) / 2) << "it keeps going again";
+        EXPECT_EQ(device.OwedLearningReads(), QStringList{learn});
+        // Answered with data, it is owed no more.
+        for (int i = 0; i < 40 && !device.OwedLearningReads().isEmpty(); ++i) {
+            takeAndAnswer();
+            clock.advance(200);
+        }
+        EXPECT_TRUE(device.OwedLearningReads().isEmpty());
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_NE(takeAndAnswer(), learn.mid(3)) << i;
+            clock.advance(200);
+        }
+    }
+}
+
+// A sample begun while a read that learns the meter is owed takes it along, ahead of its reads.
+TEST_F(IdentifiedDevice, AnOwedReadThatLearnsTheMeterGoesWithTheNextSample)
+{
+    const QString learn = QStringLiteral("01,03,F0,C0,00,06");
+    device.QueueIdentityReads({learn});
+    ASSERT_EQ(takeAndAnswer(6), learn.mid(3));
+    EXPECT_TRUE(device.IdentityReads().isEmpty());
+    device.LogQueue = {"01,03,02,00,00,04"};
+    device.StartLogSample();
+    EXPECT_EQ(device.IdentityReads(), QStringList{learn});
+    EXPECT_EQ(takeAndAnswer(), learn.mid(3));
+    EXPECT_EQ(takeAndAnswer(), "03,02,00,00,04");
+    EXPECT_TRUE(device.OwedLearningReads().isEmpty());
+    device.FinishLogSample();
 }

@@ -285,7 +285,7 @@ bool TFormDornixTNForm::ImportSettings(const QString& fileName)
         return false;
     QString firmware;
     const DornixTNFileLayout layout =
-        DornixTNImportLayout(file, FirmwareVersion.isEmpty() ? SettingsFirmware : FirmwareVersion, ModelIndex, &firmware);
+        DornixTNImportLayout(file, ModelFirmware().isEmpty() ? SettingsFirmware : ModelFirmware(), ModelIndex, &firmware);
     QStringList unreadable;
     if (!ReadDornixTNSettingsFile(file, layout, Settings, PulseInputColumns, nullptr, &unreadable))
         return false;
@@ -298,7 +298,7 @@ void TFormDornixTNForm::ExportSettings(const QString& fileName, bool takeVisible
 {
     TFormDeviceLogic::ExportSettings(fileName, takeVisiblePage);
     // Until the meter has told its firmware, the settings keep the layout they were read in.
-    const QString firmware = FirmwareVersion.isEmpty() ? SettingsFirmware : FirmwareVersion;
+    const QString firmware = ModelFirmware().isEmpty() ? SettingsFirmware : ModelFirmware();
     // A file that cannot be written stays as it was, which the caller sees and reports.
     ExportDornixTNSettingsFile(fileName, DornixTNSettingsLayout(firmware, ModelIndex), Settings, nullptr, firmware);
 }

@@ -357,7 +357,7 @@ DornixTNFormat TFormDornixTNForm::Format() const
     format.CTRatio = CTRatio;
     format.NeutralCTRatio = NeutralCTRatio;
     format.RatiosKnown = RatiosReported;
-    format.FirmwareVersion = FirmwareVersion;
+    format.FirmwareVersion = ModelFirmware();
     return format;
 }
 

@@ -425,7 +425,7 @@ private:
         // A ratio the meter has not reported scales to no number (the formatters show nothing).
         context.PtRatio = Meter.PtRatio.value_or(std::numeric_limits<double>::quiet_NaN());
         context.CtRatio = Meter.CtRatio.value_or(std::numeric_limits<double>::quiet_NaN());
-        context.FirmwareVersion = FirmwareVersion;
+        context.FirmwareVersion = ModelFirmware();
         context.FrequencyOption = Meter.FrequencyOption;
         return context;
     }

@@ -328,7 +328,7 @@ bool TFormFalko350Form::SendGeneralSettings380(bool* addressRefused)
     if (IsNetworkConnection() && !MeterPasswordFor(QStringLiteral("General Settings")))
         return false;
     return QueueWrite(
-        BuildGeneralSettings380Write(*this, IsNetworkConnection() ? MeterPassword : Password, FirmwareVersion,
+        BuildGeneralSettings380Write(*this, IsNetworkConnection() ? MeterPassword : Password, ModelFirmware(),
                                      MeterPassword),
         addressRefused);
 }

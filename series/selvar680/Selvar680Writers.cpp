@@ -404,7 +404,7 @@ bool QueueGroup(Form& form, Build build)
 
 Selvar680WriteContext WriteContext(const Form& form)
 {
-    return {form.FirmwareVersion, form.IsNetworkConnection(), form.MeterPassword, form.ModelIndex};
+    return {form.ModelFirmware(), form.IsNetworkConnection(), form.MeterPassword, form.ModelIndex};
 }
 
 // The network-module writers end with the question; the restart follows only on Yes.
@@ -463,7 +463,7 @@ bool Form::SendNetModuleSettings()
 
 bool Form::SendNetModule2Settings()
 {
-    if (!QueueGroup(*this, [&] { return Selvar680NetModule2Requests(Settings, FirmwareVersion); }))
+    if (!QueueGroup(*this, [&] { return Selvar680NetModule2Requests(Settings, ModelFirmware()); }))
         return false;
     OfferModuleRestart(*this);
     return true;

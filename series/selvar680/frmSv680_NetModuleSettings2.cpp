@@ -57,7 +57,7 @@ TFrameSv680_NetModuleSettings2::TFrameSv680_NetModuleSettings2(TFormSelvar680* o
     QPushButton* update = AddButton(QStringLiteral("ButtonUpdate"), tr("Update Device"));
     connect(update, &QPushButton::clicked, this, &TFrameSv680_NetModuleSettings2::ButtonUpdateClick);
     auto* smtpPassword = Controls.Control<QLineEdit>(QStringLiteral("EditSMTPUserPassword"));
-    smtpPassword->setMaxLength(Selvar680SmtpPasswordCapacity(Form() ? Form()->FirmwareVersion : QString()));
+    smtpPassword->setMaxLength(Selvar680SmtpPasswordCapacity(Form() ? Form()->ModelFirmware() : QString()));
     UpdateFromModel();
     smtpPassword->setToolTip(FirmwareBelow("2.20") ? tr("At most 12 chars (ASCII)") : tr("At most 32 chars (ASCII)"));
 }

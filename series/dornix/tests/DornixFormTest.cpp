@@ -160,6 +160,7 @@ TEST_F(DornixFormTest, ClockWriteTakesTheNextTurn)
 
 TEST_F(DornixFormTest, OpenedPagesQueueTheirOneShotReads)
 {
+    MarkIdentified();
     const struct {
         int page;
         QStringList reads;

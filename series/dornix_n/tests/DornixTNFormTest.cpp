@@ -299,6 +299,7 @@ TEST_F(DornixTNFormTest, APageChangeStartsTheNewPagesCycleAtItsFirstRead)
 
 TEST_F(DornixTNFormTest, OneShotReadsOfAPageByGenerationModelAndConnection)
 {
+    MarkIdentified();
     const QString newTOU = "1100x24 1120x15 1140x36 1164x43 118Ex42 11B8x43 11E2x42 120Cx43 1236x42 1260x43 "
                            "128Ax42 12B4x43 12DEx42 1308x43 1332x42 135Cx43 1386x42 13B0x46 13DDx45";
     const QString oldTOU = "0700x24 0800x15 0820x36 0844x43 086Ex42 0898x43 08C2x42 08ECx43 0916x42 0940x43 "
@@ -378,8 +379,13 @@ TEST_F(DornixTNFormTest, PollingStartProbesFirstThenThePagesReads)
     ShowPage(F::PageRealTime);
     ASSERT_TRUE(form->PollingStarted());
     EXPECT_TRUE(form->ProbeOwed() && form->LogQueue.isEmpty()) << "the probe is owed, in no queue";
-    EXPECT_EQ(Brief(form->PageQueue), "0100x19");  // an unidentified meter is of the oldest generation
+    // Nothing of a map the meter has not named: its page's reads wait for its identity.
+    EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(Next(), "03,03,F0,00,00,09");
+    form->F03Response(0xF000, TNIdentityBlock("FE", '4', "2.01"));
+    form->AfterResponse();
+    EXPECT_FALSE(form->ProbeOwed());
+    EXPECT_FALSE(form->PageQueue.isEmpty()) << "the page's reads, queued by the identity's reply";
 }
 
 TEST_F(DornixTNFormTest, ClockWriteByGenerationBeforeTheCyclicReads)

@@ -6,8 +6,10 @@
 #include "tests/support/RegisterWords.h"
 #include "tests/support/kit/FirstShowTimers.h"
 #include "tests/support/kit/MeterMoments.h"
+#include "tests/support/kit/WindowYardstick.h"
 
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,11 @@ protected:
     {
         const QPointer<TFormDeviceUI> frame = form->UIFrame;
         ApplyMeterMoment(*form, *connection, moment, [this] { form->F03Response(0xF000, IdentityOf(kSecond)); });
+        // After the user's moments the window hears its meter's identity first.
+        if (moment != MeterMoment::DisconnectAndConnect && moment != MeterMoment::OtherIdentity) {
+            form->F03Response(0xF000, IdentityOf(kSecond));
+            form->AfterResponse();
+        }
         if (frame.isNull())
             Frame()->ShowPage(m_page);
         form->PageQueue.clear();
@@ -398,6 +405,103 @@ TEST_F(DornixTNMeterTable, EveryCellIsTheMetersTheWindowTalksToOrWaits)
             }
             EXPECT_EQ(prompt.pendingAnswers(), 0);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The yardstick over every page of a Dornix-N window: after each moment the window shows what a
+// window made at the address shows after the same replies (wiring, phasors and counters too).
+class DornixTNWindowYardstick : public DornixTNFrameFixture, public ::testing::WithParamInterface<MeterMomentCase> {
+protected:
+    static Yardstick::Meter MeterOf(const char* serial, const char* firmware, uint16_t fill)
+    {
+        return {0xF000, TextWords(QByteArray("FE 1") + serial + firmware + "EFGHIJ", 9), fill, {}};
+    }
+    void Check(const char* firmwareA, const char* firmwareB)
+    {
+        Yardstick::CheckMomentBothWays(
+            GetParam(), [this]() -> TFormPModbus& { return *connection; },
+            [this] {
+                Make(2, "");
+                connection->AddDevice(form.get());
+                return form.get();
+            },
+            MeterOf("ABCD", firmwareA, 1), MeterOf("WXYZ", firmwareB, 0));
+    }
+    PinnedLocale locale;
+};
+
+TEST_P(DornixTNWindowYardstick, EveryPageShowsWhatAWindowMadeAtTheAddressShows) { Check("3.01", "3.01"); }
+
+// A window of a 3.01 meter left on a page whose reads follow the firmware, after a user's moment
+// behind which a 2.01 meter answers, sends nothing a window made at that address would not: no
+// read of the 3.01 map, neither before the new meter's identity nor after.
+TEST_F(DornixTNWindowYardstick, NoReadOfTheFirmwareBeforeGoesToAMeterOfAnother)
+{
+    const Yardstick::Meter a = MeterOf("ABCD", "3.01", 1), b = MeterOf("WXYZ", "2.01", 2);
+    const auto make = [this](uint8_t address) {
+        Make(2, "");
+        connection->AddDevice(form.get());
+        form->DeviceAddress = address;
+        form->PollingStarted();
+    };
+    const auto show = [this](int page) {
+        Frame()->ShowPage(page);
+        form->PageActivated();
+    };
+    for (const MeterMomentCase& moment : MeterMoments()) {
+        if (moment.kept || moment.moment == MeterMoment::OtherIdentity)
+            continue;
+        for (const int page : {F::PageEnergy, F::PageCurrentMonthTOU, F::PageMaxMin, F::PageGeneralSettings}) {
+            SCOPED_TRACE(moment.name);
+            SCOPED_TRACE(page);
+            make(7);
+            Yardstick::Serve(*form, a, 40);
+            show(page);
+            Yardstick::Serve(*form, a, 10);
+            ApplyMeterMoment(*form, *connection, moment.moment, [] {});
+            const QStringList probes = Yardstick::Serve(*form, b, 1);
+            EXPECT_EQ(probes, QStringList{QStringLiteral("%1,03,F0,00,00,09").arg(form->DeviceAddress, 2, 16, QLatin1Char('0')).toUpper()});
+            const QStringList moved = Yardstick::Serve(*form, b, 60);
+            const uint8_t address = form->DeviceAddress;
+            make(address);
+            QStringList fresh = Yardstick::Serve(*form, b, 40);
+            show(page);
+            fresh += Yardstick::Serve(*form, b, 60);
+            QStringList stale;
+            for (const QString& request : moved)
+                if (!fresh.contains(request) && !stale.contains(request))
+                    stale << request;
+            EXPECT_TRUE(stale.isEmpty()) << stale.join(u' ').toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DornixTNWindowYardstick, ::testing::ValuesIn(MeterMoments()),
+                         [](const auto& info) { return std::to_string(int(info.param.moment)); });
+
+}  // namespace
+
+namespace {
+
+// Settings read from a 3.01 meter keep their layout and groups after an address edit while
+// stopped: the window no longer knows its meter, but the user's settings are laid out as before.
+TEST_F(DornixTNMeterTable, SettingsKeepTheirLayoutOverAnAddressEditWhileStopped)
+{
+    QTemporaryDir dir;
+    for (const char* firmware : {"3.01", "2.01"}) {
+        SCOPED_TRACE(firmware);
+        Start({"a Disconnect and Connect", MeterMoment::DisconnectAndConnect, true}, firmware);
+        connection->Started = false;
+        form->PollingStopped();
+        const QStringList before = Yardstick::SettingsLayout(*form, dir.filePath(QStringLiteral("before.ini")));
+        form->MoveToAddress(uint8_t(form->DeviceAddress + 1));
+        EXPECT_FALSE(form->Identified());
+        const QStringList after = Yardstick::SettingsLayout(*form, dir.filePath(QStringLiteral("after.ini")));
+        EXPECT_TRUE(after == before) << Yardstick::Difference(after, before).toStdString();
     }
 }
 

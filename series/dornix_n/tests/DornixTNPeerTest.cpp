@@ -65,6 +65,9 @@ TEST_F(DornixTNPeer, ProbeSettingsReadsTheModelReportedAndAnAddressChange)
         EXPECT_TRUE(request.startsWith(QLatin1String("7:03:"))) << request.toStdString() << " in " << log.join(u' ').toStdString();
     // The rebuilt frame is no new polling: the meter that answered is probed once.
     EXPECT_EQ(log.count(QStringLiteral("7:03:f000x9")), 1) << log.join(u' ').toStdString();
+    // No page read goes before the meter answered: none of the map a window built before its
+    // identity would read (the oldest generation's).
+    EXPECT_FALSE(log.contains(QStringLiteral("7:03:0100x13"))) << log.join(u' ').toStdString();
     EXPECT_EQ(form->FirmwareVersion, QStringLiteral("3.01"));
     EXPECT_EQ(form->ModelIndex, 2);
     EXPECT_EQ(form->DeviceTypeIndex, 6);

@@ -202,6 +202,7 @@ TEST_F(DornixVIFormTest, UnknownModelUnattendedIsANoticeUntilAKnownCode)
 
 TEST_F(DornixVIFormTest, OneShotReadsOfEachPage)
 {
+    MarkIdentified();
     const QString toHolidays =
         "7AEAx3 7B00x93 7B5Cx92 7BB8x93 7C14x92 7C70x93 7CCCx92 7D28x93 7D84x92 7DE0x93 7E3Cx92 F700x100 F764x50";
     const QString schedules = "7844x43 786Ex42 7898x43 78C2x42 78ECx43 7916x42 7940x43 796Ax42 7994x43 79BEx42 "

@@ -8,6 +8,7 @@
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/RegisterWords.h"
 #include "tests/support/kit/MeterMoments.h"
+#include "tests/support/kit/WindowYardstick.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -79,6 +80,9 @@ protected:
     {
         const QPointer<TFormDeviceUI> frame = form->UIFrame;
         ApplyMeterMoment(*form, *connection, moment, [this] { Reply(0xF000, IdentityOf(kSecond)); });
+        // After the user's moments the window hears its meter's identity first.
+        if (moment != MeterMoment::DisconnectAndConnect && moment != MeterMoment::OtherIdentity)
+            Reply(0xF000, IdentityOf(kSecond));
         if (frame.isNull())
             Open(m_page);
         form->PageQueue.clear();
@@ -469,5 +473,35 @@ TEST_F(DornixVIMeterReportsTable, EveryCellIsTheNewMetersOrWaits)
         CheckReported(kMeterB, false);
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The yardstick over every page of a Dornix VI window: after each moment the window shows what a
+// window made at the address shows after the same replies.
+class DornixVIWindowYardstick : public DornixVIFrameFixture, public ::testing::WithParamInterface<MeterMomentCase> {
+protected:
+    static Yardstick::Meter MeterOf(const char* serial, uint16_t fill)
+    {
+        return {0xF000, TextWords(QByteArray("CGx1") + serial + "3.50EFGHIJ", 9), fill, {}};
+    }
+    PinnedLocale locale;
+};
+
+TEST_P(DornixVIWindowYardstick, EveryPageShowsWhatAWindowMadeAtTheAddressShows)
+{
+    Yardstick::CheckMomentBothWays(
+        GetParam(), [this]() -> TFormPModbus& { return *connection; },
+        [this] {
+            Make(2, "");
+            connection->AddDevice(form.get());
+            return form.get();
+        },
+        MeterOf("ABCD", 1), MeterOf("WXYZ", 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DornixVIWindowYardstick, ::testing::ValuesIn(MeterMoments()),
+                         [](const auto& info) { return std::to_string(int(info.param.moment)); });
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST_F(DornixVIPeer, ProbeSettingsReadsRotationAndAnAddressChange)
     EXPECT_EQ(slave->requests()[0].mid(6), QByteArray::fromHex("0703F0000009"));
     EXPECT_EQ(RequestLog().mid(0, 12),
               (QStringList{"7:03:f000x9", "7:03:f1f0x2", "7:03:f112x1", "7:03:1000x29", "7:03:101dx1",
-                           "7:03:102ex10", "7:03:109ex40", "7:03:1000x29", "7:03:101dx1", "7:03:4000x72",
+                           "7:03:102ex10", "7:03:109ex40", "7:03:1000x29", "7:03:101dx3", "7:03:4000x72",
                            "7:03:4600x6", "7:03:4381x24"}));
     EXPECT_EQ(form->FirmwareVersion, QStringLiteral("3.01"));
     EXPECT_EQ(form->ModelIndex, 2);

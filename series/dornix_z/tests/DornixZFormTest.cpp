@@ -62,11 +62,12 @@ TEST_F(DornixZFormTest, PollingStartReadsIdentityAndGeneralSettingsFirstWithTheD
     form->PageId = F::PageGeneralSettings;
     EXPECT_TRUE(form->PollingStarted());
     EXPECT_TRUE(form->ProbeOwed() && form->LogQueue.isEmpty());
-    EXPECT_EQ(form->PageQueue, QStringList({"00,03,10,00,00,13", "00,03,10,1A,00,03"}));
+    EXPECT_TRUE(form->PageQueue.isEmpty()) << "the page's reads wait for the meter's identity";
     // The identity's answer brings the general settings read, ahead of the page's reads.
     EXPECT_EQ(Next(), "1C,03,04,00,00,0A");
     Reply(0x0400, ZIdentityBlock("BDZ5"));
     EXPECT_EQ(form->IdentityReads(), QStringList({"00,03,10,00,00,13"}));
+    EXPECT_EQ(form->PageQueue, QStringList({"00,03,10,00,00,13", "00,03,10,1A,00,03"}));
     EXPECT_EQ(Take(4), QStringList({"1C,03,10,00,00,13", "1C,03,10,00,00,13", "1C,03,10,1A,00,03", ""}));
     // Only requests that went out are counted.
     EXPECT_EQ(form->SentCount, 4);
@@ -120,6 +121,7 @@ TEST_F(DornixZFormTest, NothingGoesOutWhileTheMeterSwitchesToItsNewAddress)
 
 TEST_F(DornixZFormTest, OneShotReadsPerPageId)
 {
+    MarkIdentified();
     struct Row {
         int pageId;
         QStringList reads;

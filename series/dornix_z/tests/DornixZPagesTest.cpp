@@ -326,6 +326,9 @@ TEST_F(DornixZPagesTest, TheTrendingResetWritesBackThePointerOfTheMeterItTalksTo
         Reply(0x1078, {0, 0, 0, 335, 0, 0, 0});
         ASSERT_EQ(reset(question), QStringList({"00,10,10,70,00,01,02,01,4F"}));
         ApplyMeterMoment(*form, *connection, moment.moment, [&] { identity(1); });
+        // After the user's moments the window hears its meter's identity first.
+        if (!moment.kept && moment.moment != MeterMoment::OtherIdentity)
+            identity(1);
         if (moment.kept) {
             EXPECT_EQ(reset(question), QStringList({"00,10,10,70,00,01,02,01,4F"})) << "the kept pointer";
             continue;

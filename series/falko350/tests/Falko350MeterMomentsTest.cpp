@@ -5,6 +5,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RegisterWords.h"
 #include "tests/support/kit/MeterMoments.h"
+#include "tests/support/kit/WindowYardstick.h"
 
 #include <QTemporaryDir>
 
@@ -184,5 +185,34 @@ TEST_F(Falko350MeterMomentsTest, EveryCellIsTheNewMetersOrWaitsSayingForWhat)
     Logs(kB);
     Check(b, file, "B reported");
 }
+
+}  // namespace
+
+namespace {
+
+// The yardstick over every page of a Falko 380 window: after each moment the window shows what a
+// window made at the address shows after the same replies (the DI kinds and counters too).
+class Falko350WindowYardstick : public FalkoWindowTest, public ::testing::WithParamInterface<MeterMomentCase> {
+protected:
+    static Yardstick::Meter MeterOf(const char* hardware, uint16_t fill)
+    {
+        return {0xF000, FalkoIdentity("HF", '2', "2.11", hardware), fill, {}};
+    }
+};
+
+TEST_P(Falko350WindowYardstick, EveryPageShowsWhatAWindowMadeAtTheAddressShows)
+{
+    Yardstick::CheckMomentBothWays(
+        GetParam(), [this]() -> TFormPModbus& { return *connection; },
+        [this] {
+            Make(1, "", true);
+            connection->AddDevice(form.get());
+            return form.get();
+        },
+        MeterOf("1.00", 1), MeterOf("1.01", 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, Falko350WindowYardstick, ::testing::ValuesIn(MeterMoments()),
+                         [](const auto& info) { return std::to_string(int(info.param.moment)); });
 
 }  // namespace

@@ -42,6 +42,9 @@ protected:
         form->DeviceAddress = 3;
         form->Connection = connection.get();
         form->FirmwareVersion = QLatin1String(firmware);
+        // A window built with a firmware has heard its meter's identity; one without has not.
+        if (*firmware)
+            form->IdentityText = QStringLiteral("identified");
         form->HasDataLog = hasDataLog;
         form->DataLogReading = true;
         form->FreeDeviceUI();

@@ -185,6 +185,7 @@ TEST_F(Selvar680FormTest, UnknownMeterMessageWithoutCaptionParenthesis)
 
 TEST_F(Selvar680FormTest, OneShotReadsOfEachPage)
 {
+    MarkIdentified();
     const QString holidays = "4100x3 4103x93 415Fx92 41BBx93 4217x92 4273x93 42CFx92 432Bx93 4387x92 43E3x93 "
                              "443Fx92 FB00x100 FB64x50";
     const struct {
@@ -416,7 +417,7 @@ TEST_F(Selvar680FormTest, PollingStartQueuesTheProbeAndStopEndsTheReaders)
         reader.Stopped = false;
     ASSERT_TRUE(form->PollingStarted());
     EXPECT_TRUE(form->ProbeOwed() && form->LogQueue.isEmpty());
-    EXPECT_EQ(Brief(form->PageQueue), QStringLiteral("080Fx28"));
+    EXPECT_TRUE(form->PageQueue.isEmpty()) << "the page's reads wait for the meter's identity";
     form->ClockSyncPending = true;
     form->PollingStopped();
     EXPECT_TRUE(form->LogQueue.isEmpty() && !form->ProbeOwed());

@@ -81,6 +81,7 @@ TEST_F(Selvar680FrameTest, EveryPageIndexMakesItsClassAndNodesMapToTheirPages)
 TEST_F(Selvar680FrameTest, SelectingANodeShowsItsPageAndQueuesItsReadsExceptOnASettingsPath)
 {
     Make(1);
+    form->IdentityText = QStringLiteral("identified");
     form->PageQueue.clear();
     QTreeWidgetItem* meter = Frame()->TreeViewSettings->topLevelItem(0);
     Frame()->TreeViewSettings->setCurrentItem(meter);

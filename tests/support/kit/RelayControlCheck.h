@@ -276,6 +276,21 @@ inline void CheckTheMeterMoments(const std::function<Case()>& open, TFormDeviceL
         const QPointer<TDevicePage> before = c.page;
         ApplyMeterMoment(logic, *logic.Connection, moment.moment, [&c] { c.otherIdentity(1); });
         Settle();
+        if (!moment.kept && moment.moment != MeterMoment::OtherIdentity) {
+            // The user's moment: the window has not heard the meter behind it. Control waits for
+            // its identity and sends nothing; the identity reply then names the new meter.
+            if (before.isNull())
+                c = open();
+            Settle();
+            c.takeRequests();
+            prompt.answer(UserPrompt::Answer::Ok,
+                          TFormDeviceLogic::NotReportedText(TFormDeviceLogic::IdentityWaitedFor(), true));
+            c.relays.first().button->click();
+            EXPECT_EQ(prompt.pendingAnswers(), 0) << "Control did not wait for the identity";
+            EXPECT_EQ(c.takeRequests(), QStringList()) << "a request to a meter not identified";
+            c.otherIdentity(1);
+            Settle();
+        }
         const bool madeAnew = before.isNull();
         if (madeAnew) {
             ASSERT_FALSE(moment.kept) << "the page went with the same meter";
@@ -319,6 +334,11 @@ inline void CheckTheMeterMoments(const std::function<Case()>& open, TFormDeviceL
             relay.button->click();
             EXPECT_EQ(prompt.pendingAnswers(), 0) << "the switch went without a word";
             EXPECT_EQ(c.takeRequests(), QStringList{CoilsRead(c)}) << "a switch decided from states that went";
+        }
+        // The next row's window has heard its meter's identity again.
+        if (moment.moment != MeterMoment::OtherIdentity) {
+            c.otherIdentity(2);
+            Settle();
         }
     }
 }

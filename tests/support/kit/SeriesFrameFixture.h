@@ -62,6 +62,9 @@ protected:
         form = std::make_unique<FormT>(nullptr, model, &TFormDeviceUI::Create<FrameT>);
         form->Connection = connection.get();
         form->FirmwareVersion = QString::fromLatin1(firmware);
+        // A window made with a firmware has heard its meter's identity; one without has not.
+        if (*firmware)
+            form->IdentityText = QStringLiteral("identified");
         form->FormCreate();
         StopFirstShow(form.get());
     }
