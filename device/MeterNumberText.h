@@ -97,10 +97,13 @@ struct MeterNumberText {
         return QString();
     }
 
-    // A one-register quantity to text (see ScaledReading).
+    // A one-register quantity to text (see ScaledReading); nothing while a ratio that scales it is
+    // not known (ScalingRatiosKnown), whatever the other ratio.
     static QString RegisterText(MeterQuantity quantity, int raw, bool withUnit, double ptRatio = 1.0,
                                 double ctRatio = 1.0, double frequencyStep = 100.0)
     {
+        if (!ScalingRatiosKnown(quantity, ptRatio, ctRatio))
+            return QString();
         return QuantityText(quantity, ScaledReading(quantity, raw, ptRatio, ctRatio, frequencyStep), withUnit);
     }
 
@@ -136,9 +139,12 @@ struct MeterNumberText {
         }
     }
 
-    // An IEEE single in secondary units to text with unit (see ScaledFloatReading).
+    // An IEEE single in secondary units to text with unit (see ScaledFloatReading); nothing while
+    // a ratio that scales it is not known (ScalingRatiosKnown), whatever the other ratio.
     static QString ScaledFloatText(MeterQuantity quantity, quint16 high, quint16 low, double ptRatio, double ctRatio)
     {
+        if (!ScalingRatiosKnown(quantity, ptRatio, ctRatio))
+            return QString();
         return FloatQuantityText(quantity, ScaledFloatReading(quantity, high, low, ptRatio, ctRatio));
     }
 };

@@ -4,6 +4,8 @@
 
 #include <QtGlobal>
 
+#include <cmath>
+
 // The measured quantities of the AC meters' alarm rules, alarm records and setpoints, as far as
 // their conversions go. A series names the ones its meters know; the rest never reach it.
 enum class MeterQuantity {
@@ -45,6 +47,25 @@ inline bool IsRatioScaledQuantity(MeterQuantity quantity)
     return quantity == MeterQuantity::Voltage || quantity == MeterQuantity::Current || IsPowerQuantity(quantity);
 }
 
+// Whether the PT ratio scales the quantity (voltages and powers), and whether the CT ratio does
+// (currents and powers).
+inline bool ScaledByPt(MeterQuantity quantity)
+{
+    return quantity == MeterQuantity::Voltage || IsPowerQuantity(quantity);
+}
+inline bool ScaledByCt(MeterQuantity quantity)
+{
+    return quantity == MeterQuantity::Current || IsPowerQuantity(quantity);
+}
+
+// Whether the ratios that scale the quantity are known: a ratio the meter has not reported (or
+// could not form, a secondary of 0) is passed as a number that is not finite. Each quantity asks
+// only its own: a voltage the PT ratio, a current the CT ratio, a power both, the rest none.
+inline bool ScalingRatiosKnown(MeterQuantity quantity, double ptRatio, double ctRatio)
+{
+    return (!ScaledByPt(quantity) || std::isfinite(ptRatio)) && (!ScaledByCt(quantity) || std::isfinite(ctRatio));
+}
+
 // The reading of a one-register quantity: the word read signed where the quantity can be
 // negative (active and reactive power, power factor: its low 16 bits), else as passed, then
 // times the PT ratio, times the CT ratio and over the register's step, in that order, so the
@@ -54,12 +75,10 @@ inline double ScaledReading(MeterQuantity quantity, int raw, double ptRatio, dou
                             double frequencyStep = 100.0)
 {
     using Q = MeterQuantity;
-    const bool byPt = quantity == Q::Voltage || IsPowerQuantity(quantity);
-    const bool byCt = quantity == Q::Current || IsPowerQuantity(quantity);
     double value = IsSignedQuantity(quantity) ? double(static_cast<qint16>(raw & 0xFFFF)) : double(raw);
-    if (byPt)
+    if (ScaledByPt(quantity))
         value *= ptRatio;
-    if (byCt)
+    if (ScaledByCt(quantity))
         value *= ctRatio;
     switch (quantity) {
     case Q::Frequency:

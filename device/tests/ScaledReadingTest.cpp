@@ -1,9 +1,15 @@
 #include "device/MeterNumberText.h"
 
 #include "tests/support/PinnedLocale.h"
+#include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <limits>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -97,6 +103,57 @@ TEST(ScaledReading, ASinglesDecimalsStopAtTheDigitsItCarries)
         EXPECT_EQ(SingleDecimals(row.value, row.asked), row.expected) << row.value << " asked " << row.asked;
     PinnedLocale locale;
     EXPECT_EQ(FiniteFixedText(230.26328f, SingleDecimals(230.26328f, 15)), "230.2633");
+}
+
+// A ratio the meter has not reported, or could not form (a secondary of 0), is passed as a number
+// that is not finite. Every quantity, one-register and single alike, then shows nothing where that
+// ratio scales it, and where it does not, shows what it shows with any ratio there at all: a
+// voltage waits for the PT ratio alone, a current for the CT ratio alone, a power for both.
+TEST(ScaledReading, EachQuantityWaitsOnlyForTheRatiosThatScaleIt)
+{
+    PinnedLocale locale;
+    using Named = MeterNumberText<NamedFixedText>;  // would print a scaled NaN as "NAN"
+    const double unknown[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    for (const unsigned seed : PropertySeeds(191, 20)) {
+        std::mt19937 random(seed);
+        const auto ratio = [&random] { return std::uniform_real_distribution<double>(0.5, 6000)(random); };
+        for (int q = 0; q <= int(Q::OnOff); ++q) {
+            const Q quantity = Q(q);
+            for (const bool ptKnown : {false, true}) {
+                for (const bool ctKnown : {false, true}) {
+                    SCOPED_TRACE("seed " + std::to_string(seed) + ", quantity " + std::to_string(q) + ", PT "
+                                 + (ptKnown ? "known" : "not") + ", CT " + (ctKnown ? "known" : "not"));
+                    const double pt = ratio();
+                    const double ct = ratio();
+                    const double missing = unknown[random() % 2];
+                    const double otherPt = ratio();
+                    const double otherCt = ratio();
+                    const bool waits = (ScaledByPt(quantity) && !ptKnown) || (ScaledByCt(quantity) && !ctKnown);
+                    EXPECT_EQ(ScalingRatiosKnown(quantity, ptKnown ? pt : missing, ctKnown ? ct : missing), !waits);
+                    const int raw = int(random() % 0x10000);
+                    const bool withUnit = random() % 2 == 0;
+                    const QString shown = Named::RegisterText(quantity, raw, withUnit, ptKnown ? pt : missing,
+                                                              ctKnown ? ct : missing);
+                    const float single = std::uniform_real_distribution<float>(-5000, 5000)(random);
+                    const quint32 bits = std::bit_cast<quint32>(single);
+                    const QString shownSingle = Named::ScaledFloatText(quantity, quint16(bits >> 16), quint16(bits),
+                                                                       ptKnown ? pt : missing, ctKnown ? ct : missing);
+                    if (waits) {
+                        EXPECT_EQ(shown, QString());
+                        EXPECT_EQ(shownSingle, QString());
+                        continue;
+                    }
+                    EXPECT_EQ(shown, Named::RegisterText(quantity, raw, withUnit, ptKnown ? pt : otherPt,
+                                                         ctKnown ? ct : otherCt));
+                    EXPECT_EQ(shownSingle, Named::ScaledFloatText(quantity, quint16(bits >> 16), quint16(bits),
+                                                                  ptKnown ? pt : otherPt, ctKnown ? ct : otherCt));
+                    EXPECT_FALSE(shown.contains(QLatin1String("NAN")) || shown.contains(QLatin1String("INF")));
+                    if (IsRatioScaledQuantity(quantity))
+                        EXPECT_FALSE(shownSingle.isEmpty());
+                }
+            }
+        }
+    }
 }
 
 TEST(ScaledReading, CountersAreSignedOnlyWhereTheMeterSaysSo)

@@ -564,13 +564,7 @@ void TFormDornixTNForm::SendAllSettings()
 {
     // The module's web and mail passwords go out with "Net Module 2"; a group whose password is
     // not known is left out, and the user told so before anything is queued.
-    // A text read from an earlier meter and left as it was is no password of this one's: only one
-    // read from this meter or typed counts.
-    const auto known = [this](const QString& key) {
-        const QString text = Settings.Text(key);
-        const bool typed = !Settings.Words.Held(key, Settings.Value(key));
-        return Secrets.Known(key, typed ? text : QString());
-    };
+    const auto known = [this](const QString& key) { return Secrets.Known(key, Settings.Text(key), Settings.Words); };
     const bool secretsKnown = known(QStringLiteral("MNet_Password")) && known(QStringLiteral("MNet_SMTPUserPassword"));
     const QLatin1String secretGroup("Net Module 2");
     const bool withSecretGroup = std::any_of(std::begin(kSettingsGroups), std::end(kSettingsGroups),

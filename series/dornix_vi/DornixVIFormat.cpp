@@ -33,14 +33,6 @@ QString DornixVIFormat::AnalogValueText(double value, bool currentInput)
     return WithUnitText(AnalogDigits(value), currentInput ? " mA" : " V");
 }
 
-QString DornixVIFormat::ScaledFloatText(MeterQuantity quantity, quint16 high, quint16 low, double ptRatio,
-                                        double ctRatio)
-{
-    if (!std::isfinite(ptRatio) || !std::isfinite(ctRatio))
-        return {};
-    return ScaledMeterFormat::ScaledFloatText(quantity, high, low, ptRatio, ctRatio);
-}
-
 QString DornixVIFormat::FormatAngle(int value) const
 {
     return NamedFixedText(value / 10.0, 1) + QLatin1Char(' ') + DegreeSymbol();
@@ -102,8 +94,6 @@ QString DornixVIFormat::FormatConversion(DornixVIConversion conversion, int valu
     case Q::OnOff:
         return withUnit ? FormatOnOff(value != 0) : QString::number(value);
     default:
-        if (IsRatioScaledQuantity(conversion) && !RatiosKnown())
-            return {};
         return RegisterText(conversion, value, withUnit, PtRatio, CtRatio, FrequencyOption == 3 ? 10.0 : 100.0);
     }
 }

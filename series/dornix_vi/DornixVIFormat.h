@@ -44,11 +44,9 @@ public:
     // The register texts by quantity, with unit and as setpoints, are QuantityFormatters'.
     QString FormatAngle(int value) const;
     // The ratios of the scaled singles (ScaledFloatFormatters: readings in secondary units,
-    // any single printed).
+    // any single printed). A ratio the meter has not reported is not a number here: what it
+    // scales shows nothing, what the other ratio alone scales shows (ScalingRatiosKnown).
     std::pair<double, double> PtCtRatios() const { return {PtRatio, CtRatio}; }
-    // A ratio the meter has not reported is not a number here: what it scales shows nothing.
-    bool RatiosKnown() const { return std::isfinite(PtRatio) && std::isfinite(CtRatio); }
-    static QString ScaledFloatText(MeterQuantity quantity, quint16 high, quint16 low, double ptRatio, double ctRatio);
 
     // Two registers to text. The active and reactive energies (EnergyFormatters) are signed
     // from firmware "3.01", the apparent energies never.

@@ -436,7 +436,7 @@ const SettingsGroup kSettingsGroups[] = {
 bool PasswordsUnknown(const SettingsGroup& group, const F& form)
 {
     return std::any_of(group.secrets.begin(), group.secrets.end(), [&form](const char* key) {
-        return !form.Meter.Secrets.Known(QLatin1String(key), form.Settings.Text(QLatin1String(key)));
+        return !form.Meter.Secrets.Known(QLatin1String(key), form.Settings.Text(QLatin1String(key)), form.Settings.Words);
     });
 }
 

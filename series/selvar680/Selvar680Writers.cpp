@@ -511,8 +511,8 @@ void Form::SendAllSettings()
     };
     // Asked and told once, before anything is queued. The module's web and mail passwords go
     // out with "Net Module 2".
-    const bool secretsKnown = Meter.Secrets.Known(QStringLiteral("MNet_Password"), Settings.NetPassword)
-        && Meter.Secrets.Known(QStringLiteral("MNet_SMTPUserPassword"), Settings.SmtpPassword);
+    const bool secretsKnown = Meter.Secrets.Known(QStringLiteral("MNet_Password"), Settings.NetPassword, Settings.Record)
+        && Meter.Secrets.Known(QStringLiteral("MNet_SMTPUserPassword"), Settings.SmtpPassword, Settings.Record);
     const bool sendDataLogs = ConfirmDataLogErase();
     ReportGroupsLeftOut(secretsKnown ? QStringList() : QStringList{QStringLiteral("Net Module 2")});
     std::optional<WritingCommand> command;

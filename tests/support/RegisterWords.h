@@ -6,9 +6,11 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -56,4 +58,19 @@ inline QList<int> WordsOf(const QString& write)
     for (int i = 0; i + 1 < bytes.size(); i += 2)
         words << (bytes[i].toInt(nullptr, 16) << 8 | bytes[i + 1].toInt(nullptr, 16));
     return words;
+}
+
+// A reply block of count registers, 0 but for an ASCII text in the runs given (first register,
+// registers), which it fills in order, each run zero-padded (a meter's password split around
+// other words).
+inline QList<uint16_t> BlockWithText(int count, const QByteArray& text, const QList<QPair<int, int>>& runs)
+{
+    QList<uint16_t> block(count, 0);
+    int used = 0;
+    for (const auto& [first, registers] : runs) {
+        const QList<uint16_t> words = TextWords(text.mid(2 * used), registers);
+        std::copy(words.begin(), words.end(), block.begin() + first);
+        used += registers;
+    }
+    return block;
 }

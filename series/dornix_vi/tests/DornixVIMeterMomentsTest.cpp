@@ -239,12 +239,14 @@ struct ScaledMeter {
     uint16_t ctSecondary;
     int energyType;        // 1: thousandths
     QList<uint16_t> dataLog1;  // the registers data log 1 records
+    const char* web;       // the network module's web and mail passwords
+    const char* mail;
     double pt() const { return double(ptPrimary) / ptSecondary; }
     double ct() const { return double(ctPrimary) / ctSecondary; }
 };
 
-const ScaledMeter kMeterA{"ABCD", 4000, 1000, 100, 5, 1, {0x4002, 0x4003}};
-const ScaledMeter kMeterB{"WXYZ", 1000, 1000, 5, 5, 0, {0x4012, 0x4013, 0x4000, 0x4001}};
+const ScaledMeter kMeterA{"ABCD", 4000, 1000, 100, 5, 1, {0x4002, 0x4003}, "webA", "mail of meter A"};
+const ScaledMeter kMeterB{"WXYZ", 1000, 1000, 5, 5, 0, {0x4012, 0x4013, 0x4000, 0x4001}, "webB", "mailB"};
 
 QList<uint16_t> IdentityOfMeter(const ScaledMeter& meter)
 {
@@ -266,7 +268,7 @@ protected:
     }
 
     // The blocks a window reads of its meter: general, reading mode, alarms, data-log headers and
-    // lists, the network module's web and mail blocks (each password blank, as read).
+    // lists, the network module's web and mail blocks (its passwords, as read).
     void ReportAll(const ScaledMeter& meter, bool modulePasswords)
     {
         QList<uint16_t> general(F::GeneralBlockCount, 0);
@@ -289,8 +291,10 @@ protected:
             Reply(uint16_t(heads[log] + 2), list);
         }
         if (modulePasswords) {
-            Reply(0x020F, QList<uint16_t>(7, 0));
-            Reply(0x0261, QList<uint16_t>(73, 0));
+            Reply(0x020F, BlockWithText(7, meter.web, {{1, 6}}));
+            Reply(0x0261, BlockWithText(73, meter.mail, {{55, 6}, {63, 10}}));
+            EXPECT_EQ(form->Settings.Text(QStringLiteral("MNet2_Password")), QLatin1String(meter.web));
+            EXPECT_EQ(form->Settings.Text(QStringLiteral("MNet2_SMTPUserPassword")), QLatin1String(meter.mail));
             // The newest waveform and event records, as their pages polled them.
             form->Meter.WaveformRecordCount = 12;
             form->Meter.EventLogRecordCount = 80;

@@ -7,6 +7,7 @@
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RegisterWords.h"
 #include "tests/support/kit/ChannelAddressCase.h"
+#include "tests/support/kit/MeterMoments.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 
 #include <gtest/gtest.h>
@@ -1209,6 +1210,80 @@ TEST_F(DornixVIWritersTest, SendAllRefusesATextInPlaceOfTheMetersWordAndSendsNon
     form->SendAllSettings();
     const QString write = form->PageQueue.filter(QStringLiteral("01,10,10,B2,00,03")).value(0);
     EXPECT_TRUE(write.endsWith(QLatin1String(",69,E3"))) << write.toStdString();  // 27107
+}
+
+
+// The module's web and mail passwords read from a meter are that meter's: after each moment at
+// which another meter may answer (which then reported the rest), Send All leaves "Net Module 2" out
+// and says so, unless the user typed both over; a Disconnect and Connect keeps them.
+TEST_F(DornixVIWritersTest, SendAllAfterAMomentLeavesOutModulePasswordsReadFromTheMeterBefore)
+{
+    const QList<uint16_t> identity = ViIdentityBlock("CG", '1', "3.53");
+    QList<uint16_t> otherMeter = identity;
+    otherMeter[2] ^= 0x0101;  // another serial number
+    const QString notice = QStringLiteral("Notice: Data Log 1, 2 and 3 will be erased!");
+    const QString restart = QStringLiteral("Are you sure you want to restart %1 module?");
+    const struct {
+        const char* name;
+        const char* web;  // typed over what was read; nullptr: left as read
+        const char* mail;
+    } typing[] = {{"left as read", nullptr, nullptr},
+                  {"both typed", "webT", "mailT"},
+                  {"the web password typed alone", "webT", nullptr},
+                  {"the mail password typed alone", nullptr, "mailT"}};
+    for (const MeterMomentCase& moment : MeterMoments()) {
+        for (const auto& typed : typing) {
+            SCOPED_TRACE(moment.name);
+            SCOPED_TRACE(typed.name);
+            Make(2, "3.53");
+            connection->Started = true;
+            connection->AddDevice(form.get());
+            form->IdentityText = TFormDeviceLogic::IdentityTextOf(identity);
+            form->F03Response(0x020F, BlockWithText(7, "webA", {{1, 6}}));
+            form->F03Response(0x0261, BlockWithText(73, "mail of meter A", {{55, 6}, {63, 10}}));
+            ASSERT_EQ(form->Settings.Text(QStringLiteral("MNet2_Password")), QStringLiteral("webA"));
+            ASSERT_EQ(form->Settings.Text(QStringLiteral("MNet2_SMTPUserPassword")), QStringLiteral("mail of meter A"));
+            ApplyMeterMoment(*form, *connection, moment.moment, [&] { form->F03Response(0xF000, otherMeter); });
+            // The meter behind the window reported what the other groups wait for.
+            ReportEnergyReadingType(*form, 0);
+            ReportRatios(*form);
+            form->AnalogOutputCurvesKnown = true;
+            // The general group keeps the window at the address it now talks to.
+            form->Settings.SetText(QStringLiteral("Address"), QString::number(form->DeviceAddress));
+            form->PageQueue.clear();
+            if (typed.web)
+                Text("MNet2_Password", typed.web);
+            if (typed.mail)
+                Text("MNet2_SMTPUserPassword", typed.mail);
+            const bool goes = moment.kept || (typed.web && typed.mail);
+            EXPECT_EQ(form->GroupsOfUnknownPasswords().isEmpty(), goes);
+            ScriptedPrompt prompt;
+            prompt.answer(Answer::No, notice);
+            if (!goes)
+                prompt.answer(Answer::Ok);
+            prompt.answer(Answer::No, restart.arg(QLatin1String("ZRQ-Net")));
+            if (goes)
+                prompt.answer(Answer::No, restart.arg(QLatin1String("ZRQ-Net")));
+            prompt.answer(Answer::No, restart.arg(QLatin1String("ZRQ-BACnet")));
+            form->SendAllSettings();
+            const bool warned = std::any_of(prompt.records().begin(), prompt.records().end(), [](const auto& record) {
+                return record.caption == QStringLiteral("Warning")
+                    && record.text.contains(QLatin1String("not sent to the device: Net Module 2."));
+            });
+            EXPECT_EQ(warned, !goes);
+            const QString shape = Shape(form->PageQueue);
+            EXPECT_EQ(shape.contains(QLatin1String("10 020F 7")), goes) << shape.toStdString();
+            EXPECT_TRUE(shape.contains(QLatin1String("10 0102 11"))) << "the other groups go: " << shape.toStdString();
+            const QStringList webWrites = form->PageQueue.filter(QStringLiteral(",10,02,0F,00,07,"));
+            if (goes && !webWrites.isEmpty()) {
+                QList<int> expected;
+                for (uint16_t word : TextWords(typed.web ? typed.web : "webA", 6))
+                    expected << word;
+                EXPECT_EQ(WordsOf(webWrites.first()).mid(1), expected);
+            }
+            connection->RemoveDevice(form.get());
+        }
+    }
 }
 
 }  // namespace

@@ -712,7 +712,8 @@ TEST_F(Selvar680WritersTest, SendAllWritesEveryGroupInOrderAndStopsAtTheFirstFai
 
 // The module's web and mail passwords read from a meter (blank ones too) are that meter's: after
 // each moment at which another meter may answer, Send All leaves "Net Module 2" out with the
-// warning a window that never read them gives; a Disconnect and Connect keeps them.
+// warning a window that never read them gives; a Disconnect and Connect keeps them. What the user
+// typed over them after the moment is theirs, and goes.
 TEST_F(Selvar680WritersTest, ModulePasswordsReadAreTheMetersItTalksTo)
 {
     form->FirmwareVersion = "2.60";
@@ -723,29 +724,45 @@ TEST_F(Selvar680WritersTest, ModulePasswordsReadAreTheMetersItTalksTo)
     connection.Started = true;
     connection.AddDevice(form.get());
     const QString notice = QStringLiteral("Notice: Data Log 1, 2 and 3 will be erased!");
+    const struct {
+        const char* web;
+        const char* mail;
+    } readFromA[] = {{"", ""}, {"webA", "mailA"}, {"web", ""}, {"", "mailA"}};
     for (const MeterMomentCase& moment : MeterMoments()) {
-        SCOPED_TRACE(moment.name);
-        form->IdentityText = TFormDeviceLogic::IdentityTextOf(identity);
-        form->Settings.NetPassword.clear();
-        form->Settings.SmtpPassword.clear();
-        form->F03Response(0x020F, QList<uint16_t>(7, 0));
-        form->F03Response(0x0261, QList<uint16_t>(63, 0));
-        ApplyMeterMoment(*form, connection, moment.moment, [&] { form->F03Response(0xF000, otherMeter); });
-        form->PageQueue.clear();
-        const qsizetype before = prompt.records().size();
-        prompt.answer(Answer::No, notice);
-        if (!moment.kept)
-            prompt.answer(Answer::Ok);
-        prompt.answer(Answer::No, "Are you sure you want to restart ZRQ-Net module?");
-        if (moment.kept)
-            prompt.answer(Answer::No, "Are you sure you want to restart ZRQ-Net module?");
-        form->SendAllSettings();
-        bool warned = false;
-        for (qsizetype i = before; i < prompt.records().size(); ++i)
-            warned = warned || prompt.records()[i].text.contains(QLatin1String("not sent to the device: Net Module 2."));
-        EXPECT_EQ(warned, !moment.kept);
-        EXPECT_EQ(Brief(form->PageQueue).contains("0200x15"), moment.kept) << "the module's second group";
-        EXPECT_EQ(prompt.pendingAnswers(), 0);
+        for (const auto& read : readFromA) {
+            for (const bool typed : {false, true}) {
+                SCOPED_TRACE(moment.name);
+                SCOPED_TRACE(std::string("read \"") + read.web + "\" and \"" + read.mail + "\"" + (typed ? ", typed" : ""));
+                form->IdentityText = TFormDeviceLogic::IdentityTextOf(identity);
+                form->Settings.NetPassword.clear();
+                form->Settings.SmtpPassword.clear();
+                form->F03Response(0x020F, BlockWithText(7, read.web, {{1, 6}}));
+                form->F03Response(0x0261, BlockWithText(63, read.mail, {{55, 6}}));
+                ASSERT_EQ(form->Settings.NetPassword, QString::fromLatin1(read.web));
+                ASSERT_EQ(form->Settings.SmtpPassword, QString::fromLatin1(read.mail));
+                ApplyMeterMoment(*form, connection, moment.moment, [&] { form->F03Response(0xF000, otherMeter); });
+                form->PageQueue.clear();
+                if (typed) {
+                    form->Settings.NetPassword = QStringLiteral("webT");
+                    form->Settings.SmtpPassword = QStringLiteral("mailT");
+                }
+                const bool goes = moment.kept || typed;
+                const qsizetype before = prompt.records().size();
+                prompt.answer(Answer::No, notice);
+                if (!goes)
+                    prompt.answer(Answer::Ok);
+                prompt.answer(Answer::No, "Are you sure you want to restart ZRQ-Net module?");
+                if (goes)
+                    prompt.answer(Answer::No, "Are you sure you want to restart ZRQ-Net module?");
+                form->SendAllSettings();
+                bool warned = false;
+                for (qsizetype i = before; i < prompt.records().size(); ++i)
+                    warned = warned || prompt.records()[i].text.contains(QLatin1String("not sent to the device: Net Module 2."));
+                EXPECT_EQ(warned, !goes);
+                EXPECT_EQ(Brief(form->PageQueue).contains("0200x15"), goes) << "the module's second group";
+                EXPECT_EQ(prompt.pendingAnswers(), 0);
+            }
+        }
     }
     connection.RemoveDevice(form.get());
 }
