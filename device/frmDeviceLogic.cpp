@@ -394,12 +394,10 @@ void TFormDeviceLogic::MoveToAddress(uint8_t address)
 {
     if (address == DeviceAddress)
         return;
+    // Another meter may answer there: while polling it is probed (ForgetMeter; the frame made
+    // anew is no new polling and owes nothing).
     ForgetMeter();
     DeviceAddress = address;
-    // Another meter may answer there: while polling it is probed (the frame made anew is no
-    // new polling and owes nothing).
-    if (Connection && Connection->IsPolling())
-        m_probeOwed = !IdentificationProbe().isEmpty();
     RenewFrame(*this);
 }
 
