@@ -198,7 +198,8 @@ void TellDropped(TFormDeviceLogic& device, const QStringList& captions)
 
 bool UserChoseAnother(const CarriedPage& carried, const TFormDeviceUI& frame)
 {
-    if (!carried.shownInstead)
+    // A frame that has not shown its first pages yet showed the user nothing to choose from.
+    if (!carried.shownInstead || frame.TimerOnShow->isActive())
         return false;
     const TFormDeviceUI::View now = frame.CurrentView();
     return now.tab != carried.shownInstead->tab || now.path != carried.shownInstead->path;

@@ -404,10 +404,12 @@ void TFormDeviceLogic::MoveToAddress(uint8_t address)
 void TFormDeviceLogic::ForgetMeter()
 {
     ForgetMeterReports();
-    if (!IdentityText.isEmpty()) {
-        // The settings model stays laid out as it is; what is read waits for the next identity.
-        m_formerIdentity = IdentityText;
+    // The settings model stays laid out in the firmware it has; what is read waits for the next
+    // identity.
+    if (!ModelFirmware().isEmpty())
         m_modelFirmware = ModelFirmware();
+    if (!IdentityText.isEmpty()) {
+        m_formerIdentity = IdentityText;
         RebuildUIPending = true;
     }
     IdentityText.clear();

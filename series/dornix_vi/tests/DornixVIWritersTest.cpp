@@ -1244,6 +1244,9 @@ TEST_F(DornixVIWritersTest, SendAllAfterAMomentLeavesOutModulePasswordsReadFromT
             ASSERT_EQ(form->Settings.Text(QStringLiteral("MNet2_Password")), QStringLiteral("webA"));
             ASSERT_EQ(form->Settings.Text(QStringLiteral("MNet2_SMTPUserPassword")), QStringLiteral("mail of meter A"));
             ApplyMeterMoment(*form, *connection, moment.moment, [&] { form->F03Response(0xF000, otherMeter); });
+            // After the user's moments the meter behind the window tells its identity first.
+            if (moment.moment != MeterMoment::DisconnectAndConnect && moment.moment != MeterMoment::OtherIdentity)
+                form->F03Response(0xF000, otherMeter);
             // The meter behind the window reported what the other groups wait for.
             ReportEnergyReadingType(*form, 0);
             ReportRatios(*form);
