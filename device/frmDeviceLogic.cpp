@@ -131,7 +131,12 @@ bool TFormDeviceLogic::PageActivated()
         return false;
     }
     m_pageReadsOwed = false;
-    (PageReadsJoinHeldQueue ? WriteQueue() : PageQueue) += PageReads(CurrentPageIndex());
+    // A read still waiting in the queue brings the same words once: the identity's reply and the
+    // frame it made anew both show the page.
+    QStringList& queue = PageReadsJoinHeldQueue ? WriteQueue() : PageQueue;
+    for (const QString& read : PageReads(CurrentPageIndex()))
+        if (!queue.contains(read))
+            queue << read;
     return true;
 }
 
