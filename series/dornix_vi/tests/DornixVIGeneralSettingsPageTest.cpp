@@ -136,6 +136,29 @@ TEST_F(DornixVIGeneralSettingsPageTest, SettingsBlocksFillTheControls)
     EXPECT_NE(page->Control<QLineEdit>("EditPT1")->text(), "999");
 }
 
+// Below 3.01 the parities are read alone, the second one last of the page's reads: each reply
+// shows on the page, so a store of the page (an export, Update Device) keeps what the meter holds.
+TEST_F(DornixVIGeneralSettingsPageTest, ParitiesReadAloneShowOnTheOlderPage)
+{
+    const struct {
+        int model;
+        const char* firmware;
+    } rows[] = {{1, "2.10"}, {2, "2.10"}, {3, "2.35"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.firmware) + " model " + std::to_string(row.model));
+        Make(row.model, row.firmware);
+        auto* page = Open<TFrameQMG_BaseSettings>();
+        ASSERT_TRUE(page);
+        form->F03Response(0x0FFF, {1});
+        EXPECT_EQ(RadioGroupIndex(page->Control<QGroupBox>("RadioGroupParity1")), 1);
+        form->F03Response(0x1030, {2});
+        EXPECT_EQ(RadioGroupIndex(page->Control<QGroupBox>("RadioGroupParity2")), 2);
+        page->StoreToModel();
+        EXPECT_EQ(form->Settings.Choice("Parity1"), 1);
+        EXPECT_EQ(form->Settings.Choice("Parity2"), 2);
+    }
+}
+
 TEST_F(DornixVIGeneralSettingsPageTest, CurrentInputCodeSetsTheCT2Presentation)
 {
     const struct {
