@@ -225,7 +225,10 @@ TEST_F(DornixVIFrameTest, FirstPagesQueueTheirReadsAndOweNoProbe)
         EXPECT_EQ(Frame()->TreeViewSettings->currentItem()->text(0), QStringLiteral("General"));
         EXPECT_FALSE(form->ProbeOwed());
         if (polling) {
-            EXPECT_EQ(form->PageQueue.mid(form->PageQueue.size() - 2), form->PageReads(F::PageRealTime));
+            // Each read of the page shown waits in the queue (once, also where another page
+            // shown first queued it already).
+            for (const QString& read : form->PageReads(F::PageRealTime))
+                EXPECT_EQ(form->PageQueue.count(read), 1) << read.toStdString();
         } else {
             EXPECT_TRUE(form->PageQueue.isEmpty());
         }
