@@ -506,7 +506,13 @@ std::optional<QList<uint16_t>> TFormSelvar680Form::DataLogMeterRegistersFor(int 
     // The whole list block, as the page reads it.
     if (!ReportedWordsFor(DataLogReadCaption(), kLogBlocks[log].list, kListRegisters, what))
         return std::nullopt;
-    return DataLogMeterRegisters(log);
+    const QList<uint16_t> registers = DataLogMeterRegisters(log);
+    // A DI's count or converted value reads by the DI's kind: the records wait for it too.
+    const bool inputs =
+        std::any_of(registers.cbegin(), registers.cend(), [](uint16_t reg) { return In(reg, 0x3A00, 0x3A1F); });
+    if (inputs && !Meter.DiKinds && !ReportedWordsFor(DataLogReadCaption(), 0x080F, 28, tr("DI types")))
+        return std::nullopt;
+    return registers;
 }
 
 bool TFormSelvar680Form::DataLogListsReported() const
@@ -531,16 +537,17 @@ void TFormSelvar680Form::FormatDataLogValue(uint16_t address, const QList<uint16
     const quint16 first = values[0];
     const quint16 second = values.value(1);
 
+    // A DI's count and converted value read only for a counter the meter reported.
     if (In(address, 0x3A00, 0x3A0F) && address % 2 == 0) {
         const int n = (address - 0x3A00) / 2;
-        if (!Settings.DiIsState[n] && values.size() >= 2)
+        if (DiCounts(n) && values.size() >= 2)
             text = QString::number(qint32((quint32(first) << 16) | second));
         return;
     }
     if (In(address, 0x3A10, 0x3A1F) && address % 2 == 0) {
         const int n = (address - 0x3A10) / 2;
-        if (!Settings.DiIsState[n] && values.size() >= 2)
-            text = FormatFloatTwoDecimals(first, second) + QLatin1Char(' ') + Settings.DiUnitTexts[n];
+        if (DiCounts(n) && values.size() >= 2)
+            text = FormatFloatTwoDecimals(first, second) + QLatin1Char(' ') + ReportedDiKind(n)->UnitText;
         return;
     }
     // One-register harmonic values.

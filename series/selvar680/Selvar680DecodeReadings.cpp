@@ -417,9 +417,11 @@ void DecodeCounters(F& form, const QList<uint16_t>& words)
 {
     if (!Sampling(form))
         return;
+    // A DI logs its count only as a counter the meter reported; a state input logs its state
+    // (F02Response), one whose kind is not reported an empty field.
     if (form.DeviceLogItems.Counter) {
         for (int k = 0; k < F::DigitalInputCount; ++k)
-            form.LogValues[lcCounter][k] = Int32(words, 2 * k);
+            form.LogValues[lcCounter][k] = form.DiCounts(k) ? Int32(words, 2 * k) : LogNoValue;
         form.CountersReceived = true;
         if (form.InputStatesReceived)
             form.LogReceived[lcCounter] = true;
@@ -427,8 +429,9 @@ void DecodeCounters(F& form, const QList<uint16_t>& words)
     if (form.DeviceLogItems.PulseInput) {
         for (int k = 0; k < F::DigitalInputCount && k < form.PulseInputColumns.size(); ++k) {
             const TInputColumn& column = form.PulseInputColumns[k];
-            if (!column.Name.isEmpty())
-                form.LogValues[lcPulseInput][k] = Int32(words, 2 * k) * LoggedValue(column.Ratio);
+            form.LogValues[lcPulseInput][k] = form.DiCounts(k) && !column.Name.isEmpty()
+                                                  ? Int32(words, 2 * k) * LoggedValue(column.Ratio)
+                                                  : LogNoValue;
         }
         form.LogReceived[lcPulseInput] = true;
     }

@@ -76,6 +76,7 @@ void DecodeDisplay(T& t, const Words& w)
 {
     DecodeGeneralRows(t.Settings, 0x0831, w);
     t.Settings.PowerDecimals = w[3];
+    t.Meter.PowerDecimals = w[3];
 }
 
 void DecodeNetModuleKind(T& t, const Words& w)
@@ -124,11 +125,13 @@ void DecodeCts(T& t, const Words& w)
 void DecodeInputsAndRelays(T& t, const Words& w)
 {
     S& s = t.Settings;
+    std::array<Selvar680MeterReports::DiKind, 8> kinds;
     for (qsizetype n = 0; n < 8; ++n) {
         s.DiIsState[n] = !Bit(w[0], int(n));
         s.DiTypes[n] = s.DiIsState[n] ? 0 : 1;
         const int unit = w[17 + n];
         s.DiUnitTexts[n] = unit >= 1 && unit <= 5 ? Selvar680DiUnitNames()[unit - 1] : QString();
+        kinds[size_t(n)] = {s.DiIsState[n], s.DiUnitTexts[n]};
         s.DiPulseTexts[n] = Number(w[1 + n]);
         s.DiUnitValueTexts[n] = Selvar680Format::FrequencyDigits(w[9 + n] / 100.0);  // 100.00 is no percentage
         s.DiUnits[n] = unit - 1;
@@ -145,6 +148,7 @@ void DecodeInputsAndRelays(T& t, const Words& w)
     KeepBits(s, w[26], s.RoOutputModes, [](size_t r) { return Selvar680Key("RO%1OutMode", r); });
     s.RoPulseWidthText = Number(w[27]);
     Keep(s, "ROPulseWidth", w[27], s.RoPulseWidthText);
+    t.Meter.DiKinds = kinds;
     UpdateSelvar680PulseInputNames(t);
 }
 
@@ -336,9 +340,10 @@ void UpdateSelvar680PulseInputNames(TFormSelvar680Form& device)
         device.PulseInputColumns.append(TInputColumn{{}, {}, QStringLiteral("1"), {}, {}});
     device.LogCounterIsCounter.resize(inputs);
     for (qsizetype n = 0; n < inputs; ++n) {
-        const bool counter = settings.DiTypes[n] == 1;
-        device.PulseInputColumns[n].Name = counter ? settings.PulseInputNames[n] : QString();
-        device.LogCounterIsCounter[n] = counter;
+        const Selvar680MeterReports::DiKind* kind = device.ReportedDiKind(int(n));
+        device.PulseInputColumns[n].Name = device.DiCounts(int(n)) ? settings.PulseInputNames[n] : QString();
+        // A DI whose kind is not reported logs an empty count (DecodeCounters), never a state.
+        device.LogCounterIsCounter[n] = !kind || !kind->IsState;
     }
 }
 

@@ -17,8 +17,9 @@ class TFormSelvar680Form;
 // the device logs already, the device's users become the list and their four per-user tables
 // (real-time, demand, energy, TOU energy: rows of 29, 30, 12 and 20 values) start again at 0.
 void AdoptSelvar680Users(TFormDeviceLogic& device, const QStringList& userEntries);
-// The pulse-input columns' names and counter flags by the DI types: a counter is named after
-// its pulse input, a state input has no name.
+// The pulse-input columns' names and counter flags by the DI kinds the meter reported: a
+// counter is named after its pulse input; a state input, or one whose kind is not reported, has
+// no name.
 void UpdateSelvar680PulseInputNames(TFormSelvar680Form& form);
 // "%3d.%3d.%3d.%3d" of the four bytes of two registers.
 QString Selvar680IPText(uint16_t high, uint16_t low);

@@ -229,23 +229,36 @@ QString Selvar680Format::FormatUSDate(const QDate& date)
 using F = Selvar680Format;
 using Form = TFormSelvar680Form;
 
-QString Form::PowerDigits(double value) const { return F::PowerDigits(value, Settings.PowerDecimals); }
-QString Form::ActivePowerText(double value) const { return F::ActivePowerText(value, Settings.PowerDecimals); }
-QString Form::ReactivePowerText(double value) const { return F::ReactivePowerText(value, Settings.PowerDecimals); }
-QString Form::ApparentPowerText(double value) const { return F::ApparentPowerText(value, Settings.PowerDecimals); }
+const Selvar680MeterReports::DiKind* Form::ReportedDiKind(int n) const
+{
+    return Meter.DiKinds && n >= 0 && n < int(Meter.DiKinds->size()) ? &(*Meter.DiKinds)[size_t(n)] : nullptr;
+}
+
+bool Form::DiCounts(int n) const
+{
+    const Selvar680MeterReports::DiKind* kind = ReportedDiKind(n);
+    return kind && !kind->IsState;
+}
+
+int Form::ShownPowerDecimals() const { return Meter.PowerDecimals.value_or(Selvar680DefaultPowerDecimals); }
+
+QString Form::PowerDigits(double value) const { return F::PowerDigits(value, ShownPowerDecimals()); }
+QString Form::ActivePowerText(double value) const { return F::ActivePowerText(value, ShownPowerDecimals()); }
+QString Form::ReactivePowerText(double value) const { return F::ReactivePowerText(value, ShownPowerDecimals()); }
+QString Form::ApparentPowerText(double value) const { return F::ApparentPowerText(value, ShownPowerDecimals()); }
 QString Form::FormatFloatVoltage(quint16 high, quint16 low) const { return F::FormatFloatVoltage(high, low); }
 QString Form::FormatFloatCurrent(quint16 high, quint16 low) const { return F::FormatFloatCurrent(high, low); }
 QString Form::FormatFloatActivePower(quint16 high, quint16 low) const
 {
-    return F::FormatFloatActivePower(high, low, Settings.PowerDecimals);
+    return F::FormatFloatActivePower(high, low, ShownPowerDecimals());
 }
 QString Form::FormatFloatReactivePower(quint16 high, quint16 low) const
 {
-    return F::FormatFloatReactivePower(high, low, Settings.PowerDecimals);
+    return F::FormatFloatReactivePower(high, low, ShownPowerDecimals());
 }
 QString Form::FormatFloatApparentPower(quint16 high, quint16 low) const
 {
-    return F::FormatFloatApparentPower(high, low, Settings.PowerDecimals);
+    return F::FormatFloatApparentPower(high, low, ShownPowerDecimals());
 }
 QString Form::FormatFloatPowerFactor(quint16 high, quint16 low) const { return F::FormatFloatPowerFactor(high, low); }
 QString Form::FormatFloatFrequency(quint16 high, quint16 low) const { return F::FormatFloatFrequency(high, low); }

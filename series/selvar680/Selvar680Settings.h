@@ -7,6 +7,9 @@
 
 #include <array>
 
+// The decimals a power is shown with before the meter reported its own.
+inline constexpr int Selvar680DefaultPowerDecimals = 3;
+
 // The settings model of a Selvar 680 submeter: one field per control of the settings pages, as
 // the page shows it (a number as decimal text, a list position, a flag). The block decoders
 // fill it, the group writers send it, the pages and the device-settings file move it. Element
@@ -34,7 +37,7 @@ struct TSelvar680Settings {
     QString CycleStartTimeText;
     QString CycleShowTimeText;
     QString PowerDecimalText;
-    int PowerDecimals = 3;  // the power formatters' decimals
+    int PowerDecimals = Selvar680DefaultPowerDecimals;  // as the display block was decoded last
     int VarCalcMethod = 0;
     int VarPfConvention = 0;
     int NetModuleKind = 0;  // 0 Web, 1 WiFi

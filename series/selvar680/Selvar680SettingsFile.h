@@ -62,7 +62,7 @@ void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form);
 QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form);
 
 // The logging pulse-input columns of the eight inputs: name, category, ratio text and unit,
-// the name empty for an input whose DI type is "State".
+// the name empty for an input the meter did not report as a counter.
 QList<TInputColumn> Selvar680PulseInputColumns(const TFormSelvar680Form& form);
 
 // ImportSettings of the logic form: false with a message (and nothing changed) when the file

@@ -6,6 +6,7 @@
 #include "device/SeriesRequests.h"
 #include "device/frmDeviceUI.h"
 #include "device/frmPModbus.h"
+#include "series/selvar680/Selvar680DecodeSettings.h"
 #include "series/selvar680/frmSelvar680.h"
 
 namespace {
@@ -188,6 +189,8 @@ TFormSelvar680Form::TFormSelvar680Form(QWidget* parent, int modelIndex, UIFrameF
 void TFormSelvar680Form::ForgetSeriesReports()
 {
     Meter = {};
+    // The pulse inputs and the logged counters follow the DI kinds, which go with the meter.
+    UpdateSelvar680PulseInputNames(*this);
 }
 
 void TFormSelvar680Form::FormCreate()

@@ -51,6 +51,18 @@ struct Selvar680MeterReports {
     std::array<TDataLogStatus, 3> DataLogStatus{};
     // The log whose header came last: its register list lands there.
     std::array<bool, 3> DataLogListTarget{};
+    // What the DI and RO block (0x080F) said of each DI: a state input or a counter, and the
+    // unit of a counter's converted value. None before the block came: a DI's reading (its state
+    // or count, its converted value, its pulse-input reading, logged or in a data-log record)
+    // waits for it.
+    struct DiKind {
+        bool IsState = false;
+        QString UnitText;
+        bool operator==(const DiKind&) const = default;
+    };
+    std::optional<std::array<DiKind, 8>> DiKinds;
+    // The power decimals of the display block (0x0834); none before it came.
+    std::optional<int> PowerDecimals;
 };
 
 // The device window of the multi-circuit submeters, device types "Selvar 683" (model 0) and
@@ -145,9 +157,18 @@ public:
     // The logging reads of one sample with the current items and users.
     QStringList LogRequests() override;
 
+    // --- what the meter reported of its inputs and display (Selvar680Format.cpp) ---
+    // DI n's (0..7) kind as the meter the window talks to reported it; none before it did.
+    const Selvar680MeterReports::DiKind* ReportedDiKind(int n) const;
+    // Whether that meter reported DI n as a counter (false while its kind is not reported).
+    bool DiCounts(int n) const;
+    // The decimals powers are shown with: the meter's, or the formatters' default before it
+    // reported them (a display precision only; the value is the meter's single as read).
+    int ShownPowerDecimals() const;
+
     // --- value formatting and parsing (Selvar680Format.cpp) ---
-    // The static conversions are Selvar680Format's; these take the power decimals of the
-    // settings, or are members so that the value tables can point at them.
+    // The static conversions are Selvar680Format's; these take the power decimals the meter
+    // reported (ShownPowerDecimals), or are members so that the value tables can point at them.
     QString PowerDigits(double value) const;
     QString ActivePowerText(double value) const;
     QString ReactivePowerText(double value) const;

@@ -79,7 +79,10 @@ void TFrameSv680_DIRO::ShowInputs(const QList<bool>& states)
         return;
     for (int n = 1; n <= kInputs && n <= states.size(); ++n) {
         auto* label = Child<QLabel>(Name("LabelDI", n));
-        if (Form()->Settings.DiIsState[n - 1])
+        const Selvar680MeterReports::DiKind* kind = Form()->ReportedDiKind(n - 1);
+        if (!kind)
+            SetText(label, QString());  // neither a state nor a count until the kind comes
+        else if (kind->IsState)
             ShowState(label, states[n - 1]);
         else
             SetTextColor(label, ValueColor());  // a counter keeps its count
@@ -108,14 +111,21 @@ void TFrameSv680_DIRO::ShowCounters(const QList<uint16_t>& words)
     if (!form)
         return;
     for (int n = 0; n < kInputs; ++n) {
-        if (form->Settings.DiIsState[n])
+        const Selvar680MeterReports::DiKind* kind = form->ReportedDiKind(n);
+        if (kind && kind->IsState)
             continue;
-        SetText(Child<QLabel>(Name("LabelDI", n + 1)), QString::number(Counter(words, n)));
+        // A DI whose kind is not reported shows nothing until it comes.
+        SetText(Child<QLabel>(Name("LabelDI", n + 1)), kind ? QString::number(Counter(words, n)) : QString());
         SetText(Child<QLabel>(QStringLiteral("DI%1Value").arg(n + 1)),
-                form->FormatFloatTwoDecimals(words[16 + 2 * n], words[17 + 2 * n]) + u' '
-                    + form->Settings.DiUnitTexts[n]);
+                kind ? form->FormatFloatTwoDecimals(words[16 + 2 * n], words[17 + 2 * n]) + u' ' + kind->UnitText
+                     : QString());
     }
-    ShowNamedInputRows(ListViewPulseInput, form->PulseInputColumns, kInputs, [&](int k) {
+    // Only an input the meter reported as a counter lists a pulse-input reading.
+    QList<TInputColumn> counting = form->PulseInputColumns;
+    for (int k = 0; k < counting.size(); ++k)
+        if (!form->DiCounts(k))
+            counting[k].Name.clear();
+    ShowNamedInputRows(ListViewPulseInput, counting, kInputs, [&](int k) {
         // A ratio that is no number (an edited settings file) leaves the reading empty rather
         // than raising an error box on every poll.
         try {
@@ -131,8 +141,10 @@ void TFrameSv680_DIRO::ShowConfiguration(const QList<uint16_t>& words)
     if (!Form())
         return;
     for (int n = 1; n <= kInputs; ++n)
-        if (auto* value = findChild<QLabel*>(QStringLiteral("DI%1Value").arg(n)))
-            value->setVisible(!Form()->Settings.DiIsState[n - 1]);
+        if (auto* value = findChild<QLabel*>(QStringLiteral("DI%1Value").arg(n))) {
+            const Selvar680MeterReports::DiKind* kind = Form()->ReportedDiKind(n - 1);
+            value->setVisible(!kind || !kind->IsState);
+        }
     // A relay in alarm mode is switched by the meter alone.
     for (int k = 1; k <= kRelays; ++k)
         if (auto* button = findChild<QPushButton*>(Name("SpeedRO", k)))

@@ -108,9 +108,12 @@ void TFrameSv680_PulseInputSettings::ShowBlock(uint16_t start, const QList<uint1
 {
     if (start != 0x080F || !Form())
         return;
+    // Each DI's kind as the meter reported it (the settings model holds what the user chose).
     for (int n = 1; n <= 8; ++n) {
-        const bool state = Form()->Settings.DiIsState[n - 1];
-        SetValue(Controls.Control<QLabel>(QStringLiteral("LabelDI%1").arg(n)), state ? tr("State") : tr("Counter"));
+        const Selvar680MeterReports::DiKind* kind = Form()->ReportedDiKind(n - 1);
+        const bool state = kind && kind->IsState;
+        SetValue(Controls.Control<QLabel>(QStringLiteral("LabelDI%1").arg(n)),
+                 !kind ? QString() : state ? tr("State") : tr("Counter"));
         if (!state)
             continue;
         for (const char* name : {"EditDI%1", "ComboBoxDI%1", "ComboBoxDI%1_Unit", "EditDI%1_Ratio"}) {

@@ -36,21 +36,37 @@ protected:
     TFrameSv680_DIRO* page = nullptr;
 };
 
+// Each input shows by the kind the meter reported: a counter its count and converted value in
+// its unit, a state input its state; before the meter reported the kinds, nothing (neither a
+// state nor a count).
 TEST_F(Selvar680DIROPageTest, CountersValuesAndStatesByInputKind)
 {
-    form->Settings.DiUnitTexts[1] = QStringLiteral("m3");
-    // Before the configuration is read every input counts.
     Frame()->InputsResponse(0, QList<bool>(8, true));
-    EXPECT_EQ(Text("LabelDI1"), QString());
+    Frame()->RegistersResponse(0x3A00, Counters());
+    for (int n = 1; n <= 8; ++n) {
+        EXPECT_EQ(Text(QStringLiteral("LabelDI%1").arg(n)), QString()) << n;
+        EXPECT_EQ(Text(QStringLiteral("DI%1Value").arg(n)), QString()) << n;
+    }
+    // Every input counts, DI 2 in m3; the settings model's kinds (the user's) show nothing.
+    form->Settings.DiIsState.fill(true);
+    form->Settings.DiUnitTexts.fill(QStringLiteral("t"));
+    form->Settings.PulseInputNames[1] = QStringLiteral("Water");
+    QList<uint16_t> configuration(28, 0);
+    configuration[0] = 0x00FF;
+    configuration[18] = 2;
+    form->F03Response(0x080F, configuration);
+    Frame()->InputsResponse(0, QList<bool>(8, true));
     Frame()->RegistersResponse(0x3A00, Counters());
     EXPECT_EQ(Text("LabelDI1"), QStringLiteral("-1"));
     EXPECT_EQ(Text("LabelDI2"), QStringLiteral("20"));
     EXPECT_EQ(Text("DI2Value"), QStringLiteral("2.50 m3"));
     EXPECT_EQ(Text("DI1Value"), QStringLiteral("1.50 "));
+    ASSERT_EQ(page->ListViewPulseInput->topLevelItemCount(), 1);
+    EXPECT_EQ(page->ListViewPulseInput->topLevelItem(0)->text(2), QStringLiteral("20"));
 
     // DI 3 becomes a state input: its value hides, its count stays until the next state reply.
-    form->Settings.DiIsState[2] = true;
-    Frame()->RegistersResponse(0x080F, QList<uint16_t>(28, 0));
+    configuration[0] = 0x00FB;
+    form->F03Response(0x080F, configuration);
     EXPECT_FALSE(Control("DI3Value")->isVisibleTo(page));
     EXPECT_TRUE(Control("DI2Value")->isVisibleTo(page));
     EXPECT_EQ(Text("LabelDI3"), QStringLiteral("30"));
@@ -67,12 +83,28 @@ TEST_F(Selvar680DIROPageTest, CountersValuesAndStatesByInputKind)
     EXPECT_EQ(Text("LabelDI2"), QStringLiteral("20"));
 }
 
+// A named pulse input lists its reading, by its ratio, when the meter reported it as a counter.
 TEST_F(Selvar680DIROPageTest, NamedPulseInputsListTheirReadings)
 {
     form->PulseInputColumns[1] = TInputColumn{QStringLiteral("Water"), QStringLiteral("Utility"), QStringLiteral("0.5"),
                                               QStringLiteral("m3"), {}};
     form->PulseInputColumns[4] = TInputColumn{QStringLiteral("Gas"), QStringLiteral("Utility"), QStringLiteral("0.25"),
                                               QStringLiteral("m3"), {}};
+    // The names the user gave, which name the columns of the meter's counters.
+    form->Settings.PulseInputNames[1] = QStringLiteral("Water");
+    form->Settings.PulseInputNames[4] = QStringLiteral("Gas");
+    // Before the meter reported the kinds no input is drawn as a counter.
+    Frame()->RegistersResponse(0x3A00, Counters());
+    EXPECT_EQ(page->ListViewPulseInput->topLevelItemCount(), 0);
+    // Every input counts but DI 2.
+    QList<uint16_t> configuration(28, 0);
+    configuration[0] = 0x00FD;
+    form->DecodeRegisters(0x080F, configuration);
+    Frame()->RegistersResponse(0x3A00, Counters());
+    ASSERT_EQ(page->ListViewPulseInput->topLevelItemCount(), 1);
+    EXPECT_EQ(page->ListViewPulseInput->topLevelItem(0)->text(0), QStringLiteral("Gas"));
+    configuration[0] = 0x00FF;
+    form->DecodeRegisters(0x080F, configuration);
     Frame()->RegistersResponse(0x3A00, Counters());
     ASSERT_EQ(page->ListViewPulseInput->topLevelItemCount(), 2);
     const QTreeWidgetItem* water = page->ListViewPulseInput->topLevelItem(0);

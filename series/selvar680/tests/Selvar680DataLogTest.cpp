@@ -556,9 +556,18 @@ TEST_F(Selvar680DataLogTest, WindowBeforeAnyRecordSizeTakesItFromTheHeader)
 
 TEST_F(Selvar680DataLogTest, LoggedValueTextsByRegister)
 {
-    form->Settings.DiUnitTexts[0] = QStringLiteral("m3");
-    form->Settings.DiIsState[1] = true;
     const QList<uint16_t> single = SingleWords(1.5f);
+    // A DI's count and value wait for the kinds the meter reports: nothing before.
+    for (const uint16_t address : {0x3A00, 0x3A10}) {
+        QString text = QStringLiteral("stale");
+        form->FormatDataLogValue(address, address == 0x3A00 ? Int32Words(-2) : single, text);
+        EXPECT_EQ(text, QString()) << std::hex << address;
+    }
+    // DI 1 counts in m3, DI 2 is a state input, the others count.
+    QList<uint16_t> inputs(28, 0);
+    inputs[0] = 0x00FD;
+    inputs[17] = 2;
+    form->DecodeRegisters(0x080F, inputs);
     const struct {
         uint16_t address;
         QList<uint16_t> values;

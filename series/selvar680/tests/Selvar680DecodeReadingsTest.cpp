@@ -357,23 +357,42 @@ TEST_F(Selvar680DecodeTest, DemandOfTheSupplyAndOfEachUser)
               (QList<double>{20, 50, 80, 21, 51, 81, 200, 22, 52, 82, 201, 23, 53, 83, 202}));
 }
 
+// A DI logs by the kind the meter reported: a count for a counter, its state for a state input,
+// and, before the meter reported the kinds, an empty field (neither); a pulse input only for a
+// named counter.
 TEST_F(Selvar680DecodeTest, CountersAndPulseInputsByTheirColumns)
 {
     Enable(&TLogItems::Counter, false);
     Enable(&TLogItems::PulseInput, false);
+    form->Settings.PulseInputNames[1] = QStringLiteral("Water");
     form->PulseInputColumns[1].Name = QStringLiteral("Water");
     form->PulseInputColumns[1].Ratio = QStringLiteral("0.5");
     form->LogValues[lcPulseInput][2] = 7.0;  // an input without a name has no value, whatever it had
     EXPECT_EQ(form->LogRequestCount(), 2);
-    ASSERT_TRUE(form->StartLogSample());
-    EXPECT_EQ(Brief(form->LogQueue), QStringLiteral("01,02,00,00,00,08 3A00x32"));
     QList<uint16_t> counts;
     for (int k = 1; k <= 8; ++k)
         counts += Int32Words(k == 8 ? -1 : 100 * k);
+    const QList<double> none(8, LogNoValue);
+
+    ASSERT_TRUE(form->StartLogSample());
+    EXPECT_EQ(Brief(form->LogQueue), QStringLiteral("01,02,00,00,00,08 3A00x32"));
+    Serve({{0x3A00, Pad(counts, 32)}});
+    EXPECT_TRUE(form->LogReceived[lcCounter]);
+    EXPECT_EQ(Fields(form->LogValues[lcCounter]), Fields(none));
+    EXPECT_EQ(form->LogCounterIsCounter, QList<bool>(8, true));  // an empty count, no state
+    EXPECT_EQ(Fields(form->LogValues[lcPulseInput]), Fields(none));
+
+    // DI 1..7 count, DI 8 is a state input.
+    QList<uint16_t> inputs(28, 0);
+    inputs[0] = 0x007F;
+    form->F03Response(0x080F, inputs);
+    EXPECT_EQ(form->PulseInputColumns[1].Name, QStringLiteral("Water"));
+    ASSERT_TRUE(form->StartLogSample());
     Serve({{0x3A00, Pad(counts, 32)}});
     EXPECT_TRUE(form->LogReceived[lcCounter]);
     EXPECT_TRUE(form->LogReceived[lcPulseInput]);
-    EXPECT_EQ(form->LogValues[lcCounter], (QList<double>{100, 200, 300, 400, 500, 600, 700, -1}));
+    EXPECT_EQ(Fields(form->LogValues[lcCounter]), (QStringList{"100", "200", "300", "400", "500", "600", "700", ""}));
+    EXPECT_EQ(form->LogCounterIsCounter, (QList<bool>{true, true, true, true, true, true, true, false}));
     EXPECT_EQ(form->LogCounterState, (QList<bool>{true, false, true, false, false, false, false, true}));
     EXPECT_EQ(Fields(form->LogValues[lcPulseInput]), (QStringList{"", "100", "", "", "", "", "", ""}));
 }
@@ -543,8 +562,11 @@ TEST_F(Selvar680DecodeTest, PowersCarryTheConfiguredDecimals)
     words[27] = watt[1];
     ASSERT_TRUE(form->StartLogSample());
     form->F03Response(0x2000, words);
+    // Before the meter reported its decimals, the default 3.
     EXPECT_EQ(form->LogValues[lcRealTime][15], 12.346);
-    form->Settings.PowerDecimals = 4;
+    QList<uint16_t> display(6, 0);
+    display[3] = 4;
+    form->F03Response(0x0831, display);
     form->F03Response(0x2000, words);
     EXPECT_EQ(form->LogValues[lcRealTime][15], 12.3456);
 }

@@ -70,6 +70,7 @@ TEST_F(Selvar680DecodeSettingsTest, GeneralBlocksFillTheGeneralFields)
     EXPECT_EQ(s.CycleShowTimeText, "20");
     EXPECT_EQ(s.PowerDecimalText, "4");
     EXPECT_EQ(s.PowerDecimals, 4);
+    EXPECT_EQ(form->Meter.PowerDecimals, 4);
     EXPECT_EQ(s.VarCalcMethod, 1);
 
     for (const auto& [word, kind] : {std::pair{0, 0}, {1, 0}, {2, 0}, {3, 1}}) {
@@ -173,6 +174,11 @@ TEST_F(Selvar680DecodeSettingsTest, InputsRelaysAndEventsWithThePulseInputColumn
     EXPECT_EQ(form->PulseInputColumns[0].Name, "Water");
     EXPECT_EQ(form->PulseInputColumns[1].Name, "");  // a state input
     EXPECT_EQ(form->LogCounterIsCounter.mid(0, 3), (QList<bool>{true, false, true}));
+    // What the meter reported of its inputs, which the readings show by.
+    ASSERT_TRUE(form->Meter.DiKinds);
+    EXPECT_EQ((*form->Meter.DiKinds)[0], (Selvar680MeterReports::DiKind{false, "t"}));
+    EXPECT_EQ((*form->Meter.DiKinds)[1], (Selvar680MeterReports::DiKind{true, "$"}));
+    EXPECT_EQ((*form->Meter.DiKinds)[3], (Selvar680MeterReports::DiKind{true, ""}));
 
     form->DecodeRegisters(0x082D, {0xF801, 0b1110010011100100, 0xFF1B, 60});
     EXPECT_TRUE(s.EventAlarmEnabled[0]);

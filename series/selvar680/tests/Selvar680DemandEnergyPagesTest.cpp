@@ -38,6 +38,7 @@ protected:
 TEST_F(Selvar680DemandEnergyPagesTest, DemandGroupsOfTheIncomingCircuitAndTheUsersChannels)
 {
     Make(1);
+    ReportPowerDecimals(0);
     Show(F::PageDemand);
     EXPECT_EQ(Frame()->ShownPageClass(), QStringLiteral("TFrameSv687_Demand"));
     Frame()->RegistersResponse(0x2D00, DemandBlock(63));

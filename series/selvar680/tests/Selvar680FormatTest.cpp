@@ -55,24 +55,26 @@ TEST(Selvar680FormatTest, RegisterFormattersGiveTheirDigitsAndUnits)
         EXPECT_EQ(c.format(), QString::fromUtf8(c.expected)) << c.name;
 }
 
-TEST(Selvar680FormatTest, PowerFollowsThePowerDecimalsSetting)
+// Powers show the decimals the meter reported; before it did, the default 3. The settings
+// model's decimals (what the user edits) show nothing.
+TEST(Selvar680FormatTest, PowerFollowsThePowerDecimalsTheMeterReported)
 {
     PinnedLocale locale;
     // 12.3456 as a single.
     const quint32 bits = std::bit_cast<quint32>(12.3456f);
     TFormSelvar680Form form(nullptr, 1);
-    form.Settings.PowerDecimals = 3;
+    form.Settings.PowerDecimals = 1;
     EXPECT_EQ(form.FormatFloatActivePower(bits >> 16, bits & 0xFFFF), "12.346 kW");
-    form.Settings.PowerDecimals = 4;
+    form.Meter.PowerDecimals = 4;
     EXPECT_EQ(form.FormatFloatActivePower(bits >> 16, bits & 0xFFFF), "12.3456 kW");
     EXPECT_EQ(form.ActivePowerText(-1.5), "-1.5000 kW");
     // A register holding more decimals than the meter offers: no digit the single does not carry.
     const quint32 power = std::bit_cast<quint32>(230.26328f);
-    form.Settings.PowerDecimals = 15;
+    form.Meter.PowerDecimals = 15;
     EXPECT_EQ(form.FormatFloatActivePower(power >> 16, power & 0xFFFF), "230.2633 kW");
     EXPECT_EQ(form.FormatFloatReactivePower(power >> 16, power & 0xFFFF), "230.2633 kvar");
     EXPECT_EQ(form.FormatFloatApparentPower(power >> 16, power & 0xFFFF), "230.2633 kVA");
-    form.Settings.PowerDecimals = 65535;
+    form.Meter.PowerDecimals = 65535;
     EXPECT_EQ(form.ActivePowerText(1.5), "1.500000 kW");
 }
 

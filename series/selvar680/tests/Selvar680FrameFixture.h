@@ -42,11 +42,18 @@ protected:
         connection->DeviceList.append(form.get());
         form->NoHarmonics = noHarmonics;
         form->FormCreate();
-        form->Settings.PowerDecimals = 0;  // as before the display block is read
         // Tests choose their pages: the first-show selection must not replace one when a test
         // lets queued events run.
         if (Frame())
             Frame()->TimerOnShow->stop();
+    }
+
+    // The meter's display block as it reports it, with the power decimals given (0x0834).
+    void ReportPowerDecimals(uint16_t decimals)
+    {
+        QList<uint16_t> display(6, 0);
+        display[3] = decimals;
+        form->DecodeRegisters(0x0831, display);
     }
 
     TFormSelvar680* Frame() const { return static_cast<TFormSelvar680*>(form->UIFrame); }

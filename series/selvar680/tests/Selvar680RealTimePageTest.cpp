@@ -33,7 +33,7 @@ protected:
 TEST_F(Selvar680RealTimePageTest, IncomingValuesThroughTheirFormatters)
 {
     Make(1);
-    form->Settings.PowerDecimals = 2;
+    ReportPowerDecimals(2);
     Show(F::PageRealTime);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     Frame()->RegistersResponse(0x2000, Block(66, {{0, nan}, {2, 230.46f}, {18, 5.0f}, {26, 12.5f}, {28, -3.0f},
@@ -52,7 +52,7 @@ TEST_F(Selvar680RealTimePageTest, IncomingValuesThroughTheirFormatters)
     Frame()->RegistersResponse(0x2000, Block(64, {{2, 1.0f}}));
     EXPECT_EQ(Text("LabelU1"), QStringLiteral("230.5 V"));
     // Power decimals past what a single carries show its digits, not the noise of its binary value.
-    form->Settings.PowerDecimals = 15;
+    ReportPowerDecimals(15);
     Frame()->RegistersResponse(0x2000, Block(66, {{2, 230.26328f}, {26, 230.26328f}, {28, -230.26328f}}));
     EXPECT_EQ(Text("LabelU1"), QStringLiteral("230.3 V"));
     EXPECT_EQ(Text("LabelPin_S"), QStringLiteral("230.2633 kW"));
@@ -62,6 +62,7 @@ TEST_F(Selvar680RealTimePageTest, IncomingValuesThroughTheirFormatters)
 TEST_F(Selvar680RealTimePageTest, ModelZeroShowsActivePowersAndNoHarmonicsGreysTheLineVoltages)
 {
     Make(0);
+    ReportPowerDecimals(0);
     Show(F::PageRealTime);
     EXPECT_EQ(Frame()->ShownPageClass(), QStringLiteral("TFrameSv680_Base"));
     EXPECT_EQ(Control("LabelU1"), nullptr);
@@ -121,6 +122,7 @@ TEST_F(Selvar680RealTimePageTest, UserChoiceIsSharedAndEnablesThePhasesItHas)
 TEST_F(Selvar680RealTimePageTest, UserValuesComeFromTheChannelsOfTheUser)
 {
     Make(1);
+    ReportPowerDecimals(0);
     Show(F::PageRealTime);
     // Nothing chosen: no user value is written.
     ChooseUser(users, -1);

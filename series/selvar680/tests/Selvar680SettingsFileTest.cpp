@@ -123,6 +123,10 @@ TEST_F(Selvar680SettingsFileTest, ExportThenImportGivesBackEveryFieldButAddressA
     EXPECT_EQ(ini.readString("Selvar680", "Address"), "Address value");
 
     auto read = NewForm();
+    // The meter the window talks to counts on DI 5..8 and reports DI 1..4 as state inputs.
+    QList<uint16_t> inputs(28, 0);
+    inputs[0] = 0x00F0;
+    read->DecodeRegisters(0x080F, inputs);
     read->Settings.DeviceAddressText = "17";
     read->Settings.PasswordText = "0099";
     ASSERT_TRUE(read->ImportSettings(file));
@@ -140,11 +144,12 @@ TEST_F(Selvar680SettingsFileTest, ExportThenImportGivesBackEveryFieldButAddressA
         else
             EXPECT_EQ(ValueText(actual[i].field), ValueText(expected[i].field)) << key.toStdString();
     }
-    // The pulse-input columns follow the file: named inputs only where the DI type is not 0.
+    // The pulse-input columns follow the file, named only for the inputs the meter counts on
+    // (whatever DI types the file holds).
     ASSERT_EQ(read->PulseInputColumns.size(), 8);
     for (int k = 0; k < 8; ++k) {
         const TInputColumn& column = read->PulseInputColumns[k];
-        EXPECT_EQ(column.Name, read->Settings.DiTypes[k] == 0 ? QString() : read->Settings.PulseInputNames[k]) << k;
+        EXPECT_EQ(column.Name, k < 4 ? QString() : read->Settings.PulseInputNames[k]) << k;
         EXPECT_EQ(column.Unit, read->Settings.PulseInputUnits[k]);
         EXPECT_EQ(column.Ratio, Selvar680RealText(read->PulseInputRatios[k]));
     }

@@ -390,8 +390,10 @@ TEST_F(Selvar680SettingsPagesTest, InputPageFollowsTheMetersInputKindsAndClearsC
 TEST_F(Selvar680SettingsPagesTest, PulseInputNamesAreCleanedAndRatiosNeverZero)
 {
     Make(1);
-    form->Settings.DiTypes.fill(1);
-    form->Settings.DiTypes[3] = 0;
+    // The meter counts on every input but DI 4.
+    QList<uint16_t> inputs(28, 0);
+    inputs[0] = 0x00F7;
+    form->DecodeRegisters(0x080F, inputs);
     Show<TFrameSv680_PulseInputSettings>(F::PagePulseInput);
     EXPECT_EQ(Edit("EditDI1_Ratio")->text(), QStringLiteral("1"));
     Edit("EditDI1")->setText(QStringLiteral("  Water, main.  "));
@@ -419,8 +421,10 @@ TEST_F(Selvar680SettingsPagesTest, PulseInputNamesAreCleanedAndRatiosNeverZero)
     EXPECT_EQ(form->PulseInputColumns[4].Name, QString());
     EXPECT_EQ(form->PulseInputRatios[2], 0.25);
 
-    form->Settings.DiIsState[3] = true;
-    Frame()->RegistersResponse(0x080F, QList<uint16_t>(28, 0));
+    // The block shows each input's kind as the meter reported it, whatever the settings model
+    // holds.
+    form->Settings.DiIsState.fill(true);
+    Frame()->RegistersResponse(0x080F, inputs);
     EXPECT_EQ(Text("LabelDI4"), QStringLiteral("State"));
     EXPECT_EQ(Text("LabelDI1"), QStringLiteral("Counter"));
     EXPECT_FALSE(Edit("EditDI4")->isEnabled());

@@ -6,15 +6,26 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 // The yardstick over every page of a Selvar 680 window: after each moment the window shows what
 // a window made at the address shows after the same replies.
 class Selvar680WindowYardstick : public Selvar680FrameFixture, public ::testing::WithParamInterface<MeterMomentCase> {
 protected:
-    static Yardstick::Meter MeterOf(const char* hardware, uint16_t fill)
+    // A meter whose DI kinds (block 0x080F: which inputs count, their units) and power decimals
+    // (0x0834) are its own: meters a and b differ in both, and from a window's defaults (every
+    // input a counter, 3 decimals), so a window that kept a's or guessed shows other texts.
+    static Yardstick::Meter MeterOf(const char* hardware, uint16_t fill, uint16_t counting,
+                                    std::array<uint16_t, 8> units, uint16_t powerDecimals)
     {
-        return {0xF000, TextWords(QByteArray("HCx2") + hardware + "2.60240305", 9), fill, {}};
+        Yardstick::Meter meter{0xF000, TextWords(QByteArray("HCx2") + hardware + "2.60240305", 9), fill, {}};
+        meter.words[0x080F] = counting;
+        for (uint16_t n = 0; n < 8; ++n)
+            meter.words[uint16_t(0x0820 + n)] = units[n];
+        meter.words[0x0834] = powerDecimals;
+        return meter;
     }
 };
 
@@ -26,10 +37,8 @@ TEST_P(Selvar680WindowYardstick, EveryPageShowsWhatAWindowMadeAtTheAddressShows)
             Make(1);
             return form.get();
         },
-        // Not yet with a meter that refuses the reads that learn it: the DI kinds and the power
-        // decimals live in the settings model, so a window shows the meter before's kinds (or
-        // the model's default) until the new meter's blocks come.
-        MeterOf("1.00", 1), MeterOf("1.01", 0), 6, false);
+        MeterOf("1.00", 1, 0x00A5, {2, 1, 5, 1, 1, 3, 1, 4}, 1),
+        MeterOf("1.01", 0, 0x005A, {1, 3, 1, 4, 2, 1, 5, 1}, 2), 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, Selvar680WindowYardstick, ::testing::ValuesIn(MeterMoments()),
