@@ -182,6 +182,34 @@ TEST_F(Selvar680DataLogPageTest, ReadDecidesFromTheInformationOfTheMeterItTalksT
     }
 }
 
+// A log that records a DI's count reads it by the DI's kind: before the meter reported the
+// kinds, Read waits (the DI block is read and the user told), as for the register lists; once
+// they came, it reads.
+TEST_F(Selvar680DataLogPageTest, ReadOfAnInputsCountWaitsForTheInputsKinds)
+{
+    form->F03Response(0x3C00, Status(30, 14));
+    ReportLists({0x3A00, 0x3A01});
+    form->F03Response(0x3B00, QList<uint16_t>{0, 0, 0, 0});
+    ASSERT_TRUE(page->ButtonReadAll->isEnabled());
+    form->PageQueue.clear();
+    prompt.answer(A::Ok, TFormDeviceLogic::NotReportedText(QStringLiteral("DI types"), true));
+    page->ButtonReadAll->click();
+    EXPECT_EQ(form->PageQueue, QStringList({"01,03,08,0F,00,1C"}));
+    EXPECT_FALSE(page->ButtonStopReading->isEnabled());
+
+    QList<uint16_t> inputs(28, 0);
+    inputs[0] = 0x0001;  // DI 1 counts
+    form->F03Response(0x080F, inputs);
+    form->PageQueue.clear();
+    prompt.answer(A::Yes, kReadQuestion);
+    page->ButtonReadAll->click();
+    EXPECT_TRUE(page->ButtonStopReading->isEnabled());
+    EXPECT_EQ(form->PageQueue.value(1), QStringLiteral("01,03,3B,00,00,7C"));
+    EXPECT_EQ(ColumnRegisters(), QList<uint16_t>{0x3A00});
+    prompt.answer(A::Yes);
+    page->ButtonStopReading->click();
+}
+
 // A read decides from the record size the meter reported last, never from the page's label: a
 // page made again after the log's status came (its labels empty until the next status) reads
 // windows of as many records as the reported size lets 240 bytes hold.

@@ -395,6 +395,17 @@ TEST_F(Selvar680DecodeTest, CountersAndPulseInputsByTheirColumns)
     EXPECT_EQ(form->LogCounterIsCounter, (QList<bool>{true, true, true, true, true, true, true, false}));
     EXPECT_EQ(form->LogCounterState, (QList<bool>{true, false, true, false, false, false, false, true}));
     EXPECT_EQ(Fields(form->LogValues[lcPulseInput]), (QStringList{"", "100", "", "", "", "", "", ""}));
+
+    // Another address may be another meter: its inputs log nothing until it reports their kinds.
+    form->MoveToAddress(9);
+    form->IdentityText = QStringLiteral("identified again");
+    EXPECT_EQ(form->PulseInputColumns[1].Name, QString());
+    ASSERT_TRUE(form->StartLogSample());
+    Serve({{0x3A00, Pad(counts, 32)}});
+    EXPECT_TRUE(form->LogReceived[lcCounter]);
+    EXPECT_EQ(Fields(form->LogValues[lcCounter]), Fields(none));
+    EXPECT_EQ(form->LogCounterIsCounter, QList<bool>(8, true));
+    EXPECT_EQ(Fields(form->LogValues[lcPulseInput]), Fields(none));
 }
 
 TEST_F(Selvar680DecodeTest, CounterNeedsTheStatesAndTheCounts)
