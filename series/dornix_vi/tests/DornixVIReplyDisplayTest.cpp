@@ -130,7 +130,7 @@ TEST_F(DornixVIReplyDisplayTest, SettingsBlockRefreshesItsPageFromTheModel)
         Frame()->RegistersResponse(row.start, QList<uint16_t>(row.count, 0));
         EXPECT_EQ(page->calls.contains(QStringLiteral("UpdateFromModel")), row.refreshed);
         if (row.refreshed) {
-            EXPECT_EQ(page->calls.first(), QStringLiteral("UpdateFromModel")) << "the page shows the model first";
+            EXPECT_EQ(page->calls.value(0), QStringLiteral("UpdateFromModel")) << "the page shows the model first";
         }
     }
 }
