@@ -446,7 +446,7 @@ inline void PrintTo(const AnotherFirmwareRow& row, std::ostream* os)
 
 // A window identified as meter a and left on page, after each user's moment (an address edit, a
 // move, a line edit) behind which meter b of another firmware answers: its identity read goes
-// first and alone; after it nothing is sent that a window made at that address and shown the same
+// first; after it nothing is sent that a window made at that address and shown the same
 // page does not send (no read built for a's firmware), and the page's reads for b's firmware all
 // go. make(address) makes a window of the series with its own frame, on the connection
 // connection() gives, polling begun at that address. queries is how many requests each window is
