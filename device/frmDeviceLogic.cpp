@@ -1265,9 +1265,9 @@ void TFormDeviceLogic::RefuseReading(const QString& reading, int exceptionCode)
 bool TFormDeviceLogic::ConfirmDevicePassword()
 {
     // A command is built for the model and firmware the meter reported: while polling runs and
-    // the meter a user's moment may have put behind the window has not told its identity yet, it
-    // waits for the identity.
-    if (Connection && Connection->IsPolling() && !Identified() && !m_formerIdentity.isEmpty()) {
+    // the meter has not told its identity (never heard, or another meter a user's moment may have
+    // put behind the window), it waits for the identity.
+    if (Connection && Connection->IsPolling() && !Identified()) {
         Prompt().message(m_writingCommand.isEmpty() ? PasswordGateCaption() : m_writingCommand,
                          NotReportedText(IdentityWaitedFor(), true), UserPrompt::Icon::Information,
                          UserPrompt::Buttons::Ok);

@@ -1725,6 +1725,51 @@ TEST_F(IdentifiedDevice, AtAUsersMomentOnlyTheProbeGoesUntilAnIdentityReplyComes
     }
 }
 
+// A command is built for the model and firmware the meter reported: while polling runs and the
+// meter has not told its identity, the write gate says the command waits for it and lets nothing
+// through, whether the window heard a meter before or never did. Stopped, nothing is sent and the
+// gate is open; once the identity comes, the command goes.
+TEST_F(IdentifiedDevice, TheWriteGateWaitsForTheIdentityOfAMeterNotHeard)
+{
+    const QString waits = TFormDeviceLogic::NotReportedText(TFormDeviceLogic::IdentityWaitedFor(), true);
+    struct Row {
+        const char* name;
+        std::function<void()> unheard;
+    } const rows[] = {
+        {"a window that never heard its meter",
+         [&] {
+             device.PollingStopped();
+             device.IdentityText.clear();
+             device.FirmwareVersion.clear();
+             device.PollingStarted();
+         }},
+        {"after the user's edit to another address",
+         [&] { device.MoveToAddress(uint8_t(device.DeviceAddress % 247 + 1)); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPrompt prompt;
+        device.PollingStopped();
+        device.IdentityReported(QStringLiteral("meter A"));
+        device.PollingStarted();
+        ASSERT_EQ(takeAndAnswer(), ProbeSent);
+        row.unheard();
+        ASSERT_FALSE(device.Identified());
+        prompt.answer(UserPrompt::Answer::Ok, waits);
+        EXPECT_FALSE(device.ConfirmDevicePassword());
+        EXPECT_EQ(prompt.pendingAnswers(), 0) << "the gate did not say it waits for the identity";
+        ASSERT_EQ(takeAndAnswer(0, false, QStringLiteral("meter A")), ProbeSent);
+        EXPECT_TRUE(device.Identified());
+        EXPECT_TRUE(device.ConfirmDevicePassword()) << "the identity came: the command goes";
+        device.PollingStopped();
+        device.IdentityText.clear();
+        connection.Started = false;
+        EXPECT_TRUE(device.ConfirmDevicePassword()) << "stopped, the gate asks for no identity";
+        connection.Started = true;
+        EXPECT_EQ(prompt.records().size(), 1);
+    }
+}
+
 // At an identity reply unlike the one before (the one a user's moment took away included), the
 // reads queued for the meter before go, and its writes are not sent to this one: the user is told
 // which commands' writes were dropped. The same identity again sends them.

@@ -66,7 +66,8 @@ QList<BlockRoute> BuildRoutes()
         settings(0x1020, 1, P::QMB_BaseSettings),
         settings(0x102C, 2, P::QMB_BaseSettings),
         reading(0x102E, {10}, {P::QM_Alarm, P::QM_SOE, P::QM_SystemStatus, P::QM_AnalogInputSettings}),
-        {0x102F, {3, 1}, true, kGeneralPages, {}, GeneralPageByFirmware},
+        // Read as 4 words from 3.01 (second channel's baud rate, parity and address), as 1 below.
+        {0x102F, {4, 1}, true, kGeneralPages, {}, GeneralPageByFirmware},
         {0x1030, {1}, false, {P::QM_BaseSettings, P::QMG_BaseSettings}, {}, GeneralPageByModel},
         settings(0x1038, 1, P::QMB_BaseSettings),
         reading(0x103F, {7}, {P::QM_SystemStatus}),

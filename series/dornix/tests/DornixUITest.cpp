@@ -779,6 +779,7 @@ TEST_F(DornixFrame, ARelaySwitchesFromTheNewestStateWhileTheStateWaitsOutOfView)
     connection = std::make_unique<TFormPModbus>();
     connection->Started = true;
     form->Connection = connection.get();
+    form->IdentityText = QStringLiteral("identified");
     StopFirstShow(form.get());
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

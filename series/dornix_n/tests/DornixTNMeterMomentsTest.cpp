@@ -441,42 +441,35 @@ TEST_P(DornixTNWindowYardstick, EveryPageShowsWhatAWindowMadeAtTheAddressShows) 
 // read of the 3.01 map, neither before the new meter's identity nor after.
 TEST_F(DornixTNWindowYardstick, NoReadOfTheFirmwareBeforeGoesToAMeterOfAnother)
 {
-    const Yardstick::Meter a = MeterOf("ABCD", "3.01", 1), b = MeterOf("WXYZ", "2.01", 2);
-    const auto make = [this](uint8_t address) {
-        Make(2, "");
-        connection->AddDevice(form.get());
-        form->DeviceAddress = address;
-        form->PollingStarted();
-    };
-    const auto show = [this](int page) {
-        Frame()->ShowPage(page);
-        form->PageActivated();
-    };
-    for (const MeterMomentCase& moment : MeterMoments()) {
-        if (moment.kept || moment.moment == MeterMoment::OtherIdentity)
-            continue;
-        for (const int page : {F::PageEnergy, F::PageCurrentMonthTOU, F::PageMaxMin, F::PageGeneralSettings}) {
-            SCOPED_TRACE(moment.name);
-            SCOPED_TRACE(page);
-            make(7);
-            Yardstick::Serve(*form, a, 40);
-            show(page);
-            Yardstick::Serve(*form, a, 10);
-            ApplyMeterMoment(*form, *connection, moment.moment, [] {});
-            const QStringList probes = Yardstick::Serve(*form, b, 1);
-            EXPECT_EQ(probes, QStringList{QStringLiteral("%1,03,F0,00,00,09").arg(form->DeviceAddress, 2, 16, QLatin1Char('0')).toUpper()});
-            const QStringList moved = Yardstick::Serve(*form, b, 60);
-            const uint8_t address = form->DeviceAddress;
-            make(address);
-            QStringList fresh = Yardstick::Serve(*form, b, 40);
-            show(page);
-            fresh += Yardstick::Serve(*form, b, 60);
-            QStringList stale;
-            for (const QString& request : moved)
-                if (!fresh.contains(request) && !stale.contains(request))
-                    stale << request;
-            EXPECT_TRUE(stale.isEmpty()) << stale.join(u' ').toStdString();
-        }
+    for (const int page : {F::PageEnergy, F::PageCurrentMonthTOU, F::PageMaxMin, F::PageGeneralSettings}) {
+        SCOPED_TRACE(page);
+        Yardstick::CheckNoStaleRead(
+            [this]() -> TFormPModbus& { return *connection; },
+            [this](uint8_t address) {
+                Make(2, "");
+                connection->AddDevice(form.get());
+                form->DeviceAddress = address;
+                form->PollingStarted();
+                return form.get();
+            },
+            MeterOf("ABCD", "3.01", 1), MeterOf("WXYZ", "2.01", 2), page);
+    }
+}
+
+// Send All of settings read from a meter, after an address edit while stopped, keeps the layout
+// and groups of that meter's firmware: the writes are those it queued before the edit.
+TEST_F(DornixTNWindowYardstick, SendAllKeepsItsLayoutOverAnAddressEditWhileStopped)
+{
+    for (const char* firmware : {"3.01", "2.01"}) {
+        SCOPED_TRACE(firmware);
+        Yardstick::CheckSendAllOverAnAddressEditWhileStopped(
+            [this]() -> TFormPModbus& { return *connection; },
+            [this] {
+                Make(2, "");
+                connection->AddDevice(form.get());
+                return form.get();
+            },
+            MeterOf("ABCD", firmware, 1));
     }
 }
 

@@ -509,3 +509,78 @@ INSTANTIATE_TEST_SUITE_P(Moments, DornixVIWindowYardstick, ::testing::ValuesIn(M
                          [](const auto& info) { return std::to_string(int(info.param.moment)); });
 
 }  // namespace
+
+namespace {
+
+// A window of one firmware left on a page whose reads follow the firmware (block sizes, blocks a
+// firmware lacks or adds, the clock's layout), after each user's moment behind which a meter of
+// another firmware answers: no read built for the firmware before goes, and the page's reads
+// after the identity are those of the meter that answers now.
+using Yardstick::AnotherFirmwareRow;
+
+const AnotherFirmwareRow kAnotherFirmwareRows[] = {
+    {"RealTime", 2, "3.67", "2.10", F::PageRealTime},
+    {"Energy", 2, "3.67", "2.10", F::PageEnergy},
+    {"PriorMonthTOU", 2, "3.67", "2.10", F::PagePriorMonthTOU},
+    {"SystemStatus", 2, "3.67", "2.10", F::PageSystemStatus},
+    {"WaveformLog", 3, "3.67", "2.10", F::PageWaveformLog},
+    {"General", 2, "3.67", "2.10", F::PageGeneralSettings},
+    {"GeneralModel1", 1, "3.67", "2.50", F::PageGeneralSettings},
+    {"GeneralToNewer", 1, "2.50", "3.01", F::PageGeneralSettings},
+    {"GeneralModel0", 0, "3.60", "2.21", F::PageGeneralSettings},
+    {"IOModules1Settings", 2, "3.67", "2.10", F::PageIOModules1Settings},
+    {"NetModule2", 2, "3.67", "2.10", F::PageNetModule2},
+    {"TOUSettings", 2, "3.67", "2.10", F::PageTOUSettings},
+    {"VoltageSpectrum", 0, "3.01", "2.50", F::PageVoltageSpectrum},
+};
+
+class DornixVIAnotherFirmware : public DornixVIFrameFixture, public ::testing::WithParamInterface<AnotherFirmwareRow> {
+protected:
+    static Yardstick::Meter MeterOf(int model, const char* serial, const char* firmware, uint16_t fill)
+    {
+        static const char* const codes[] = {"CAx1", "CBx1", "CGx1", "CMx1"};
+        return {0xF000, TextWords(QByteArray(codes[model]) + serial + firmware + "EFGHIJ", 9), fill, {}};
+    }
+    PinnedLocale locale;
+};
+
+TEST_P(DornixVIAnotherFirmware, NoReadOfTheFirmwareBeforeGoesToTheMeterThatAnswersNow)
+{
+    const AnotherFirmwareRow& row = GetParam();
+    Yardstick::CheckNoStaleRead(
+        [this]() -> TFormPModbus& { return *connection; },
+        [this, &row](uint8_t address) {
+            Make(row.model, "");
+            connection->AddDevice(form.get());
+            form->DeviceAddress = address;
+            form->PollingStarted();
+            return form.get();
+        },
+        MeterOf(row.model, "ABCD", row.before, 1), MeterOf(row.model, "WXYZ", row.after, 2), row.page);
+}
+
+// Send All of settings read from a meter, after an address edit while stopped, keeps the layout
+// and groups of that meter's firmware (each firmware a layout of the general write's own).
+TEST_F(DornixVIAnotherFirmware, SendAllKeepsItsLayoutOverAnAddressEditWhileStopped)
+{
+    const struct {
+        int model;
+        const char* firmware;
+    } rows[] = {{2, "3.67"}, {2, "3.01"}, {1, "2.50"}, {1, "2.10"}, {0, "2.21"}, {3, "3.60"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string("model ") + std::to_string(row.model) + " " + row.firmware);
+        Yardstick::CheckSendAllOverAnAddressEditWhileStopped(
+            [this]() -> TFormPModbus& { return *connection; },
+            [this, &row] {
+                Make(row.model, "", false);
+                connection->AddDevice(form.get());
+                return form.get();
+            },
+            MeterOf(row.model, "ABCD", row.firmware, 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DornixVIAnotherFirmware, ::testing::ValuesIn(kAnotherFirmwareRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -101,7 +101,8 @@ TEST_F(DornixVIReplyDisplayTest, SettingsBlockRefreshesItsPageFromTheModel)
         {2, "3.50", Pg::QMB_BaseSettings, 0x101D, 3, true},
         {2, "2.50", Pg::QMG_BaseSettings, 0x101D, 1, true},
         {0, "2.50", Pg::QM_BaseSettings, 0x102F, 1, true},
-        {1, "3.50", Pg::QMB_BaseSettings, 0x102F, 3, true},
+        {1, "3.50", Pg::QMB_BaseSettings, 0x102F, 4, true},
+        {1, "3.50", Pg::QMB_BaseSettings, 0x102F, 3, false},
         {1, "3.50", Pg::QMB_BaseSettings, 0x0FFD, 3, true},
         {1, "3.50", Pg::QMB_BaseSettings, 0x1038, 1, true},
         {1, "3.50", Pg::QM_AlarmSettings, 0x1046, 88, true},
@@ -129,9 +130,37 @@ TEST_F(DornixVIReplyDisplayTest, SettingsBlockRefreshesItsPageFromTheModel)
         Frame()->RegistersResponse(row.start, QList<uint16_t>(row.count, 0));
         EXPECT_EQ(page->calls.contains(QStringLiteral("UpdateFromModel")), row.refreshed);
         if (row.refreshed) {
-            EXPECT_EQ(page->calls.first(), QStringLiteral("UpdateFromModel")) << "the page shows the model first";
+            EXPECT_EQ(page->calls.value(0), QStringLiteral("UpdateFromModel")) << "the page shows the model first";
         }
     }
+}
+
+// The second channel's block (102F) as the general settings page and the general write read it,
+// whatever its size on each firmware and model: its reply shows the model on the page that asks.
+TEST_F(DornixVIReplyDisplayTest, TheSecondChannelsReadAsSentRefreshesTheGeneralPage)
+{
+    const QString prefix = TFormDornixVIForm::ReadRequest(0x102F, 1).left(12);
+    int checked = 0;
+    for (int model = 0; model < 4; ++model) {
+        for (const char* firmware : {"1.40", "2.01", "2.10", "2.21", "2.50", "3.01", "3.50", "3.67"}) {
+            SCOPED_TRACE(std::string("model ") + std::to_string(model) + " " + firmware);
+            Make(model, firmware);
+            const QStringList reads = form->PageReads(TFormDornixVIForm::PageGeneralSettings).filter(prefix);
+            if (reads.isEmpty())
+                continue;
+            ASSERT_EQ(reads.size(), 1) << reads.join(u' ').toStdString();
+            const int count = reads.first().split(u',').mid(4, 2).join(QString()).toInt(nullptr, 16);
+            ASSERT_GT(count, 0);
+            const char* pageClass = form->FirmwareFrom("3.01") ? Pg::QMB_BaseSettings
+                                    : (model >= 1 && model <= 3) ? Pg::QMG_BaseSettings
+                                                                 : Pg::QM_BaseSettings;
+            ViRecordingPage* page = Show(pageClass);
+            Frame()->RegistersResponse(0x102F, QList<uint16_t>(count, 0));
+            EXPECT_TRUE(page->calls.contains(QStringLiteral("UpdateFromModel"))) << reads.first().toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 12);
 }
 
 TEST_F(DornixVIReplyDisplayTest, GeneralBlockAppliesTheWiringWhateverPageIsShown)

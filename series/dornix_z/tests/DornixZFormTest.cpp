@@ -444,6 +444,7 @@ TEST_F(DornixZFormTest, AnAcknowledgedGeneralWriteMovesTheDeviceToTheNewAddressA
 
 TEST_F(DornixZFormTest, TheWriteGateAsksOnlyOnANetworkConnection)
 {
+    MarkIdentified();
     EXPECT_TRUE(form->ConfirmDevicePassword());  // serial: never asked
     Make(4, true);
     Reply(0x1000, ZGeneralBlock(42, 5, 0, 2300, 2300, 200));
@@ -470,6 +471,7 @@ TEST_F(DornixZFormTest, TheWriteGateAsksOnlyOnANetworkConnection)
 TEST_F(DornixZFormTest, BeforeThePasswordIsReadTheGateReadsItAndWaits)
 {
     Make(4, true);
+    MarkIdentified();
     form->PageQueue.clear();
     prompt.answer(Answer::Ok, TFormDeviceLogic::NotReportedText(TFormDeviceLogic::PasswordWaitedFor(), true));
     EXPECT_FALSE(form->ConfirmDevicePassword());

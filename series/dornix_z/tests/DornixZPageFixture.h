@@ -17,6 +17,8 @@ protected:
     void Make(int modelNumber, bool network = false)
     {
         DornixZFixture::Make(modelNumber, network, &TFormDeviceUI::Create<TFormDornixZ>);
+        // The meter has told its identity: its pages' commands go through the write gate.
+        MarkIdentified();
         Frame()->TimerOnShowTimer();
         form->PageQueue.clear();
         form->LogQueue.clear();

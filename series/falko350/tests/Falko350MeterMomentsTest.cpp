@@ -216,3 +216,60 @@ INSTANTIATE_TEST_SUITE_P(Moments, Falko350WindowYardstick, ::testing::ValuesIn(M
                          [](const auto& info) { return std::to_string(int(info.param.moment)); });
 
 }  // namespace
+
+namespace {
+
+// A Falko 380 window of one firmware left on a page whose reads follow the firmware (the
+// real-time rotation, the option block's size, the general settings' blocks from 2.01 and 2.11),
+// after each user's moment behind which a meter of another firmware answers: no read built for the
+// firmware before goes, and the page's reads after the identity are those of the meter that
+// answers now.
+using Yardstick::AnotherFirmwareRow;
+
+const AnotherFirmwareRow kAnotherFirmwareRows[] = {
+    {"RealTime", 1, "2.11", "1.00", TFormFalko350Form::PageRealTime},
+    {"RealTimeToNewer", 1, "1.00", "2.11", TFormFalko350Form::PageRealTime},
+    {"DeviceInfo", 1, "2.11", "1.00", TFormFalko350Form::PageDeviceInfo},
+    {"General", 1, "2.11", "1.00", TFormFalko350Form::PageGeneralSettings},
+    {"GeneralFrom201", 1, "2.11", "2.01", TFormFalko350Form::PageGeneralSettings},
+};
+
+class Falko350AnotherFirmware : public FalkoWindowTest, public ::testing::WithParamInterface<AnotherFirmwareRow> {};
+
+TEST_P(Falko350AnotherFirmware, NoReadOfTheFirmwareBeforeGoesToTheMeterThatAnswersNow)
+{
+    const AnotherFirmwareRow& row = GetParam();
+    Yardstick::CheckNoStaleRead(
+        [this]() -> TFormPModbus& { return *connection; },
+        [this, &row](uint8_t address) {
+            Make(row.model, "", true);
+            connection->AddDevice(form.get());
+            form->DeviceAddress = address;
+            form->PollingStarted();
+            return form.get();
+        },
+        {0xF000, FalkoIdentity("HF", '2', row.before), 1, {}}, {0xF000, FalkoIdentity("HF", '2', row.after), 2, {}},
+        row.page);
+}
+
+// Send All of settings read from a Falko 380, after an address edit while stopped, keeps the
+// layout and groups of that meter's firmware: the writes are those it queued before the edit.
+TEST_F(Falko350AnotherFirmware, SendAllKeepsItsLayoutOverAnAddressEditWhileStopped)
+{
+    for (const char* firmware : {"2.11", "2.01", "1.00"}) {
+        SCOPED_TRACE(firmware);
+        Yardstick::CheckSendAllOverAnAddressEditWhileStopped(
+            [this]() -> TFormPModbus& { return *connection; },
+            [this] {
+                Make(1, "", true);
+                connection->AddDevice(form.get());
+                return form.get();
+            },
+            {0xF000, FalkoIdentity("HF", '2', firmware), 1, {}});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, Falko350AnotherFirmware, ::testing::ValuesIn(kAnotherFirmwareRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

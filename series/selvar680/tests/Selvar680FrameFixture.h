@@ -42,6 +42,8 @@ protected:
         connection->DeviceList.append(form.get());
         form->NoHarmonics = noHarmonics;
         form->FormCreate();
+        // The meter has told its identity: the pages' commands go through the write gate.
+        form->IdentityText = QStringLiteral("identified");
         // Tests choose their pages: the first-show selection must not replace one when a test
         // lets queued events run.
         if (Frame())

@@ -45,3 +45,66 @@ INSTANTIATE_TEST_SUITE_P(Moments, Selvar680WindowYardstick, ::testing::ValuesIn(
                          [](const auto& info) { return std::to_string(int(info.param.moment)); });
 
 }  // namespace
+
+namespace {
+
+using F = TFormSelvar680Form;
+
+// A window of one firmware left on a page whose reads follow the firmware (the device
+// information's seal block from 2.10, the general settings' blocks from 2.10 and 2.60, the net
+// modules' blocks), after each user's moment behind which a meter of another firmware answers:
+// no read built for the firmware before goes, and the page's reads after the identity are those
+// of the meter that answers now.
+using Yardstick::AnotherFirmwareRow;
+
+const AnotherFirmwareRow kAnotherFirmwareRows[] = {
+    {"DeviceInfo", 1, "2.60", "2.01", F::PageDeviceInfo},
+    {"General", 1, "2.60", "2.01", F::PageGeneralSettings},
+    {"GeneralFrom210", 1, "2.60", "2.10", F::PageGeneralSettings},
+    {"NetModule", 1, "2.60", "2.01", F::PageNetModule},
+    {"NetModule2", 1, "2.60", "2.01", F::PageNetModule2},
+    {"NetModule2ToNewer", 1, "2.10", "2.60", F::PageNetModule2},
+};
+
+class Selvar680AnotherFirmware : public Selvar680FrameFixture, public ::testing::WithParamInterface<AnotherFirmwareRow> {
+protected:
+    static Yardstick::Meter MeterOf(const char* firmware, uint16_t fill)
+    {
+        return {0xF000, TextWords(QByteArray("HCx21.00") + firmware + "240305", 9), fill, {}};
+    }
+};
+
+TEST_P(Selvar680AnotherFirmware, NoReadOfTheFirmwareBeforeGoesToTheMeterThatAnswersNow)
+{
+    const AnotherFirmwareRow& row = GetParam();
+    Yardstick::CheckNoStaleRead(
+        [this]() -> TFormPModbus& { return *connection; },
+        [this, &row](uint8_t address) {
+            Make(row.model);
+            form->DeviceAddress = address;
+            form->PollingStarted();
+            return form.get();
+        },
+        MeterOf(row.before, 1), MeterOf(row.after, 2), row.page);
+}
+
+// Send All of settings read from a meter, after an address edit while stopped, keeps the layout
+// and groups of that meter's firmware: the writes are those it queued before the edit.
+TEST_F(Selvar680AnotherFirmware, SendAllKeepsItsLayoutOverAnAddressEditWhileStopped)
+{
+    for (const char* firmware : {"2.60", "2.20", "2.10", "2.01"}) {
+        SCOPED_TRACE(firmware);
+        Yardstick::CheckSendAllOverAnAddressEditWhileStopped(
+            [this]() -> TFormPModbus& { return *connection; },
+            [this] {
+                Make(1, false);
+                return form.get();
+            },
+            MeterOf(firmware, 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, Selvar680AnotherFirmware, ::testing::ValuesIn(kAnotherFirmwareRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

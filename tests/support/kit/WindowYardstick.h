@@ -31,6 +31,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QTabWidget>
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 
 namespace Yardstick {
 
@@ -136,6 +138,9 @@ inline void Settle()
         QCoreApplication::sendPostedEvents();
 }
 
+// Where set, every request served is also noted here.
+inline QStringList* ServedLog = nullptr;
+
 // One query as the connection takes it from the window (logging pass, command pass, page pass),
 // answered by the meter; the request text (empty for the null query).
 inline QString Serve(TFormDeviceLogic& form, const Meter& meter)
@@ -175,6 +180,8 @@ inline QString Serve(TFormDeviceLogic& form, const Meter& meter)
     form.AfterResponse();
     StopFirstShow(&form);
     Settle();
+    if (ServedLog && !request.isEmpty())
+        ServedLog->append(request);
     return request;
 }
 
@@ -415,6 +422,192 @@ inline void CheckMomentBothWays(const MeterMomentCase& moment, const std::functi
     SCOPED_TRACE("a meter that refuses every read but its identity's");
     b.refusesData = true;
     CheckMoment(moment, connection, make, a, b, queries);
+}
+
+// A request without its address byte, as two windows at one address send it.
+inline QString WithoutAddress(const QString& request) { return request.mid(2).toUpper(); }
+
+// A row of a series' table of pages whose reads follow the firmware: the window's model, the
+// firmware of the meter it was identified as and of the meter that answers after the moment, the
+// page the user left it on.
+struct AnotherFirmwareRow {
+    const char* name;
+    int model;
+    const char* before;
+    const char* after;
+    int page;
+};
+
+// Names the row in test names and messages.
+inline void PrintTo(const AnotherFirmwareRow& row, std::ostream* os)
+{
+    *os << row.name << ": " << row.before << " to " << row.after;
+}
+
+// A window identified as meter a and left on page, after each user's moment (an address edit, a
+// move, a line edit) behind which meter b of another firmware answers: its identity read goes
+// first; after it nothing is sent that a window made at that address and shown the same
+// page does not send (no read built for a's firmware), and the page's reads for b's firmware all
+// go. make(address) makes a window of the series with its own frame, on the connection
+// connection() gives, polling begun at that address. queries is how many requests each window is
+// served on the page.
+inline void CheckNoStaleRead(const std::function<TFormPModbus&()>& connection,
+                             const std::function<TFormDeviceLogic*(uint8_t)>& make, const Meter& a,
+                             const Meter& b, int page, int queries = 200)
+{
+    // The page opened as the user opens it: its node chosen in its tree.
+    const auto show = [](TFormDeviceLogic& form, int index) {
+        TFormDeviceUI* frame = form.UIFrame;
+        for (const bool settingsTree : {false, true}) {
+            QTreeWidget* tree = settingsTree ? frame->TreeViewSettings : frame->TreeViewData;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                if (frame->PageOfNode(*it) != index)
+                    continue;
+                frame->PageControlIndex->setCurrentIndex(settingsTree ? 1 : 0);
+                tree->setCurrentItem(nullptr);
+                tree->setCurrentItem(*it);
+                Settle();
+                StopFirstShow(&form);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no node opens page " << index;
+    };
+    // Queries served one by one; a frame made anew meanwhile shows its first pages as its timer
+    // would, and the page the user left (as the view carried over a new frame comes back).
+    const auto serve = [&show](TFormDeviceLogic& form, const Meter& meter, int queries, int onPage) {
+        QPointer<TFormDeviceUI> shown = form.UIFrame;
+        QStringList sent;
+        for (int i = 0; i < queries; ++i) {
+            sent += Serve(form, meter, 1);
+            if (form.UIFrame && form.UIFrame != shown) {
+                shown = form.UIFrame;
+                shown->TimerOnShowTimer();
+                Settle();
+                StopFirstShow(&form);
+                if (onPage >= 0 && form.CurrentPageIndex() != onPage)
+                    show(form, onPage);
+            }
+        }
+        return sent;
+    };
+    const int learning = 40;
+    AnsweringPrompt prompt;
+    for (const MeterMomentCase& moment : MeterMoments()) {
+        if (moment.kept || moment.moment == MeterMoment::OtherIdentity)
+            continue;
+        SCOPED_TRACE(moment.name);
+        TFormDeviceLogic* form = make(7);
+        ASSERT_TRUE(form && form->UIFrame);
+        serve(*form, a, learning, -1);
+        ASSERT_TRUE(form->Identified());
+        show(*form, page);
+        serve(*form, a, queries / 4, page);
+        const QPointer<TFormDeviceUI> before = form->UIFrame;
+        ApplyMeterMoment(*form, connection(), moment.moment, [] {});
+        // A frame made anew at the moment opens the page the user left.
+        if (form->UIFrame && form->UIFrame != before) {
+            form->UIFrame->TimerOnShowTimer();
+            StopFirstShow(form);
+            if (form->CurrentPageIndex() != page)
+                show(*form, page);
+        }
+        const QStringList probe = serve(*form, b, 1, page);
+        ASSERT_EQ(probe.size(), 1);
+        const std::optional<Request> first = Parse(probe.first());
+        EXPECT_TRUE(first && first->start == b.identityStart) << probe.first().toStdString();
+        const QStringList moved = serve(*form, b, queries, page);
+        EXPECT_EQ(form->CurrentPageIndex(), page) << "the window is on the page the user left";
+        const uint8_t address = form->DeviceAddress;
+
+        TFormDeviceLogic* made = make(address);
+        ASSERT_TRUE(made && made->UIFrame);
+        QStringList fresh = serve(*made, b, learning, -1);
+        show(*made, page);
+        fresh += serve(*made, b, queries, page);
+        QStringList freshWords;
+        for (const QString& request : fresh)
+            freshWords << WithoutAddress(request);
+        QStringList stale;
+        for (const QString& request : moved)
+            if (!freshWords.contains(WithoutAddress(request)) && !stale.contains(request))
+                stale << request;
+        EXPECT_TRUE(stale.isEmpty()) << "sent after the moment only: " << stale.join(u' ').toStdString();
+        QStringList movedWords;
+        for (const QString& request : moved)
+            movedWords << WithoutAddress(request);
+        QStringList missing;
+        for (const QString& read : made->PageReads(page))
+            if (!movedWords.contains(WithoutAddress(read)))
+                missing << read;
+        EXPECT_TRUE(missing.isEmpty()) << "the page's reads not sent after the moment: " << missing.join(u' ').toStdString()
+                                       << "\nsent: " << moved.join(u' ').toStdString();
+    }
+}
+
+// What Send All queues, each request without its address, and what it tells the user (asked
+// questions answered No, so no command beyond the settings goes).
+inline QStringList SendAllQueue(TFormDeviceLogic& form)
+{
+    AnsweringPrompt prompt;
+    form.PageQueue.clear();
+    form.WriteQueue().clear();
+    form.SendAllSettings();
+    QStringList queued;
+    for (const QString& request : form.WriteQueue())
+        queued << WithoutAddress(request);
+    return queued + prompt.texts;
+}
+
+// Send All of settings read from meter a, after the user's edit of the address while stopped: the
+// window no longer knows its meter's identity, but the user's settings keep the layout and groups
+// of a's firmware. Once the meter at the new address has reported again what the window learnt of
+// a (every block it read, not its identity), Send All queues what it queued before the edit: the
+// same writes, words and groups, and tells the same. make() makes a window of the series with its
+// own frame on the connection connection() gives (polling not begun).
+inline void CheckSendAllOverAnAddressEditWhileStopped(const std::function<TFormPModbus&()>& connection,
+                                                      const std::function<TFormDeviceLogic*()>& make,
+                                                      const Meter& a)
+{
+    AnsweringPrompt prompt;
+    TFormDeviceLogic* form = make();
+    ASSERT_TRUE(form && form->UIFrame);
+    form->DeviceAddress = 7;
+    connection().Started = true;
+    form->PollingStarted();
+    QStringList learnt;
+    ServedLog = &learnt;
+    const auto logEnds = qScopeGuard([] { ServedLog = nullptr; });
+    Serve(*form, a, 40);
+    ASSERT_TRUE(form->Identified());
+    const QString firmware = form->ModelFirmware();
+    // Every page read, so the settings model holds what the meter holds.
+    WindowPicture(*form, a, 6);
+    ServedLog = nullptr;
+    connection().Started = false;
+    form->PollingStopped();
+    const QStringList before = SendAllQueue(*form);
+    const auto writes = [](const QStringList& queued) {
+        return std::count_if(queued.cbegin(), queued.cend(), [](const QString& r) { return r.startsWith(QLatin1String(",10,")); });
+    };
+    EXPECT_GE(writes(before), 2) << before.join(u'\n').toStdString();
+
+    form->MoveToAddress(uint8_t(form->DeviceAddress + 1));
+    StopFirstShow(form);
+    ASSERT_FALSE(form->Identified());
+    EXPECT_EQ(form->ModelFirmware(), firmware);
+    for (const QString& request : learnt) {
+        const std::optional<Request> r = Parse(request);
+        if (r && (r->function == 0x03 || r->function == 0x04)
+            && !(r->start >= a.identityStart && r->start < a.identityStart + a.identity.size()))
+            form->F03Response(r->start, a.Block(r->start, r->count));
+    }
+    form->AfterResponse();
+    StopFirstShow(form);
+    Settle();
+    ASSERT_FALSE(form->Identified());
+    const QStringList after = SendAllQueue(*form);
+    EXPECT_TRUE(after == before) << Difference(after, before).toStdString();
 }
 
 // The layout of the user's settings: the groups Send All writes, the settings tree's pages and the
