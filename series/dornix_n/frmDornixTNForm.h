@@ -202,9 +202,10 @@ public:
     // Whether the energies the meter reports count thousandths (from "3.01", by its reading) or
     // tenths; none while a meter from "3.01" has not reported its reading.
     std::optional<bool> FineEnergy() const;
-    // Whether the meter reported the ratios a command converts with (command is its caption):
-    // when not, its general block is read where polling runs and the user told.
-    bool RatiosReportedFor(const QString& command);
+    // Whether the meter reported the ratios a command converts with (command is its caption;
+    // setpointCodes: the parameter codes of the setpoints it converts, each asking only the ratios
+    // that scale it): when not, its general block is read where polling runs and the user told.
+    bool RatiosReportedFor(const QString& command, const QList<int>& setpointCodes = {});
     // The reading for a command that decides from it (command is its caption): when the meter has
     // not reported it, the general block is read where polling runs and the user told; none then.
     std::optional<int> ReportedEnergyReadingFor(const QString& command);

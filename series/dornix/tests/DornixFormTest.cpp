@@ -187,10 +187,10 @@ TEST_F(DornixFormTest, OpenedPagesQueueTheirOneShotReads)
 
 TEST_F(DornixFormTest, SettingsBlockSetsTheScaling)
 {
-    EXPECT_DOUBLE_EQ(form->PtRatio, 1.0);
+    EXPECT_FALSE(RatioKnown(form->PtRatio)) << "none before the meter reported one";
     Reply(0x0100, GeneralSettingsBlock(120000, 120, 100));
     EXPECT_DOUBLE_EQ(form->PtRatio, 1000.0);
-    EXPECT_DOUBLE_EQ(form->CtRatio, 1.0) << "no CT secondary before the first identity";
+    EXPECT_FALSE(RatioKnown(form->CtRatio)) << "no CT secondary before the first identity";
 
     Reply(0x0510, IdentityBlock("1.05", "AC", '2'));
     Reply(0x0100, GeneralSettingsBlock(120000, 120, 100));
@@ -203,8 +203,10 @@ TEST_F(DornixFormTest, SettingsBlockSetsTheScaling)
     QList<uint16_t> lineToLine = GeneralSettingsBlock(400, 0, 50);
     lineToLine[3] = 2;
     Reply(0x0100, lineToLine);
-    EXPECT_DOUBLE_EQ(form->PtRatio, 1000.0) << "PT secondary 0 keeps the ratio";
+    EXPECT_FALSE(RatioKnown(form->PtRatio)) << "a PT secondary of 0 forms no ratio, nor keeps the one before";
+    EXPECT_EQ(form->FormatVoltage(0x0064), QString());
     EXPECT_DOUBLE_EQ(form->CtRatio, 50.0);
+    EXPECT_EQ(form->FormatCurrent(1000), QStringLiteral("50.00 A")) << "the CT ratio alone scales a current";
     EXPECT_TRUE(form->LineToLineWiring);
     EXPECT_EQ(form->PT1, QStringLiteral("400"));
 
@@ -347,7 +349,8 @@ TEST_F(DornixFormTest, SettingsFileRoundTripThroughTheForm)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Main (COM4,3).pmt"));
     Make(1);
-    Reply(0x0100, GeneralSettingsBlock(120000, 120, 100, 1234, 7));
+    Reply(0x0510, IdentityBlock("1.05", "AA", '1'));  // its CT secondary: 5 A
+    Reply(0x0100, GeneralSettingsBlock(120000, 120, 5, 1234, 7));
     Reply(0x0113, {15});
     QList<uint16_t> alarm(31, 0);
     alarm[0] = 0x0003;
@@ -371,7 +374,8 @@ TEST_F(DornixFormTest, SettingsFileRoundTripThroughTheForm)
     // Another window of a meter with the same ratios (setpoints are kept as shown, scaled)
     // and password, and other settings.
     Make(1);
-    QList<uint16_t> other = GeneralSettingsBlock(120000, 120, 100, 1234, 9);
+    Reply(0x0510, IdentityBlock("1.05", "AA", '1'));
+    QList<uint16_t> other = GeneralSettingsBlock(120000, 120, 5, 1234, 9);
     other[2] = 2400;
     other[13] = 1;
     Reply(0x0100, other);
