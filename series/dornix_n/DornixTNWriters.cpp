@@ -650,12 +650,12 @@ void TFormDornixTNForm::SendIOSettings()
 {
     // The alarm setpoints go in steps of the ratios the meter holds when it takes them: those the
     // same send's general write sets, else the meter's own, read first when it has not reported them.
-    if (!SendingNewRatios
-        && !RatiosReportedFor(tr("Digital I/O Settings"), {Settings.Integer(QStringLiteral("DO1AlarmItems")),
-                                                           Settings.Integer(QStringLiteral("DO2AlarmItems"))}))
-        return;
     const TDornixTNSettings& s = Settings;
     const Context c = WriteContext(*this, s);
+    if (!RatiosReportedFor(tr("Digital I/O Settings"),
+                           {s.Integer(QStringLiteral("DO1AlarmItems")), s.Integer(QStringLiteral("DO2AlarmItems"))},
+                           SendingNewRatios ? &c.format : nullptr))
+        return;
     QStringList requests;
     if (FirmwareFrom("3.01")) {
         requests << Write(kNewIO, 0x1900, 2, s, c) << Write(kNewIO, 0x1903, 6, s, c) << Write(kNewIO, 0x1909, 8, s, c)

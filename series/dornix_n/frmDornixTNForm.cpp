@@ -414,12 +414,14 @@ std::optional<bool> TFormDornixTNForm::FineEnergy() const
     return reading ? std::optional<bool>(*reading == 1) : std::nullopt;
 }
 
-bool TFormDornixTNForm::RatiosReportedFor(const QString& command, const QList<int>& setpointCodes)
+bool TFormDornixTNForm::RatiosReportedFor(const QString& command, const QList<int>& setpointCodes,
+                                          const DornixTNFormat* converting)
 {
     // A general block whose secondary was 0 reported no ratio: a command converting by it waits as
-    // before the block came, one of setpoints the other ratios scale goes.
-    const DornixTNFormat format = Format();
-    if (RatiosReported
+    // before the block came, one of setpoints the other ratios scale goes. So does one converting
+    // by the ratios a general write of the same send sets (converting), a secondary of 0 forming none.
+    const DornixTNFormat format = converting ? *converting : Format();
+    if ((RatiosReported || converting)
         && std::all_of(setpointCodes.begin(), setpointCodes.end(),
                        [&format](int code) { return format.ParameterRatiosKnown(code); }))
         return true;

@@ -205,7 +205,8 @@ public:
     // Whether the meter reported the ratios a command converts with (command is its caption;
     // setpointCodes: the parameter codes of the setpoints it converts, each asking only the ratios
     // that scale it): when not, its general block is read where polling runs and the user told.
-    bool RatiosReportedFor(const QString& command, const QList<int>& setpointCodes = {});
+    bool RatiosReportedFor(const QString& command, const QList<int>& setpointCodes = {},
+                           const DornixTNFormat* converting = nullptr);
     // The reading for a command that decides from it (command is its caption): when the meter has
     // not reported it, the general block is read where polling runs and the user told; none then.
     std::optional<int> ReportedEnergyReadingFor(const QString& command);

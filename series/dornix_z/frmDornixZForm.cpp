@@ -327,11 +327,14 @@ bool TFormDornixZForm::RatiosFor(const QString& command, RatiosNeeded needed)
 {
     if (needed.KnownWith(PTRatio, CTRatio))
         return true;
-    // The CT secondary comes with the identity, the ratios with the general block.
-    if (CTSecondary == 0)
+    // The CT secondary comes with the identity, the ratios with the general block (read again
+    // when the one that came held a PT secondary of 0).
+    if (CTSecondary == 0) {
         ReportedWordsFor(command, 0x0400, 10, RatiosWaitedFor());
-    else
+    } else {
+        ForgetReportedWords(0x1000, 19);
         ReportedWordsFor(command, 0x1000, 19, RatiosWaitedFor());
+    }
     return false;
 }
 
@@ -364,7 +367,14 @@ std::optional<DornixZFormat> TFormDornixZForm::ScalingFor(ZSettingsGroup group, 
         ReportedWordsFor(command, 0x0400, 10, RatiosWaitedFor());
         return std::nullopt;
     }
-    return RatiosToBeWritten();
+    // A PT secondary of 0 written forms no PT ratio: what converts by it waits as for the meter's.
+    const DornixZFormat written = RatiosToBeWritten();
+    if (!Settings.GroupRatiosNeeded(group, written).KnownWith(written.PTRatio, written.CTRatio)) {
+        ForgetReportedWords(0x1000, 19);
+        ReportedWordsFor(command, 0x1000, 19, RatiosWaitedFor());
+        return std::nullopt;
+    }
+    return written;
 }
 
 DornixZFormat TFormDornixZForm::RatiosToBeWritten() const

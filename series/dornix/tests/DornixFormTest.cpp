@@ -2,6 +2,7 @@
 
 #include "foundation/DeviceTypes.h"
 #include "foundation/IniFile.h"
+#include "foundation/glbMain.h"
 #include "comm/ZyModbus.h"
 #include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
@@ -264,6 +265,55 @@ TEST_F(DornixFormTest, WritesQueueOrRefuseWithAMessage)
     EXPECT_FALSE(form->SendAlarmSettings());
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(form->PendingAddress, 1) << "a refused write changes nothing";
+}
+
+// A general block whose PT secondary is 0 leaves the PT ratio not known: an alarm write whose
+// setpoints convert by it waits, says so and reads the general block again, alone and in Send
+// All; one whose setpoints need the CT ratio alone, or no ratio, goes, converted by the meter's
+// CT ratio.
+TEST_F(DornixFormTest, AnAlarmWriteWaitsOnlyForTheRatiosItsSetpointsConvertBy)
+{
+    const struct {
+        const char* what;
+        int type;
+        const char* setpoint;
+        int word;  // the setpoint word written, or -1: waits
+    } rows[] = {
+        {"frequency", 0, "50.02", 5002},
+        {"current", 9, "100.0", 5000},  // CT 100/5
+        {"voltage", 1, "230.0", -1},
+        {"power", 14, "10.0", -1},
+    };
+    const QString told = TFormDeviceLogic::NotReportedText(QStringLiteral("PT and CT ratios"), true);
+    for (const auto& row : rows) {
+        for (const bool sendAll : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (sendAll ? ", Send All" : ", Update"));
+            Make(1);
+            Reply(0x0510, IdentityBlock("1.05", "AA", '1'));  // a CT secondary of 5 A
+            Reply(0x0100, GeneralSettingsBlock(120000, 0, 100));
+            Reply(0x0113, {15});
+            ASSERT_FALSE(RatioKnown(form->PtRatio));
+            form->AlarmRule[0].Items = row.type;
+            form->AlarmRule[0].TargetValue = QString::fromLatin1(row.setpoint);
+            form->PageQueue.clear();
+            if (row.word < 0)
+                prompt.answer(UserPrompt::Answer::Ok, told);
+            if (sendAll)
+                form->SendAllSettings();
+            else
+                form->SendAlarmSettings();
+            EXPECT_EQ(prompt.pendingAnswers(), 0);
+            const QStringList alarmWrites = form->PageQueue.filter(QStringLiteral("01,10,03,30"));
+            if (row.word < 0) {
+                EXPECT_TRUE(alarmWrites.isEmpty());
+                EXPECT_TRUE(form->PageQueue.contains(QStringLiteral("01,03,01,00,00,13"))) << "the ratios are read";
+                continue;
+            }
+            ASSERT_EQ(alarmWrites.size(), 1);
+            // Rule 1's setpoint is the seventh word of the write.
+            EXPECT_EQ(alarmWrites[0].mid(20 + 6 * 6, 6), WordToQueryBytes(ProgramWord(quint16(row.word))));
+        }
+    }
 }
 
 TEST_F(DornixFormTest, EnergyPresetNeedsARegisterForm)

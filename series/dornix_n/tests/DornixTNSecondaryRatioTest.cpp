@@ -1,5 +1,6 @@
 #include "DornixTNFrameFixture.h"
 
+#include "foundation/glbMain.h"
 #include "logfiles/LogTypes.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/PropertySeed.h"
@@ -145,6 +146,67 @@ TEST_F(DornixTNSecondaryRatioTest, EachReadingWaitsOnlyForTheRatioItsSecondaryLe
             for (const ReadingCell& cell : kReadings)
                 ExpectShownAndLogged(cell.quantity, row, Text(cell.label), form->LogValues[cell.category][cell.column],
                                      (yardstick.*cell.text)(realTime[cell.word]), cell.label);
+        }
+    }
+}
+
+// A general block whose PT secondary is 0 leaves the PT ratio not known: a digital I/O write whose
+// alarm setpoint converts by it waits, says so and reads the general block again, alone and in Send
+// All (which writes that secondary of 0 itself); one whose setpoint needs the CT ratio alone, or no
+// ratio, goes, converted by the meter's CT ratio.
+TEST_F(DornixTNSecondaryRatioTest, ADigitalIOWriteWaitsOnlyForTheRatiosItsSetpointsConvertBy)
+{
+    using Answer = UserPrompt::Answer;
+    const struct {
+        const char* what;
+        int code;  // the coding below "3.01"
+        const char* setpoint;
+        bool waits;
+    } rows[] = {
+        {"frequency", 0, "50.02", false},
+        {"current", 7, "100", false},
+        {"voltage", 1, "230", true},
+        {"power", 11, "10", true},
+    };
+    DornixTNFormat yardstick;
+    yardstick.FirmwareVersion = QStringLiteral("2.01");
+    yardstick.PTRatio = 997;  // any: nothing that goes may depend on it
+    yardstick.CTRatio = 100 / 5.0;
+    const QString told = F::NotReportedText(QStringLiteral("PT and CT ratios"), true);
+    for (const auto& row : rows) {
+        for (const bool sendAll : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (sendAll ? ", Send All" : ", Update"));
+            Make(2, "2.01");
+            FillSettings();
+            form->F03Response(0xF000, Identity("WXYZ"));
+            form->F03Response(0x0100, General(40000, 0, 100, 5));
+            ASSERT_FALSE(RatioKnown(form->Format().PTRatio));
+            form->Settings.SetInteger(QStringLiteral("DO1AlarmItems"), row.code);
+            form->Settings.SetText(QStringLiteral("DO1AlarmSetpoint"), QString::fromLatin1(row.setpoint));
+            form->Settings.SetInteger(QStringLiteral("DO2AlarmItems"), 0);
+            form->Settings.SetText(QStringLiteral("DO2AlarmSetpoint"), QStringLiteral("50.00"));
+            form->PageQueue.clear();
+            if (row.waits)
+                prompt.answer(Answer::Ok, told);
+            if (sendAll) {
+                // The network module's groups follow; its restart is declined.
+                const QString restart = QStringLiteral("Are you sure you want to restart ZRQ-Net module?");
+                prompt.answer(Answer::No, restart).answer(Answer::No, restart);
+                form->SendAllSettings();
+            } else {
+                form->SendIOSettings();
+            }
+            EXPECT_EQ(prompt.pendingAnswers(), 0) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+            const QStringList ioWrites = form->PageQueue.filter(QStringLiteral("01,10,03,C0"));
+            if (row.waits) {
+                EXPECT_TRUE(ioWrites.isEmpty());
+                EXPECT_TRUE(form->PageQueue.contains(QStringLiteral("01,03,01,00,00,14"))) << "the ratios are read";
+                continue;
+            }
+            ASSERT_EQ(ioWrites.size(), 1);
+            // DO1's setpoint is word 9 of the write at 03C0.
+            EXPECT_EQ(ioWrites[0].mid(20 + 9 * 6, 6),
+                      WordToQueryBytes(ProgramWord(quint16(yardstick.ParseParameter(row.code, QString::fromLatin1(row.setpoint))))));
         }
     }
 }

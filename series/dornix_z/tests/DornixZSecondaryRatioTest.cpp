@@ -116,4 +116,58 @@ TEST_F(DornixZSecondaryRatioTest, EachReadingWaitsOnlyForTheRatioItsSecondaryLef
     }
 }
 
+// A general block whose PT secondary is 0 leaves the PT ratio not known: an alarm write whose
+// typed setpoint converts by it waits, says so and reads what it waits for, alone and in Send All;
+// one whose setpoint needs the CT ratio alone, or no ratio, goes, converted by the meter's CT ratio.
+TEST_F(DornixZSecondaryRatioTest, AnAlarmWriteWaitsOnlyForTheRatiosItsSetpointsConvertBy)
+{
+    using Answer = UserPrompt::Answer;
+    const struct {
+        const char* what;
+        int items;
+        ZQuantity quantity;
+        const char* setpoint;
+        bool waits;
+    } rows[] = {
+        {"frequency", 0, ZQuantity::Frequency, "50.02", false},
+        {"current", 9, ZQuantity::Current, "6", false},
+        {"voltage", 1, ZQuantity::Voltage, "230", true},
+    };
+    constexpr quint16 kSetpointRegister = 0x14F2;  // alarm rule 1's setpoint
+    DornixZFormat yardstick;
+    yardstick.PTRatio = 1.0 + 996;  // any: nothing that goes may depend on it
+    yardstick.CTRatio = 200 / 5.0;
+    const QString told = TFormDornixZForm::NotReportedText(TFormDornixZForm::RatiosWaitedFor(), true);
+    for (const auto& row : rows) {
+        for (const bool sendAll : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (sendAll ? ", Send All" : ", Update"));
+            StartFresh();
+            Reply(0x0400, ZIdentityBlock("BDZ5 V1.00"));
+            Reply(0x1000, ZGeneralBlock(2222, 0x1C, 0, 100000, 0, 200));
+            // The meter's other settings, read with its ratios: untouched, they go back as held.
+            for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+                if (group.Group != ZSettingsGroup::General)
+                    ReplyWithMeterWords(*form, group);
+            ASSERT_FALSE(RatioKnown(form->PTRatio));
+            form->Settings.SetInt("AlarmRule1Items", row.items);
+            form->Settings.SetText("AlarmRule1TargetValue", QString::fromLatin1(row.setpoint));
+            form->PageQueue.clear();
+            if (row.waits)
+                prompt.answer(Answer::Ok, told);
+            if (sendAll)
+                form->SendAllSettings();
+            else
+                form->SendAlarmSettings();
+            EXPECT_EQ(prompt.pendingAnswers(), 0);
+            if (row.waits) {
+                EXPECT_EQ(ZSentWordAt(form->PageQueue, kSetpointRegister), -1);
+                EXPECT_TRUE(form->PageQueue.contains(QStringLiteral("01,03,10,00,00,13"))) << "the ratios are read";
+                continue;
+            }
+            EXPECT_EQ(ZSentWordAt(form->PageQueue, kSetpointRegister),
+                      int(quint16(yardstick.ParseQuantity(row.quantity, QString::fromLatin1(row.setpoint)))));
+        }
+    }
+}
+
 }  // namespace
