@@ -72,13 +72,14 @@ TEST_F(DornixSecondaryRatioTest, EachReadingWaitsOnlyForTheRatioItsSecondaryLeft
         for (const SecondaryRatioRow& row : SecondaryRatioRows(false)) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", " + row.name);
             Build();
-            if (row.afterMoment) {
-                form->F03Response(0x0510, IdentityBlock("1.05", "AA", '1'));
+            const char ctCode = random() % 2 ? '2' : '1';
+            if (row.before != RatiosBefore::None) {
+                form->F03Response(0x0510, IdentityBlock("1.05", "AA", row.before == RatiosBefore::SameMeter ? ctCode : '1'));
                 form->F03Response(0x0100, GeneralSettingsBlock(pick(ptPrimaries), pick(ptSecondaries), pick(ctPrimaries)));
                 ASSERT_TRUE(RatioKnown(form->PtRatio) && RatioKnown(form->CtRatio));
-                form->ForgetMeterReports();  // the user's moment: another meter may answer
+                if (row.before == RatiosBefore::MeterBeforeAMoment)
+                    form->ForgetMeterReports();  // the user's moment: another meter may answer
             }
-            const char ctCode = random() % 2 ? '2' : '1';
             form->F03Response(0x0510, IdentityBlock("1.05", "AA", ctCode));
             const int32_t ptPrimary = pick(ptPrimaries);
             const uint16_t ptSecondary = row.ptZero ? 0 : pick(ptSecondaries);

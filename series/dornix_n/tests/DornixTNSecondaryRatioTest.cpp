@@ -111,12 +111,13 @@ TEST_F(DornixTNSecondaryRatioTest, EachReadingWaitsOnlyForTheRatioItsSecondaryLe
         for (const SecondaryRatioRow& row : SecondaryRatioRows(true)) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", " + row.name);
             Make(2, "2.01");
-            if (row.afterMoment) {
-                form->F03Response(0xF000, Identity("ABCD"));
+            if (row.before != RatiosBefore::None) {
+                form->F03Response(0xF000, Identity(row.before == RatiosBefore::SameMeter ? "WXYZ" : "ABCD"));
                 form->F03Response(0x0100, General(pick(ptPrimaries), pick(ptSecondaries), pick(ctPrimaries),
                                                   pick(ctSecondaries)));
                 ASSERT_TRUE(RatioKnown(form->Format().PTRatio) && RatioKnown(form->Format().CTRatio));
-                form->ForgetMeterReports();  // the user's moment: another meter may answer
+                if (row.before == RatiosBefore::MeterBeforeAMoment)
+                    form->ForgetMeterReports();  // the user's moment: another meter may answer
             }
             form->F03Response(0xF000, Identity("WXYZ"));
             const quint32 ptPrimary = pick(ptPrimaries);

@@ -61,13 +61,14 @@ TEST_F(DornixZSecondaryRatioTest, EachReadingWaitsOnlyForTheRatioItsSecondaryLef
         for (const SecondaryRatioRow& row : SecondaryRatioRows(false)) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", " + row.name);
             StartFresh();
-            if (row.afterMoment) {
-                Reply(0x0400, ZIdentityBlock("BDZ5 V1.00"));
+            const QByteArray identity = pick(identities);
+            if (row.before != RatiosBefore::None) {
+                Reply(0x0400, ZIdentityBlock(row.before == RatiosBefore::SameMeter ? identity : "BDZ5 V1.00"));
                 Reply(0x1000, ZGeneralBlock(1111, 0x1C, 0, pick(ptPrimaries), pick(ptSecondaries), pick(ctPrimaries)));
                 ASSERT_TRUE(form->RatiosReported());
-                form->ForgetMeterReports();  // the user's moment: another meter may answer
+                if (row.before == RatiosBefore::MeterBeforeAMoment)
+                    form->ForgetMeterReports();  // the user's moment: another meter may answer
             }
-            const QByteArray identity = pick(identities);
             Reply(0x0400, ZIdentityBlock(identity));
             const int32_t ptPrimary = pick(ptPrimaries);
             const uint16_t ptSecondary = row.ptZero ? 0 : pick(ptSecondaries);

@@ -13,29 +13,39 @@
 
 // The rows of the secondary-of-0 property the series with PT and CT ratios run over every scaled
 // quantity they show or log: which secondaries the meter's general block reports as 0, and
-// whether a meter with real ratios answered the window before a user's moment (its ratios must
-// not be used for the meter after it). A ratio whose secondary is 0 is not known: what it scales
+// whether a general block with real ratios came before, from the same meter (the ratios it
+// formed are not kept in force) or from a meter before a user's moment (its ratios must not be
+// used for the meter after it). A ratio whose secondary is 0 is not known: what it scales
 // shows and logs nothing; what the other ratio alone scales, and what no ratio scales, shows as
 // in a window whose meter reported both.
+enum class RatiosBefore { None, SameMeter, MeterBeforeAMoment };
+
 struct SecondaryRatioRow {
     const char* name;
     bool ptZero;
     bool ctZero;
-    bool afterMoment;
+    RatiosBefore before;
 };
 
 // The rows of a series; reportsCtSecondary: whether its general block holds a CT secondary (the
 // classic and Dornix-Z meters take theirs from the identity, which is never 0).
 inline QList<SecondaryRatioRow> SecondaryRatioRows(bool reportsCtSecondary)
 {
-    QList<SecondaryRatioRow> rows = {{"neither secondary 0", false, false, false},
-                                     {"a PT secondary of 0", true, false, false},
-                                     {"a PT secondary of 0 after a meter with real ratios", true, false, true}};
+    using B = RatiosBefore;
+    QList<SecondaryRatioRow> rows = {
+        {"neither secondary 0", false, false, B::None},
+        {"a PT secondary of 0", true, false, B::None},
+        {"a PT secondary of 0 after the same meter's real ratios", true, false, B::SameMeter},
+        {"a PT secondary of 0 after a meter with real ratios and a user's moment", true, false, B::MeterBeforeAMoment}};
     if (reportsCtSecondary)
-        rows += {{"a CT secondary of 0", false, true, false},
-                 {"both secondaries 0", true, true, false},
-                 {"a CT secondary of 0 after a meter with real ratios", false, true, true},
-                 {"both secondaries 0 after a meter with real ratios", true, true, true}};
+        rows += {{"a CT secondary of 0", false, true, B::None},
+                 {"both secondaries 0", true, true, B::None},
+                 {"a CT secondary of 0 after the same meter's real ratios", false, true, B::SameMeter},
+                 {"both secondaries 0 after the same meter's real ratios", true, true, B::SameMeter},
+                 {"a CT secondary of 0 after a meter with real ratios and a user's moment", false, true,
+                  B::MeterBeforeAMoment},
+                 {"both secondaries 0 after a meter with real ratios and a user's moment", true, true,
+                  B::MeterBeforeAMoment}};
     return rows;
 }
 
