@@ -43,7 +43,8 @@ QList<DornixTNBlock> DornixTNNetModuleBlocks();
 // edits is not part of it.
 struct DornixTNMeterReports {
     // The PT, CT and neutral-CT ratios of the general block; until it came (RatiosReported) no
-    // reading or setpoint they scale is shown, logged or converted.
+    // reading or setpoint they scale is shown, logged or converted, nor after it by a ratio its
+    // secondary (or primary) of 0 formed none of (not finite: RatioKnown).
     bool RatiosReported = false;
     double PTRatio = 1.0;
     double CTRatio = 1.0;
