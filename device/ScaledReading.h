@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <cmath>
+#include <limits>
 
 // The measured quantities of the AC meters' alarm rules, alarm records and setpoints, as far as
 // their conversions go. A series names the ones its meters know; the rest never reach it.
@@ -58,13 +59,45 @@ inline bool ScaledByCt(MeterQuantity quantity)
     return quantity == MeterQuantity::Current || IsPowerQuantity(quantity);
 }
 
+// Whether a ratio is known: a ratio the meter has not reported, or could not form, is a number
+// that is not finite.
+inline bool RatioKnown(double ratio) { return std::isfinite(ratio); }
+
 // Whether the ratios that scale the quantity are known: a ratio the meter has not reported (or
 // could not form, a secondary of 0) is passed as a number that is not finite. Each quantity asks
 // only its own: a voltage the PT ratio, a current the CT ratio, a power both, the rest none.
 inline bool ScalingRatiosKnown(MeterQuantity quantity, double ptRatio, double ctRatio)
 {
-    return (!ScaledByPt(quantity) || std::isfinite(ptRatio)) && (!ScaledByCt(quantity) || std::isfinite(ctRatio));
+    return (!ScaledByPt(quantity) || RatioKnown(ptRatio)) && (!ScaledByCt(quantity) || RatioKnown(ctRatio));
 }
+
+// The ratio of a primary to its secondary as the meter reported them. A secondary of 0 (or a
+// primary of 0 where the series takes one as no ratio, zeroPrimaryKnown false) forms none: the
+// ratio is not known, never the one in force before nor 1, so nothing it scales is shown,
+// logged or converted until the meter reports one.
+inline double ReportedRatio(double primary, double secondary, bool zeroPrimaryKnown = true)
+{
+    if (secondary == 0 || (primary == 0 && !zeroPrimaryKnown))
+        return std::numeric_limits<double>::quiet_NaN();
+    return primary / secondary;
+}
+
+// The ratios a command converts by, gathered from the quantities it converts (Add): it waits
+// only for those, a command of voltages alone for the PT ratio, of currents alone for the CT
+// ratio.
+struct RatiosNeeded {
+    bool pt = false;
+    bool ct = false;
+    void Add(MeterQuantity quantity)
+    {
+        pt = pt || ScaledByPt(quantity);
+        ct = ct || ScaledByCt(quantity);
+    }
+    bool KnownWith(double ptRatio, double ctRatio) const
+    {
+        return (!pt || RatioKnown(ptRatio)) && (!ct || RatioKnown(ctRatio));
+    }
+};
 
 // The reading of a one-register quantity: the word read signed where the quantity can be
 // negative (active and reactive power, power factor: its low 16 bits), else as passed, then

@@ -4,8 +4,11 @@
 #include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
 
+#include <QList>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <limits>
 #include <random>
@@ -153,6 +156,42 @@ TEST(ScaledReading, EachQuantityWaitsOnlyForTheRatiosThatScaleIt)
                 }
             }
         }
+    }
+}
+
+// A ratio a meter's secondary of 0 (or, where the series says so, its primary of 0) cannot form is
+// not known, whatever ratio was in force; any other is primary over secondary. A command waits
+// exactly for the ratios of the quantities it converts: as each of them asks.
+TEST(ScaledReading, ASecondaryOf0FormsNoRatioAndACommandWaitsOnlyForItsQuantitiesRatios)
+{
+    for (const unsigned seed : PropertySeeds(93, 20)) {
+        std::mt19937 random(seed);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const double primary = random() % 3 == 0 ? 0.0 : std::uniform_real_distribution<double>(0.1, 500000)(random);
+        const double secondary = random() % 3 == 0 ? 0.0 : std::uniform_real_distribution<double>(0.1, 400)(random);
+        for (const bool zeroPrimaryKnown : {true, false}) {
+            const double ratio = ReportedRatio(primary, secondary, zeroPrimaryKnown);
+            const bool formed = secondary != 0 && (primary != 0 || zeroPrimaryKnown);
+            EXPECT_EQ(RatioKnown(ratio), formed) << primary << " / " << secondary;
+            if (formed)
+                EXPECT_EQ(ratio, primary / secondary);
+        }
+        const double known = std::uniform_real_distribution<double>(0.5, 6000)(random);
+        const double missing = std::numeric_limits<double>::quiet_NaN();
+        RatiosNeeded needed;
+        QList<Q> converted;
+        for (int n = int(random() % 4); n > 0; --n) {
+            converted << Q(random() % (int(Q::OnOff) + 1));
+            needed.Add(converted.back());
+        }
+        for (const bool ptKnown : {false, true})
+            for (const bool ctKnown : {false, true}) {
+                const double pt = ptKnown ? known : missing;
+                const double ct = ctKnown ? known : missing;
+                const bool each = std::all_of(converted.begin(), converted.end(),
+                                              [&](Q quantity) { return ScalingRatiosKnown(quantity, pt, ct); });
+                EXPECT_EQ(needed.KnownWith(pt, ct), each) << converted.size() << " quantities";
+            }
     }
 }
 

@@ -121,7 +121,7 @@ QString DornixFormat::FormatTemperature(quint16 raw)
 
 QString DornixFormat::FormatConversion(DornixConversion conversion, quint16 raw, bool withUnit) const
 {
-    if (!RatiosKnown && IsRatioScaledQuantity(conversion))
+    if (!ScalingRatiosKnown(conversion, PtRatio, CtRatio))
         return QString();
     return RegisterText(conversion, raw, withUnit, PtRatio, CtRatio);
 }
@@ -141,7 +141,7 @@ QString DornixFormat::FormatParameter(int type, quint16 raw) const
 QString DornixFormat::HeldParameterText(int type, quint16 raw) const
 {
     const DornixParameterType* row = ParameterType(type);
-    if (!row || !IsRatioScaledQuantity(row->conversion) || !RatiosKnown)
+    if (!row || !IsRatioScaledQuantity(row->conversion) || !ScalingRatiosKnown(row->conversion, PtRatio, CtRatio))
         return FormatParameter(type, raw);
     const qint32 word = IsSignedConversion(row->conversion) ? qint32(qint16(raw)) : qint32(raw);
     return HeldRegisterText(row->conversion, raw, PtRatio, CtRatio, [&](const QString& text) {
@@ -152,21 +152,21 @@ QString DornixFormat::HeldParameterText(int type, quint16 raw) const
 
 qint32 DornixFormat::ParseVoltage(const QString& text, bool* ok) const
 {
-    if (!RatiosKnown)
+    if (!RatioKnown(PtRatio))
         return NoRatioEntry(ok);
     return ParseEntry(text, ok, [this](double v) { return v / PtRatio * 10; });
 }
 
 qint32 DornixFormat::ParseCurrent(const QString& text, bool* ok) const
 {
-    if (!RatiosKnown)
+    if (!RatioKnown(CtRatio))
         return NoRatioEntry(ok);
     return ParseEntry(text, ok, [this](double v) { return v / CtRatio * 1000; });
 }
 
 qint32 DornixFormat::ParsePower(const QString& text, bool* ok) const
 {
-    if (!RatiosKnown)
+    if (!RatioKnown(PtRatio) || !RatioKnown(CtRatio))
         return NoRatioEntry(ok);
     return ParseEntry(text, ok, [this](double v) { return v / PtRatio / CtRatio * 1000; });
 }

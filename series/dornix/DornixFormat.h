@@ -28,11 +28,11 @@ class DornixFormat : public MeterNumberText<FiniteFixedText>,
 public:
     static constexpr int ParameterTypeCount = 35;
 
+    // The ratios the meter reported (or the ones a write sets). A ratio not known is a number
+    // that is not finite (RatioKnown): a reading or setpoint it scales has no text and no text
+    // converts to one, while what the other ratio alone scales shows as usual.
     double PtRatio = 1.0;
     double CtRatio = 1.0;
-    // Whether the ratios are the meter's (or the ones a write sets): while not, a reading or
-    // setpoint they scale has no text and no text converts to one.
-    bool RatiosKnown = true;
 
     // The parameter-type table; nullptr above 34 or below 0.
     static const DornixParameterType* ParameterType(int type);

@@ -178,7 +178,9 @@ namespace {
 // What a setpoint's text was decoded with: the rule's parameter type and the ratios.
 QVariantList SetpointContext(int type, const DornixFormat& format)
 {
-    return {type, format.PtRatio, format.CtRatio, format.RatiosKnown};
+    // A ratio not known enters as 0, so that two contexts without it compare equal.
+    const auto known = [](double ratio) { return RatioKnown(ratio) ? ratio : 0.0; };
+    return {type, known(format.PtRatio), known(format.CtRatio)};
 }
 
 }  // namespace
@@ -202,7 +204,7 @@ void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, co
         // A setpoint in steps of the ratios is taken only with the ratios of the meter that sent it;
         // before they came the model keeps its own text.
         const DornixParameterType* type = DornixFormat::ParameterType(rule.Items);
-        if (type && IsRatioScaledQuantity(type->conversion) && !format.RatiosKnown)
+        if (type && !ScalingRatiosKnown(type->conversion, format.PtRatio, format.CtRatio))
             continue;
         rule.TargetValue = type ? format.HeldParameterText(rule.Items, setpoint) : UnnamedParameterText(setpoint);
         settings.AsRead.Record(AlarmKey(n, "TargetValue"), {setpoint}, rule.TargetValue,
@@ -220,13 +222,21 @@ DornixFormat RatiosOfModel(const DornixSettings& settings, const DornixFormat& f
     // As the meter's block is decoded: the PT ratio of whole volts, the CT primary a whole number.
     const bool pt = primaryOk && secondaryOk && std::round(secondary) != 0;
     const bool ctKnown = ctOk && ctSecondary != 0;
+    // A ratio the model leaves as it was is the meter's, known only where the meter reported it.
     if (pt)
         ratios.PtRatio = double(qint32(std::round(primary))) / std::round(secondary);
     if (ctKnown)
         ratios.CtRatio = double(qint64(ct)) / ctSecondary;
-    // A ratio the model leaves as it was is the meter's, known only where the meter reported it.
-    ratios.RatiosKnown = (pt && ctKnown) || format.RatiosKnown;
     return ratios;
+}
+
+RatiosNeeded AlarmRatiosNeeded(const DornixSettings& settings)
+{
+    RatiosNeeded needed;
+    for (const DornixAlarmRule& rule : settings.AlarmRule)
+        if (const DornixParameterType* type = DornixFormat::ParameterType(rule.Items))
+            needed.Add(type->conversion);
+    return needed;
 }
 
 DornixWrite BuildGeneralSettingsWrite(const DornixSettings& settings, const QString& password, bool plusModel,

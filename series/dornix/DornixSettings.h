@@ -88,6 +88,9 @@ void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, co
 // secondary is 0, format's ratio.
 DornixFormat RatiosOfModel(const DornixSettings& settings, const DornixFormat& format, double ctSecondary);
 
+// The ratios the alarm group's setpoints convert by: those of each rule's parameter type.
+RatiosNeeded AlarmRatiosNeeded(const DornixSettings& settings);
+
 // The requests of one settings group, or why it was refused (nothing of the group is queued then).
 using DornixWrite = SettingsWrite;
 

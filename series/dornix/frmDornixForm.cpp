@@ -173,13 +173,10 @@ void TFormDornixForm::DecodeGeneralSettings(const QList<uint16_t>& values)
 {
     LineToLineWiring = values[3] == 2;
     PtSecondary = values[7];
-    if (PtSecondary != 0) {
-        const qint32 primary = static_cast<qint32>((static_cast<quint32>(values[5]) << 16) | values[6]);
-        PtRatio = primary / PtSecondary;
-    }
-    if (CtSecondary != 0)
-        CtRatio = values[8] / CtSecondary;
-    RatiosKnown = true;
+    // A secondary of 0 forms no ratio: what that ratio scales waits for one the meter reports.
+    const qint32 primary = static_cast<qint32>((static_cast<quint32>(values[5]) << 16) | values[6]);
+    PtRatio = ReportedRatio(primary, PtSecondary);
+    CtRatio = ReportedRatio(values[8], CtSecondary);
 
     DecodeGeneralBlock(*this, values);
     MeterPassword = Password;
@@ -208,9 +205,9 @@ bool TFormDornixForm::SendGeneralSettings(bool* addressRefused)
     return true;
 }
 
-bool TFormDornixForm::RatiosReportedFor(const QString& command)
+bool TFormDornixForm::RatiosReportedFor(const QString& command, RatiosNeeded needed)
 {
-    if (RatiosKnown)
+    if (needed.KnownWith(PtRatio, CtRatio))
         return true;
     ForgetReportedWords(B::General.start, B::General.count);
     ReportedWordsFor(command, B::General.start, B::General.count, tr("PT and CT ratios"));
@@ -225,7 +222,7 @@ void TFormDornixForm::ForgetSeriesReports()
 bool TFormDornixForm::SendAlarmSettings()
 {
     // The setpoints go in steps of the ratios the meter holds: read first when it has not reported them.
-    if (!RatiosReportedFor(tr("Alarm Settings")))
+    if (!RatiosReportedFor(tr("Alarm Settings"), AlarmRatiosNeeded(*this)))
         return false;
     return QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, *this));
 }
@@ -264,8 +261,10 @@ void TFormDornixForm::SendAllSettings()
     if (ok && HasSettingsGroup(QStringLiteral("Alarm"))) {
         SendingGroup(command, QStringLiteral("Alarm"));
         const DornixFormat ratios = general ? RatiosOfModel(*this, *this, CtSecondary) : DornixFormat(*this);
-        // Without the model's ratios and the meter's the alarm group waits for the meter's (said).
-        if (ratios.RatiosKnown || RatiosReportedFor(tr("Alarm Settings")))
+        // Without the model's ratios and the meter's the alarm group waits for the meter's (said),
+        // for the ratios its setpoints convert by.
+        const RatiosNeeded needed = AlarmRatiosNeeded(*this);
+        if (needed.KnownWith(ratios.PtRatio, ratios.CtRatio) || RatiosReportedFor(tr("Alarm Settings"), needed))
             ok = QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, ratios));
     }
     // The page of the group that was refused is shown; after success the path is only kept.

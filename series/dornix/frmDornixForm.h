@@ -12,16 +12,17 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 struct DeviceSeries;
 
 // Everything the window decoded from what its meter reported and decides from, beside the kit's
 // reported words: the ratios (the conversions the form carries, DornixFormat) and what else the
 // meter's blocks told. One value, which the moments another meter may answer assign anew as a
-// whole (ForgetSeriesReports), so a member added here goes with them; the ratios are unknown
-// until the meter's general block came.
+// whole (ForgetSeriesReports), so a member added here goes with them; each ratio is unknown (not
+// finite) until the meter's general block formed it.
 struct DornixMeterReports : DornixFormat {
-    DornixMeterReports() { RatiosKnown = false; }
+    DornixMeterReports() { PtRatio = CtRatio = std::numeric_limits<double>::quiet_NaN(); }
     // The CT secondary of the identity (1 A or 5 A) and the PT secondary of the general block.
     double CtSecondary = 0.0;
     double PtSecondary = 0.0;
@@ -89,9 +90,10 @@ public:
 
     DornixMeterReports& Reports() { return *this; }
     const DornixMeterReports& Reports() const { return *this; }
-    // Whether the meter reported the ratios a command converts with (command is its caption):
-    // when not, its general block is read where polling runs and the user told.
-    bool RatiosReportedFor(const QString& command);
+    // Whether the meter reported the ratios a command converts with (command is its caption;
+    // needed: the ratios its quantities ask, both when not said): when not, its general block is
+    // read where polling runs and the user told.
+    bool RatiosReportedFor(const QString& command, RatiosNeeded needed = {true, true});
 
     // Logging: the categories chosen for the device and the values of the sample collecting.
     DornixLogItems LogItems;

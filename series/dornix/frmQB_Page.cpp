@@ -78,10 +78,12 @@ void TFrameQB_Page::Queue(const QString& request)
 
 void TFrameQB_Page::FitValueRows()
 {
-    // The widest texts change with the ratios alone.
-    if (!Form || (Form->PtRatio == m_fittedRatios.first && Form->CtRatio == m_fittedRatios.second))
+    // The widest texts change with the ratios alone (a ratio not known is the same as another).
+    const auto same = [](double a, double b) { return a == b || (!RatioKnown(a) && !RatioKnown(b)); };
+    if (!Form
+        || (m_fittedRatios && same(Form->PtRatio, m_fittedRatios->first) && same(Form->CtRatio, m_fittedRatios->second)))
         return;
-    m_fittedRatios = {Form->PtRatio, Form->CtRatio};
+    m_fittedRatios = std::pair(Form->PtRatio, Form->CtRatio);
     for (qsizetype i = 0; i < m_rows.size(); ++i)
         FitExtremeTexts(m_rowLabels[i], *Form, m_rows[i].format, m_rows[i].word, DornixBlockCount(m_rows[i].block));
 }

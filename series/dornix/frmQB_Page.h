@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 class DornixFormat;
@@ -67,6 +68,6 @@ protected:
     // The value label of each row, found once when the page is built (replies come often).
     QList<TValueLabel*> m_rowLabels;
     // The PT and CT ratios the value labels were last fitted at.
-    std::pair<double, double> m_fittedRatios{NAN, NAN};
+    std::optional<std::pair<double, double>> m_fittedRatios;
     QHash<QString, QLabel*> m_values;
 };

@@ -70,6 +70,15 @@ double ScaledValue(const QuantityRow& row, int value, const DornixTNFormat& form
     return scaled;
 }
 
+// Whether the ratios that scale the row are known (the kit's RatioKnown): each quantity asks only
+// its own, a voltage the PT ratio, a phase current the CT ratio, the neutral current the
+// neutral-CT ratio, a power the PT and CT ratios.
+bool RowRatiosKnown(const QuantityRow& row, const DornixTNFormat& format)
+{
+    return (!(row.ratio & kPT) || RatioKnown(format.PTRatio)) && (!(row.ratio & kCT) || RatioKnown(format.CTRatio))
+        && (!(row.ratio & kNeutral) || RatioKnown(format.NeutralCTRatio));
+}
+
 // Codes by range: {first, last, quantity}.
 struct CodeRange {
     int first;
@@ -241,6 +250,12 @@ bool DornixTNFormat::ParameterIsScaled(int code) const
     return row && row->ratio != 0;
 }
 
+bool DornixTNFormat::ParameterRatiosKnown(int code) const
+{
+    const QuantityRow* row = RowOf(CodeQuantity(code));
+    return !row || RowRatiosKnown(*row, *this);
+}
+
 double DornixTNFormat::ParameterValue(int code, int value) const
 {
     const QuantityRow* row = RowOf(CodeQuantity(code));
@@ -252,7 +267,7 @@ double DornixTNFormat::ParameterValue(int code, int value) const
 QString DornixTNFormat::HeldParameterText(int code, int value) const
 {
     const QString shown = FormatParameter(code, value);
-    if (!ParameterIsScaled(code) || !RatiosKnown)
+    if (!ParameterIsScaled(code) || !ParameterRatiosKnown(code))
         return shown;
     const qint32 word = ParameterIsSigned(code) ? Signed16(value) : value & 0xFFFF;
     return EntryCheck::TextOfWord(
@@ -287,7 +302,7 @@ QString DornixTNFormat::FormatQuantity(DornixTNQuantity quantity, int value, boo
     if (quantity == Q::Angle)
         return withUnit ? FormatAngle(value) : QString::number(value);
     const QuantityRow* row = RowOf(quantity);
-    if (!row || (row->ratio && !RatiosKnown))
+    if (!row || !RowRatiosKnown(*row, *this))
         return QString();
     const double scaled = ScaledValue(*row, value, *this);
     return withUnit ? row->text(scaled) : row->digits(scaled);
@@ -300,7 +315,7 @@ qint32 DornixTNFormat::ParseQuantity(DornixTNQuantity quantity, const QString& t
     const QuantityRow* row = RowOf(quantity);
     if (!row)
         return 0;
-    if (row->ratio && !RatiosKnown)
+    if (!RowRatiosKnown(*row, *this))
         throw ConversionError(QStringLiteral("The meter has not reported the ratio that converts '%1'.").arg(text));
     double number = ParseFloatLoose(text);
     if (row->ratio & kPT)

@@ -28,9 +28,10 @@ enum class DornixTNQuantity {
 };
 
 // The register-to-text and text-to-register conversions of the Dornix-N meters. Integer
-// readings and setpoints are scaled by the meter's PT, CT and neutral-CT ratios; while the meter
-// has not reported them (RatiosKnown false) such a value has no text and no text converts to
-// one. IEEE single readings are not scaled. Numbers print in the user's
+// readings and setpoints are scaled by the meter's PT, CT and neutral-CT ratios; a ratio the
+// meter has not reported, or could not form, is a number that is not finite (RatioKnown), and a
+// value it scales has no text and no text converts to one, while what the other ratios alone
+// scale shows as usual. IEEE single readings are not scaled. Numbers print in the user's
 // regional decimal form without grouping, so ParseFloatLoose reads every text back. The logic
 // form holds one and keeps its context (ratios, firmware) up to date.
 //
@@ -43,7 +44,6 @@ public:
     double PTRatio = 1.0;
     double CTRatio = 1.0;
     double NeutralCTRatio = 1.0;
-    bool RatiosKnown = true;
     QString FirmwareVersion;  // compared as text, character by character
 
     // Whether FirmwareVersion does not come before version (ordinal text comparison).
@@ -113,6 +113,8 @@ public:
     // Whether the PT, CT or neutral-CT ratio scales the code's setpoint (its register holds the
     // value in steps of a ratio's, not in fixed steps).
     bool ParameterIsScaled(int code) const;
+    // Whether every ratio that scales the code's setpoint is known (true where none scales it).
+    bool ParameterRatiosKnown(int code) const;
     // The number a setpoint word stands for in the code's unit (0 for a code of no quantity).
     double ParameterValue(int code, int value) const;
     // A setpoint word's text that goes back as the word: as FormatParameter shows it where it

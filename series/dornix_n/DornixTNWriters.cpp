@@ -193,7 +193,12 @@ QVariantList RowContext(const Row& row, const TDornixTNSettings& s, const Contex
 {
     switch (row.coding) {
     case Coding::Setpoint:
-        return {s.Integer(Key(row.companion)), c.format.PTRatio, c.format.CTRatio, c.format.NeutralCTRatio};
+    {
+        // A ratio not known enters as 0, so that two contexts without it compare equal.
+        const auto known = [](double ratio) { return RatioKnown(ratio) ? ratio : 0.0; };
+        return {s.Integer(Key(row.companion)), known(c.format.PTRatio), known(c.format.CTRatio),
+                known(c.format.NeutralCTRatio)};
+    }
     case Coding::PulseWidth: return {c.pulseWidthInMs};
     default: return {};
     }
@@ -308,7 +313,12 @@ void Decode(const Row& row, TDornixTNSettings& s, const Context& c, const Words&
     case Coding::Thousandths: s.SetText(key, DornixTNNumberText(word / 1000.0)); break;
     case Coding::PulseWidth: s.SetText(key, QString::number(c.pulseWidthInMs ? word : word * 20)); break;
     case Coding::AlarmDelay: s.SetText(key, Fmt::FormatAlarmDelay(word)); break;
-    case Coding::Setpoint: s.SetText(key, c.format.HeldParameterText(s.Integer(Key(row.companion)), word)); break;
+    case Coding::Setpoint:
+        // A setpoint in steps of a ratio not known is not taken: the model keeps its own text.
+        if (!c.format.ParameterRatiosKnown(s.Integer(Key(row.companion))))
+            return;
+        s.SetText(key, c.format.HeldParameterText(s.Integer(Key(row.companion)), word));
+        break;
     case Coding::DITypes:
         for (int n = 1; n <= 4; ++n)
             s.SetInteger(DIType(n), (word >> (n - 1)) & 1);
@@ -354,13 +364,13 @@ void DecodeRows(const Row (&rows)[N], uint16_t start, const Words& w, TDornixTNS
 
 bool IsMilliOrMilliampereInput(qint32 code) { return code == 100 || code == 333 || code == 200 || code == 668; }
 
-// The ratio of primary / secondary. A primary or secondary of 0 keeps the ratio in force: a
-// zero ratio would show every voltage or current as 0 (the settings still show the meter's value).
+// The ratio of primary / secondary. A primary or secondary of 0 forms no ratio: it is not known
+// (not the one in force before, nor 1), so what it scales waits for one the meter reports; the
+// settings still show the meter's value.
 void Derive(double primary, double secondary, double& storedSecondary, double& ratio)
 {
     storedSecondary = secondary;
-    if (secondary != 0 && primary != 0)
-        ratio = primary / secondary;
+    ratio = ReportedRatio(primary, secondary, false);
 }
 
 // The register value of a ratio field's text as the general writer sends it (a text the meter or a
@@ -401,12 +411,11 @@ Context WriteContext(const F& form, const TDornixTNSettings& s)
     if (!form.SendingNewRatios)
         return c;
     const bool unitCT = form.FirmwareFrom("2.01") && IsMilliOrMilliampereInput(form.CurrentInputCode);
-    bool all = RatioOfModel(s, "PT1", "PT2", 10, false, c.format.PTRatio);
-    all = RatioOfModel(s, "CT1", "CT2", 1, unitCT, c.format.CTRatio) && all;
-    if (form.FirmwareFrom("3.01"))
-        all = RatioOfModel(s, "CT41", "CT42", 1, unitCT, c.format.NeutralCTRatio) && all;
     // A ratio the model's words leave as it was is the meter's: known only when it reported it.
-    c.format.RatiosKnown = all || form.RatiosReported;
+    RatioOfModel(s, "PT1", "PT2", 10, false, c.format.PTRatio);
+    RatioOfModel(s, "CT1", "CT2", 1, unitCT, c.format.CTRatio);
+    if (form.FirmwareFrom("3.01"))
+        RatioOfModel(s, "CT41", "CT42", 1, unitCT, c.format.NeutralCTRatio);
     return c;
 }
 
@@ -641,10 +650,12 @@ void TFormDornixTNForm::SendIOSettings()
 {
     // The alarm setpoints go in steps of the ratios the meter holds when it takes them: those the
     // same send's general write sets, else the meter's own, read first when it has not reported them.
-    if (!SendingNewRatios && !RatiosReportedFor(tr("Digital I/O Settings")))
-        return;
     const TDornixTNSettings& s = Settings;
     const Context c = WriteContext(*this, s);
+    if (!RatiosReportedFor(tr("Digital I/O Settings"),
+                           {s.Integer(QStringLiteral("DO1AlarmItems")), s.Integer(QStringLiteral("DO2AlarmItems"))},
+                           SendingNewRatios ? &c.format : nullptr))
+        return;
     QStringList requests;
     if (FirmwareFrom("3.01")) {
         requests << Write(kNewIO, 0x1900, 2, s, c) << Write(kNewIO, 0x1903, 6, s, c) << Write(kNewIO, 0x1909, 8, s, c)

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -353,10 +354,11 @@ TFormDornixTNForm::Generation TFormDornixTNForm::FirmwareGeneration() const
 DornixTNFormat TFormDornixTNForm::Format() const
 {
     DornixTNFormat format;
-    format.PTRatio = PTRatio;
-    format.CTRatio = CTRatio;
-    format.NeutralCTRatio = NeutralCTRatio;
-    format.RatiosKnown = RatiosReported;
+    // Until the general block came no ratio is known; after it, each one it formed.
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    format.PTRatio = RatiosReported ? PTRatio : none;
+    format.CTRatio = RatiosReported ? CTRatio : none;
+    format.NeutralCTRatio = RatiosReported ? NeutralCTRatio : none;
     format.FirmwareVersion = ModelFirmware();
     return format;
 }
@@ -412,9 +414,16 @@ std::optional<bool> TFormDornixTNForm::FineEnergy() const
     return reading ? std::optional<bool>(*reading == 1) : std::nullopt;
 }
 
-bool TFormDornixTNForm::RatiosReportedFor(const QString& command)
+bool TFormDornixTNForm::RatiosReportedFor(const QString& command, const QList<int>& setpointCodes,
+                                          const DornixTNFormat* converting)
 {
-    if (RatiosReported)
+    // A general block whose secondary was 0 reported no ratio: a command converting by it waits as
+    // before the block came, one of setpoints the other ratios scale goes. So does one converting
+    // by the ratios a general write of the same send sets (converting), a secondary of 0 forming none.
+    const DornixTNFormat format = converting ? *converting : Format();
+    if ((RatiosReported || converting)
+        && std::all_of(setpointCodes.begin(), setpointCodes.end(),
+                       [&format](int code) { return format.ParameterRatiosKnown(code); }))
         return true;
     // The general block of the register map holds the ratios; its read brings them.
     const uint16_t block = FirmwareFrom("3.01") ? GeneralBlock : uint16_t(0x0100);

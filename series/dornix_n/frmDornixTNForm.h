@@ -43,7 +43,8 @@ QList<DornixTNBlock> DornixTNNetModuleBlocks();
 // edits is not part of it.
 struct DornixTNMeterReports {
     // The PT, CT and neutral-CT ratios of the general block; until it came (RatiosReported) no
-    // reading or setpoint they scale is shown, logged or converted.
+    // reading or setpoint they scale is shown, logged or converted, nor after it by a ratio its
+    // secondary (or primary) of 0 formed none of (not finite: RatioKnown).
     bool RatiosReported = false;
     double PTRatio = 1.0;
     double CTRatio = 1.0;
@@ -202,9 +203,11 @@ public:
     // Whether the energies the meter reports count thousandths (from "3.01", by its reading) or
     // tenths; none while a meter from "3.01" has not reported its reading.
     std::optional<bool> FineEnergy() const;
-    // Whether the meter reported the ratios a command converts with (command is its caption):
-    // when not, its general block is read where polling runs and the user told.
-    bool RatiosReportedFor(const QString& command);
+    // Whether the meter reported the ratios a command converts with (command is its caption;
+    // setpointCodes: the parameter codes of the setpoints it converts, each asking only the ratios
+    // that scale it): when not, its general block is read where polling runs and the user told.
+    bool RatiosReportedFor(const QString& command, const QList<int>& setpointCodes = {},
+                           const DornixTNFormat* converting = nullptr);
     // The reading for a command that decides from it (command is its caption): when the meter has
     // not reported it, the general block is read where polling runs and the user told; none then.
     std::optional<int> ReportedEnergyReadingFor(const QString& command);

@@ -463,14 +463,14 @@ void TFormDornixVIForm::TakeRatios(quint16 pt1High, quint16 pt1Low, quint16 pt2,
 {
     const double ptPrimary = ((quint32(pt1High) << 16) | pt1Low) / 10.0;
     Meter.PtSecondary = pt2 / 10.0;
-    if (Meter.PtSecondary != 0.0)
-        Meter.PtRatio = ptPrimary / Meter.PtSecondary;
+    // A secondary of 0 forms no ratio: none is known, not the one a block before formed.
+    const auto known = [](double ratio) { return RatioKnown(ratio) ? std::optional<double>(ratio) : std::nullopt; };
+    Meter.PtRatio = known(ReportedRatio(ptPrimary, Meter.PtSecondary));
     // Current inputs of 333 mV, 100 mA and 200 mA have no CT secondary of their own.
     const int code = Meter.CurrentInputCode;
     const bool fixedSecondary = code == 333 || code == 100 || code == 200;
     Meter.CtSecondary = fixedSecondary ? 1.0 : double(ct2);
-    if (Meter.CtSecondary != 0.0)
-        Meter.CtRatio = ct1 / Meter.CtSecondary;
+    Meter.CtRatio = known(ReportedRatio(ct1, Meter.CtSecondary));
 }
 
 QList<DornixVIBlock> DornixVISettingsBlocks()

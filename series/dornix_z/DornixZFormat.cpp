@@ -154,6 +154,9 @@ QString DornixZFormat::CharCodeText(double v)
 
 QString DornixZFormat::FormatQuantity(ZQuantity quantity, quint16 raw) const
 {
+    // A ratio not known leaves what it scales without text, whatever the other ratio.
+    if (!ScalingRatiosKnown(quantity, PTRatio, CTRatio))
+        return QString();
     const QuantityRow& row = RowOf(quantity);
     const double value = RawValue(row, raw) * RatioFactor(row, PTRatio, CTRatio) / row.divisor;
     if (quantity == ZQuantity::CharCode)
@@ -163,6 +166,8 @@ QString DornixZFormat::FormatQuantity(ZQuantity quantity, quint16 raw) const
 
 QString DornixZFormat::FormatQuantitySetpoint(ZQuantity quantity, quint16 raw) const
 {
+    if (!ScalingRatiosKnown(quantity, PTRatio, CTRatio))
+        return QString();
     return RowOf(quantity).digits(QuantityValue(quantity, raw));
 }
 

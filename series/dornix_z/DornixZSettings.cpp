@@ -304,10 +304,12 @@ bool KnownParameter(int type) { return type >= 0 && type < DornixZFormat::Parame
 // ratios a setpoint is scaled by, the PT ratio of a voltage limit.
 QVariantList DecodeContext(const ZSettingsField& f, const DornixZSettings& s, const DornixZFormat& format)
 {
+    // A ratio not known enters as 0, so that two contexts without it compare equal.
+    const auto known = [](double ratio) { return RatioKnown(ratio) ? ratio : 0.0; };
     const auto [pt, ct] = format.PtCtRatios();
     switch (f.Codec) {
-    case ZCodec::AlarmSetpoint: return {s.Int(f.ItemsKey), pt, ct};
-    case ZCodec::VoltageLimit: return {pt};
+    case ZCodec::AlarmSetpoint: return {s.Int(f.ItemsKey), known(pt), known(ct)};
+    case ZCodec::VoltageLimit: return {known(pt)};
     default: return {};
     }
 }
@@ -537,6 +539,21 @@ bool DornixZSettings::GroupScaledByRatios(ZSettingsGroup group)
 {
     const QList<ZSettingsField>& fields = Group(group).Fields;
     return std::any_of(fields.begin(), fields.end(), ScaledByRatios);
+}
+
+RatiosNeeded DornixZSettings::GroupRatiosNeeded(ZSettingsGroup group, const DornixZFormat& format) const
+{
+    RatiosNeeded needed;
+    for (const ZSettingsField& f : Group(group).Fields) {
+        // A field that goes back as the meter held it converts by nothing.
+        if (!ScaledByRatios(f) || Record.Held(f.Key, Value(f.Key), DecodeContext(f, *this, format)))
+            continue;
+        if (f.Codec == C::VoltageLimit)
+            needed.Add(MeterQuantity::Voltage);
+        if (f.Codec == C::AlarmSetpoint && KnownParameter(Int(f.ItemsKey)))
+            needed.Add(DornixZFormat::ParameterTypes()[Int(f.ItemsKey)].Quantity);
+    }
+    return needed;
 }
 
 bool DornixZSettings::BlockScaledByRatios(quint16 start, int count)

@@ -10,6 +10,7 @@
 #include <QVariantList>
 
 #include "device/FieldWords.h"
+#include "device/ScaledReading.h"
 
 #include <QtGlobal>
 
@@ -100,6 +101,10 @@ public:
     // Whether a group, or the read block of a group that starts at start with count words, holds
     // fields the PT and CT ratios scale (alarm setpoints, voltage limits).
     static bool GroupScaledByRatios(ZSettingsGroup group);
+    // The ratios a group's write converts by as the model holds it (format: the ratios it goes
+    // with): the PT ratio for a voltage limit, those of each alarm setpoint's parameter type, but
+    // for a field that goes back as the meter held it.
+    RatiosNeeded GroupRatiosNeeded(ZSettingsGroup group, const DornixZFormat& format) const;
     static bool BlockScaledByRatios(quint16 start, int count);
     // Whether a key is part of a date's schedule: the date, the mode before it or the time after it,
     // which go back as the meter's words together (a date never set only while all are as read).

@@ -302,14 +302,12 @@ void TFormDornixZForm::DecodeGeneralBlock(const QList<uint16_t>& words)
 
 void TFormDornixZForm::DecodeRatios(const QList<uint16_t>& words)
 {
-    // Each ratio is the meter's or none until its block came. A PT secondary of 0 forms no ratio:
-    // the one the meter reported before stays, else its voltages are taken as it sends them.
+    // Each ratio is the meter's or none until its block came. A secondary of 0 forms no ratio:
+    // none is known (not the one before, nor 1), so what it scales waits for one the meter reports
+    // while what the other ratio alone scales shows.
     if (words.size() != 19)
         return;
-    if (PTSecondary != 0)
-        PTRatio = PairToInt32(words[5], words[6]) / 10.0 / PTSecondary;
-    else if (!std::isfinite(PTRatio))
-        PTRatio = 1.0;
+    PTRatio = ReportedRatio(PairToInt32(words[5], words[6]) / 10.0, PTSecondary);
     if (CTSecondary != 0)
         CTRatio = words[8] / CTSecondary;
     if (!RatiosReported())
@@ -325,15 +323,18 @@ void TFormDornixZForm::DecodeRatios(const QList<uint16_t>& words)
 
 QString TFormDornixZForm::RatiosWaitedFor() { return QStringLiteral("PT and CT ratios"); }
 
-bool TFormDornixZForm::RatiosFor(const QString& command)
+bool TFormDornixZForm::RatiosFor(const QString& command, RatiosNeeded needed)
 {
-    if (RatiosReported())
+    if (needed.KnownWith(PTRatio, CTRatio))
         return true;
-    // The CT secondary comes with the identity, the ratios with the general block.
-    if (CTSecondary == 0)
+    // The CT secondary comes with the identity, the ratios with the general block (read again
+    // when the one that came held a PT secondary of 0).
+    if (CTSecondary == 0) {
         ReportedWordsFor(command, 0x0400, 10, RatiosWaitedFor());
-    else
+    } else {
+        ForgetReportedWords(0x1000, 19);
         ReportedWordsFor(command, 0x1000, 19, RatiosWaitedFor());
+    }
     return false;
 }
 
@@ -360,13 +361,20 @@ std::optional<DornixZFormat> TFormDornixZForm::ScalingFor(ZSettingsGroup group, 
         return DornixZFormat(*this);
     const QString command = DornixZSettings::Group(group).Caption;
     if (!generalWritten)
-        return RatiosFor(command) ? std::optional<DornixZFormat>(*this) : std::nullopt;
+        return RatiosFor(command, Settings.GroupRatiosNeeded(group, *this)) ? std::optional<DornixZFormat>(*this) : std::nullopt;
     // The PT ratio is the one the same send writes; the CT ratio's secondary is the identity's.
     if (CTSecondary == 0) {
         ReportedWordsFor(command, 0x0400, 10, RatiosWaitedFor());
         return std::nullopt;
     }
-    return RatiosToBeWritten();
+    // A PT secondary of 0 written forms no PT ratio: what converts by it waits as for the meter's.
+    const DornixZFormat written = RatiosToBeWritten();
+    if (!Settings.GroupRatiosNeeded(group, written).KnownWith(written.PTRatio, written.CTRatio)) {
+        ForgetReportedWords(0x1000, 19);
+        ReportedWordsFor(command, 0x1000, 19, RatiosWaitedFor());
+        return std::nullopt;
+    }
+    return written;
 }
 
 DornixZFormat TFormDornixZForm::RatiosToBeWritten() const

@@ -191,7 +191,8 @@ public:
     // Whether the ratios of the meter the window talks to are known; when not, what is missing
     // (its general block, or the identity that gives its CT secondary) is read where polling runs
     // and the user told under command's caption that it waits for them.
-    bool RatiosFor(const QString& command);
+    // needed: the ratios the command converts by (both when not said).
+    bool RatiosFor(const QString& command, RatiosNeeded needed = {true, true});
 
     // The settings model, addressed by the keys of the device-settings file.
     DornixZSettings Settings;

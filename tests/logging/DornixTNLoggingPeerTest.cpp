@@ -110,7 +110,13 @@ protected:
         ASSERT_TRUE(slave);
         slave->setHoldingRegisters(0xF000, Words(TNIdentityBlock("FE", '5', "2.01")));
         slave->setHoldingRegisters(0xF080, {0, 0, 0, 0, 0, 5});
-        slave->setHoldingRegisters(0x0100, std::vector<uint16_t>(20, 0));
+        // The general block: PT 100.0 V / 100.0 V and CT 5 A / 5 A, the readings as the meter sends them.
+        std::vector<uint16_t> general(20, 0);
+        general[6] = 1000;
+        general[7] = 1000;
+        general[8] = 5;
+        general[9] = 5;
+        slave->setHoldingRegisters(0x0100, general);
         slave->setHoldingRegisters(0x03D0, {0x0005, 1});  // DI1 and DI3 count pulses
         std::vector<uint16_t> realTime(37, 0);
         realTime[0] = 5002;   // 50.02 Hz

@@ -50,6 +50,11 @@ QList<ExceptionRow> Rows()
          .reason = "the freeze mode picked sends the assigned date and time as the page shows them",
          .first = 0x32B8, .last = 0x32BD, .group = "Voltage Eligibility", .text = "RadioButtonVEligibilityFreezeMode0",
          .properties = int(Property::Edits)},
+        // A source meter whose PT secondary is 0 (an all-zero image) reported no PT ratio.
+        {.kind = RowKind::Refused,
+         .reason = "a PT secondary of 0 forms no PT ratio: the voltage limits have no text in volts and are filed "
+                   "empty, which their group refuses, said (the groups after it are not written)",
+         .group = "Import and Update", .text = "'' is not a valid floating point value for Voltage Eligibility Range"},
         {.kind = RowKind::NotFiled, .reason = "the device address is written to the file and never read from it",
          .first = 0x1001},
         {.kind = RowKind::NotFiled, .reason = "the password is filed empty: the fresh window keeps its meter's",

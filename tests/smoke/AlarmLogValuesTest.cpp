@@ -74,7 +74,13 @@ struct AlarmLogCase {
     const char* namedText;
     Record unnamed;
     const char* unnamedText;
+    // What the meter reported before the records came besides zeros: the ratios a named value
+    // needs (a secondary of 0, as zeros give, leaves a ratio not known and its value empty).
+    QList<Block> reported = {};
 };
+
+// The classic general block with a PT of 400 V / 400 V and a CT primary of 5 A.
+const Block kClassicUnitRatios{0x0100, {0, 1, 9600, 0, 0, 0, 400, 400, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
 
 void PrintTo(const AlarmLogCase& c, std::ostream* os)
 {
@@ -84,7 +90,7 @@ void PrintTo(const AlarmLogCase& c, std::ostream* os)
 // 0x99C1 is 39361 as a word, -26175 as a signed one.
 const AlarmLogCase kCases[] = {
     {13, "3.01", ClassicBlocks, {0, 4998}, "49.98 Hz", {35, 0x99C1}, "39361"},
-    {13, "3.01", ClassicBlocks, {1, 2300}, "230.0 V", {0x7FFF, 0x99C1}, "39361"},
+    {13, "3.01", ClassicBlocks, {1, 2300}, "230.0 V", {0x7FFF, 0x99C1}, "39361", {kClassicUnitRatios}},
     {8, "5.01", DornixVIBlocks, {0, 4998}, "49.98 Hz", {80, 0x99C1}, "39361"},
     // Codes the firmware does not know yet: Dmd I B before 1.40, DI 213 before 3.01.
     {8, "1.00", DornixVIBlocks, {0, 4998}, "49.98 Hz", {49, 0x99C1}, "39361"},
@@ -174,7 +180,7 @@ TEST_P(AlarmLogValues, AnUnnamedCodeShowsTheNumberRecordedANamedOneItsValue)
     ASSERT_NE(list, nullptr);
     const int value = ColumnOf(list, QStringLiteral("Value"));
     ASSERT_GE(value, 0);
-    for (const Block& block : c.blocks({c.named, c.unnamed}))
+    for (const Block& block : c.reported + c.blocks({c.named, c.unnamed}))
         window.Reply(block);
     EXPECT_EQ(list->topLevelItem(0)->text(value), QString::fromLatin1(c.namedText));
     EXPECT_EQ(list->topLevelItem(1)->text(value), QString::fromLatin1(c.unnamedText));

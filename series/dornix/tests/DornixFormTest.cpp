@@ -2,6 +2,7 @@
 
 #include "foundation/DeviceTypes.h"
 #include "foundation/IniFile.h"
+#include "foundation/glbMain.h"
 #include "comm/ZyModbus.h"
 #include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
@@ -187,10 +188,10 @@ TEST_F(DornixFormTest, OpenedPagesQueueTheirOneShotReads)
 
 TEST_F(DornixFormTest, SettingsBlockSetsTheScaling)
 {
-    EXPECT_DOUBLE_EQ(form->PtRatio, 1.0);
+    EXPECT_FALSE(RatioKnown(form->PtRatio)) << "none before the meter reported one";
     Reply(0x0100, GeneralSettingsBlock(120000, 120, 100));
     EXPECT_DOUBLE_EQ(form->PtRatio, 1000.0);
-    EXPECT_DOUBLE_EQ(form->CtRatio, 1.0) << "no CT secondary before the first identity";
+    EXPECT_FALSE(RatioKnown(form->CtRatio)) << "no CT secondary before the first identity";
 
     Reply(0x0510, IdentityBlock("1.05", "AC", '2'));
     Reply(0x0100, GeneralSettingsBlock(120000, 120, 100));
@@ -203,8 +204,10 @@ TEST_F(DornixFormTest, SettingsBlockSetsTheScaling)
     QList<uint16_t> lineToLine = GeneralSettingsBlock(400, 0, 50);
     lineToLine[3] = 2;
     Reply(0x0100, lineToLine);
-    EXPECT_DOUBLE_EQ(form->PtRatio, 1000.0) << "PT secondary 0 keeps the ratio";
+    EXPECT_FALSE(RatioKnown(form->PtRatio)) << "a PT secondary of 0 forms no ratio, nor keeps the one before";
+    EXPECT_EQ(form->FormatVoltage(0x0064), QString());
     EXPECT_DOUBLE_EQ(form->CtRatio, 50.0);
+    EXPECT_EQ(form->FormatCurrent(1000), QStringLiteral("50.00 A")) << "the CT ratio alone scales a current";
     EXPECT_TRUE(form->LineToLineWiring);
     EXPECT_EQ(form->PT1, QStringLiteral("400"));
 
@@ -262,6 +265,55 @@ TEST_F(DornixFormTest, WritesQueueOrRefuseWithAMessage)
     EXPECT_FALSE(form->SendAlarmSettings());
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(form->PendingAddress, 1) << "a refused write changes nothing";
+}
+
+// A general block whose PT secondary is 0 leaves the PT ratio not known: an alarm write whose
+// setpoints convert by it waits, says so and reads the general block again, alone and in Send
+// All; one whose setpoints need the CT ratio alone, or no ratio, goes, converted by the meter's
+// CT ratio.
+TEST_F(DornixFormTest, AnAlarmWriteWaitsOnlyForTheRatiosItsSetpointsConvertBy)
+{
+    const struct {
+        const char* what;
+        int type;
+        const char* setpoint;
+        int word;  // the setpoint word written, or -1: waits
+    } rows[] = {
+        {"frequency", 0, "50.02", 5002},
+        {"current", 9, "100.0", 5000},  // CT 100/5
+        {"voltage", 1, "230.0", -1},
+        {"power", 14, "10.0", -1},
+    };
+    const QString told = TFormDeviceLogic::NotReportedText(QStringLiteral("PT and CT ratios"), true);
+    for (const auto& row : rows) {
+        for (const bool sendAll : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (sendAll ? ", Send All" : ", Update"));
+            Make(1);
+            Reply(0x0510, IdentityBlock("1.05", "AA", '1'));  // a CT secondary of 5 A
+            Reply(0x0100, GeneralSettingsBlock(120000, 0, 100));
+            Reply(0x0113, {15});
+            ASSERT_FALSE(RatioKnown(form->PtRatio));
+            form->AlarmRule[0].Items = row.type;
+            form->AlarmRule[0].TargetValue = QString::fromLatin1(row.setpoint);
+            form->PageQueue.clear();
+            if (row.word < 0)
+                prompt.answer(UserPrompt::Answer::Ok, told);
+            if (sendAll)
+                form->SendAllSettings();
+            else
+                form->SendAlarmSettings();
+            EXPECT_EQ(prompt.pendingAnswers(), 0);
+            const QStringList alarmWrites = form->PageQueue.filter(QStringLiteral("01,10,03,30"));
+            if (row.word < 0) {
+                EXPECT_TRUE(alarmWrites.isEmpty());
+                EXPECT_TRUE(form->PageQueue.contains(QStringLiteral("01,03,01,00,00,13"))) << "the ratios are read";
+                continue;
+            }
+            ASSERT_EQ(alarmWrites.size(), 1);
+            // Rule 1's setpoint is the seventh word of the write.
+            EXPECT_EQ(alarmWrites[0].mid(20 + 6 * 6, 6), WordToQueryBytes(ProgramWord(quint16(row.word))));
+        }
+    }
 }
 
 TEST_F(DornixFormTest, EnergyPresetNeedsARegisterForm)
@@ -347,7 +399,8 @@ TEST_F(DornixFormTest, SettingsFileRoundTripThroughTheForm)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Main (COM4,3).pmt"));
     Make(1);
-    Reply(0x0100, GeneralSettingsBlock(120000, 120, 100, 1234, 7));
+    Reply(0x0510, IdentityBlock("1.05", "AA", '1'));  // its CT secondary: 5 A
+    Reply(0x0100, GeneralSettingsBlock(120000, 120, 5, 1234, 7));
     Reply(0x0113, {15});
     QList<uint16_t> alarm(31, 0);
     alarm[0] = 0x0003;
@@ -371,7 +424,8 @@ TEST_F(DornixFormTest, SettingsFileRoundTripThroughTheForm)
     // Another window of a meter with the same ratios (setpoints are kept as shown, scaled)
     // and password, and other settings.
     Make(1);
-    QList<uint16_t> other = GeneralSettingsBlock(120000, 120, 100, 1234, 9);
+    Reply(0x0510, IdentityBlock("1.05", "AA", '1'));
+    QList<uint16_t> other = GeneralSettingsBlock(120000, 120, 5, 1234, 9);
     other[2] = 2400;
     other[13] = 1;
     Reply(0x0100, other);

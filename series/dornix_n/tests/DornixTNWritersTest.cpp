@@ -283,13 +283,13 @@ TEST_F(DornixTNWriters, GeneralBlocksSetTheRatios)
     EXPECT_EQ(S().Integer("WiringCheckLoadType"), 'X');
     EXPECT_EQ(S().Text("WiringCheckPF"), "-0.500");
 
-    // A milliampere CT input counts its secondary as 1; a PT2 of 0 keeps the ratio.
+    // A milliampere CT input counts its secondary as 1; a PT2 of 0 forms no PT ratio.
     form->CurrentInputCode = 333;
     block[8] = 0;
     form->F03Response(0x1000, block);
     EXPECT_EQ(form->CTRatio, 100.0);
     EXPECT_EQ(form->NeutralCTRatio, 200.0);
-    EXPECT_EQ(form->PTRatio, 100.0);
+    EXPECT_FALSE(RatioKnown(form->PTRatio));
     EXPECT_EQ(S().Text("PT2"), "0.0");
     form->F03Response(0x1000, block.mid(0, 44));
     EXPECT_EQ(S().Text("PT2"), "0.0");
@@ -938,8 +938,9 @@ TEST_F(DornixTNWriters, AFileOfEndWordsShownWithTheirDigitsWritesEveryGroup)
     }
 }
 
-// A primary of 0 read from the meter is shown as it is but never becomes the ratio.
-TEST_F(DornixTNWriters, AZeroPrimaryKeepsTheRatioInForce)
+// A primary or secondary of 0 read from the meter is shown as it is but forms no ratio: that ratio
+// is not known (not the one in force before, nor 1), the others stay the meter's.
+TEST_F(DornixTNWriters, AZeroPrimaryOrSecondaryLeavesItsRatioNotKnown)
 {
     Words block(45, 0);
     block[7] = 4000;  // PT1 400.0 V
@@ -950,17 +951,30 @@ TEST_F(DornixTNWriters, AZeroPrimaryKeepsTheRatioInForce)
     EXPECT_DOUBLE_EQ(form->PTRatio, 4.0);
     EXPECT_DOUBLE_EQ(form->CTRatio, 100.0);
     block[7] = 0;
-    block[9] = 0;
+    form->F03Response(0x1000, block);
+    EXPECT_FALSE(RatioKnown(form->PTRatio));
+    EXPECT_DOUBLE_EQ(form->CTRatio, 100.0);
+    EXPECT_EQ(form->Format().FormatVoltage(1000), QString());
+    EXPECT_FALSE(form->Format().FormatCurrent(1000).isEmpty());
+    block[7] = 4000;
+    block[10] = 0;
     form->F03Response(0x1000, block);
     EXPECT_DOUBLE_EQ(form->PTRatio, 4.0);
-    EXPECT_DOUBLE_EQ(form->CTRatio, 100.0);
+    EXPECT_FALSE(RatioKnown(form->CTRatio));
+    block[7] = 0;
+    block[9] = 0;
+    block[10] = 5;
+    form->F03Response(0x1000, block);
+    EXPECT_FALSE(RatioKnown(form->PTRatio));
+    EXPECT_FALSE(RatioKnown(form->CTRatio));
     EXPECT_EQ(S().Text("PT1"), "0.0");
     EXPECT_EQ(S().Text("CT1"), "0");
 
     Make(2, "3.12");
     form->F03Response(0x1000, Words(45, 0));
-    EXPECT_DOUBLE_EQ(form->PTRatio, 1.0) << "the first ratio is 1";
-    EXPECT_DOUBLE_EQ(form->CTRatio, 1.0);
+    EXPECT_FALSE(RatioKnown(form->PTRatio)) << "never 1";
+    EXPECT_FALSE(RatioKnown(form->CTRatio));
+    EXPECT_FALSE(RatioKnown(form->NeutralCTRatio));
 }
 
 TEST_F(DornixTNWriters, SendAllLeavesOutTheMailGroupWhilePasswordsAreNotKnown)

@@ -316,8 +316,9 @@ TEST_F(DornixVIDecodeSettingsTest, PtAndCtGiveTextsAndRatios)
         {"200 mA input", 200, 0, 4000, 1000, 100, 5, "400.0", "100.0", "100", "5", 4.0, 100.0, 1.0, false, false},
         {"large primary, no grouping", 0, 0x0001, 0x86A0, 1000, 2000, 1, "10000.0", "100.0", "2000", "1", 100.0,
          2000.0, 1.0, false, false},
-        {"zero PT secondary", 0, 0, 4000, 0, 100, 5, "400.0", "0.0", "100", "5", 7.0, 20.0, 5.0, false, false},
-        {"zero CT secondary", 0, 0, 4000, 1000, 100, 0, "400.0", "100.0", "100", "0", 4.0, 7.0, 0.0, false, false},
+        // A secondary of 0 forms no ratio (-1 below): not the one in force before.
+        {"zero PT secondary", 0, 0, 4000, 0, 100, 5, "400.0", "0.0", "100", "5", -1, 20.0, 5.0, false, false},
+        {"zero CT secondary", 0, 0, 4000, 1000, 100, 0, "400.0", "100.0", "100", "0", 4.0, -1, 0.0, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,8 +332,8 @@ TEST_F(DornixVIDecodeSettingsTest, PtAndCtGiveTextsAndRatios)
         EXPECT_EQ(s.Text(QStringLiteral("PT2")), QLatin1String(c.pt2));
         EXPECT_EQ(s.Text(QStringLiteral("CT1")), QLatin1String(c.ct1));
         EXPECT_EQ(s.Text(QStringLiteral("CT2")), QLatin1String(c.ct2));
-        EXPECT_DOUBLE_EQ(form->Meter.PtRatio.value_or(0), c.ptRatio);
-        EXPECT_DOUBLE_EQ(form->Meter.CtRatio.value_or(0), c.ctRatio);
+        EXPECT_DOUBLE_EQ(form->Meter.PtRatio.value_or(-1), c.ptRatio);
+        EXPECT_DOUBLE_EQ(form->Meter.CtRatio.value_or(-1), c.ctRatio);
         EXPECT_DOUBLE_EQ(form->Meter.PtSecondary, c.ptSecondary / 10.0);
         EXPECT_DOUBLE_EQ(form->Meter.CtSecondary, c.ctSecondaryValue);
         EXPECT_EQ(form->Meter.CurrentInput333, c.input333);

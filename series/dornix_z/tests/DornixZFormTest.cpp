@@ -346,15 +346,18 @@ TEST_F(DornixZFormTest, TheGeneralBlockSetsRatiosWiringAndThePassword)
 
     Reply(0x1000, ZGeneralBlock(12345, 5, 0, 100000, 0, 200));
     EXPECT_EQ(form->MeterPassword, QStringLiteral("12345"));
-    EXPECT_DOUBLE_EQ(form->PTRatio, 100.0);  // no PT2: the ratio stays
+    EXPECT_FALSE(RatioKnown(form->PTRatio)) << "no PT2 forms no ratio, nor keeps the one before";
+    EXPECT_DOUBLE_EQ(form->CTRatio, 40.0);
     EXPECT_FALSE(form->Wiring2LL);
 
-    // A meter whose first general block holds a PT secondary of 0: its voltages as it sends them.
+    // A meter whose first general block holds a PT secondary of 0: its PT ratio is not known,
+    // never 1; its CT ratio is.
     form->ForgetMeterReports();
     Reply(0x0400, ZIdentityBlock("BDZ5"));
     Reply(0x1000, ZGeneralBlock(12345, 5, 0, 100000, 0, 200));
-    EXPECT_TRUE(form->RatiosReported());
-    EXPECT_DOUBLE_EQ(form->PTRatio, 1.0);
+    EXPECT_FALSE(form->RatiosReported());
+    EXPECT_FALSE(RatioKnown(form->PTRatio));
+    EXPECT_DOUBLE_EQ(form->CTRatio, 40.0);
 }
 
 // The CT ratio needs the CT secondary the identity gives: before it, it is not known, and comes

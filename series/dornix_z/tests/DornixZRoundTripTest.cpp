@@ -173,7 +173,17 @@ TEST_F(DornixZRoundTripTest, ImportAndUpdateWritesEveryFiledFieldAsTheSourceMete
             QMap<quint16, quint16> other = Image(Fill::Random, c.seed + 100);
             ReplyBlocks(DornixZSettings::Group(G::General), other);
             ASSERT_TRUE(form->ImportSettings(path)) << trace;
+            // A source meter whose PT secondary is 0 reported no PT ratio: its voltage limits have
+            // no text in volts, are filed empty, and their group is refused and said (the groups
+            // after it are not written).
+            const bool limitsFiled = image.value(0x1007) != 0;
+            const bool limitsRefused =
+                !limitsFiled && DornixZSettings::GroupsOfModel(model).contains(G::VoltageEligibility);
+            if (limitsRefused)
+                prompt.answer(Answer::Ok, QStringLiteral("'' is not a valid floating point value for Voltage "
+                                                         "Eligibility Range, High Limit V A"));
             form->SendAllSettings();
+            EXPECT_EQ(prompt.pendingAnswers(), 0) << trace;
             ASSERT_FALSE(form->PageQueue.isEmpty()) << trace;
             QMap<quint16, quint16> written;
             for (const QString& request : form->PageQueue) {
@@ -186,8 +196,10 @@ TEST_F(DornixZRoundTripTest, ImportAndUpdateWritesEveryFiledFieldAsTheSourceMete
             int groupsSent = 0;
             for (G id : DornixZSettings::GroupsOfModel(model))
                 groupsSent += written.contains(DornixZSettings::Group(id).Writes.first().Start);
-            EXPECT_EQ(groupsSent, DornixZSettings::GroupsOfModel(model).size()) << trace;
-            for (G id : DornixZSettings::GroupsOfModel(model))
+            const QList<G> groups = DornixZSettings::GroupsOfModel(model);
+            const qsizetype expectedGroups = limitsRefused ? groups.indexOf(G::VoltageEligibility) : groups.size();
+            EXPECT_EQ(groupsSent, expectedGroups) << trace;
+            for (G id : groups.mid(0, expectedGroups))
                 for (const ZSettingsField& f : DornixZSettings::Group(id).Fields) {
                     if (DornixZKeyIsWrittenOnly(f.Key) || DornixZKeyIsSecret(f.Key))
                         continue;

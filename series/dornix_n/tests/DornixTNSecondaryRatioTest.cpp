@@ -1,0 +1,215 @@
+#include "DornixTNFrameFixture.h"
+
+#include "foundation/glbMain.h"
+#include "logfiles/LogTypes.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/PropertySeed.h"
+#include "tests/support/kit/SecondaryRatioRows.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace {
+
+using F = TFormDornixTNForm;
+using D = DornixTNFormat;
+using Q = MeterQuantity;
+
+// The real-time block of the register map below "3.01" (0130 x37) as the page shows it and a
+// sample logs it (models 0-2): each reading's word, label, text, quantity and log column.
+struct ReadingCell {
+    int word;
+    const char* label;
+    QString (D::*text)(int) const;
+    Q quantity;
+    TLogCategory category;
+    int column;
+};
+
+const ReadingCell kReadings[] = {
+    {0, "LabelF", &D::FormatFrequency, Q::Frequency, lcRealTime, 25},
+    {1, "LabelVa", &D::FormatVoltage, Q::Voltage, lcRealTime, 0},
+    {2, "LabelVb", &D::FormatVoltage, Q::Voltage, lcRealTime, 1},
+    {3, "LabelVc", &D::FormatVoltage, Q::Voltage, lcRealTime, 2},
+    {4, "LabelVab", &D::FormatVoltage, Q::Voltage, lcRealTime, 3},
+    {5, "LabelVbc", &D::FormatVoltage, Q::Voltage, lcRealTime, 4},
+    {6, "LabelVca", &D::FormatVoltage, Q::Voltage, lcRealTime, 5},
+    {7, "LabelIa", &D::FormatCurrent, Q::Current, lcRealTime, 6},
+    {8, "LabelIb", &D::FormatCurrent, Q::Current, lcRealTime, 7},
+    {9, "LabelIc", &D::FormatCurrent, Q::Current, lcRealTime, 8},
+    {10, "LabelIn", &D::FormatCurrent, Q::Current, lcRealTime, 26},
+    {11, "LabelPa", &D::FormatActivePower, Q::ActivePower, lcRealTime, 9},
+    {12, "LabelPb", &D::FormatActivePower, Q::ActivePower, lcRealTime, 10},
+    {13, "LabelPc", &D::FormatActivePower, Q::ActivePower, lcRealTime, 11},
+    {14, "LabelPsum", &D::FormatActivePower, Q::ActivePower, lcRealTime, 12},
+    {15, "LabelQa", &D::FormatReactivePower, Q::ReactivePower, lcRealTime, 13},
+    {16, "LabelQb", &D::FormatReactivePower, Q::ReactivePower, lcRealTime, 14},
+    {17, "LabelQc", &D::FormatReactivePower, Q::ReactivePower, lcRealTime, 15},
+    {18, "LabelQsum", &D::FormatReactivePower, Q::ReactivePower, lcRealTime, 16},
+    {19, "LabelSsum", &D::FormatApparentPower, Q::ApparentPower, lcRealTime, 20},
+    {20, "LabelPFa", &D::FormatPowerFactor, Q::PowerFactor, lcRealTime, 21},
+    {21, "LabelPFb", &D::FormatPowerFactor, Q::PowerFactor, lcRealTime, 22},
+    {22, "LabelPFc", &D::FormatPowerFactor, Q::PowerFactor, lcRealTime, 23},
+    {23, "LabelPFavg", &D::FormatPowerFactor, Q::PowerFactor, lcRealTime, 24},
+    {24, "LabelU_unbl", &D::FormatPercent, Q::Percent, lcRealTime, 27},
+    {25, "LabelI_unbl", &D::FormatPercent, Q::Percent, lcRealTime, 28},
+    {27, "LabelSa", &D::FormatApparentPower, Q::ApparentPower, lcRealTime, 17},
+    {28, "LabelSb", &D::FormatApparentPower, Q::ApparentPower, lcRealTime, 18},
+    {29, "LabelSc", &D::FormatApparentPower, Q::ApparentPower, lcRealTime, 19},
+    {31, "LabelDmd_Ssum", &D::FormatApparentPower, Q::ApparentPower, lcDemand, 2},
+    {32, "LabelDmd_Psum", &D::FormatActivePower, Q::ActivePower, lcDemand, 0},
+    {33, "LabelDmd_Qsum", &D::FormatReactivePower, Q::ReactivePower, lcDemand, 1},
+    {34, "LabelDmd_Ia", &D::FormatCurrent, Q::Current, lcDemand, 3},
+    {35, "LabelDmd_Ib", &D::FormatCurrent, Q::Current, lcDemand, 4},
+    {36, "LabelDmd_Ic", &D::FormatCurrent, Q::Current, lcDemand, 5},
+};
+
+class DornixTNSecondaryRatioTest : public DornixTNFrameFixture {
+protected:
+    static QList<uint16_t> Identity(const char* serial) { return TextWords(QByteArray("FE 1") + serial + "2.01EFGHIJ", 9); }
+    // The general block of the map below "3.01" (0100 x20): PT1 x10 in two words, PT2 x10, CT1, CT2.
+    QList<uint16_t> General(quint32 ptPrimary, uint16_t ptSecondary, uint16_t ctPrimary, uint16_t ctSecondary) const
+    {
+        QList<uint16_t> w(20, 0);
+        w[0] = 1234;
+        w[1] = form->DeviceAddress;
+        w[2] = 9600;
+        w[5] = uint16_t(ptPrimary >> 16);
+        w[6] = uint16_t(ptPrimary & 0xFFFF);
+        w[7] = ptSecondary;
+        w[8] = ctPrimary;
+        w[9] = ctSecondary;
+        return w;
+    }
+
+    PinnedLocale locale;
+};
+
+// A general block whose PT or CT secondary is 0 leaves that ratio not known: every reading of the
+// real-time block, shown on its page and logged in a sample, is empty where it needs that ratio,
+// never by 1 or by the ratio in force before (also after a user's moment that followed a meter
+// whose ratios were real), and otherwise the text of the ratios the meter reported.
+TEST_F(DornixTNSecondaryRatioTest, EachReadingWaitsOnlyForTheRatioItsSecondaryLeftNotKnown)
+{
+    const uint16_t ptSecondaries[] = {1000, 1100, 1200, 4000};  // tenths of a volt
+    const quint32 ptPrimaries[] = {1000, 4000, 110000, 660000, 3450000};
+    const uint16_t ctSecondaries[] = {1, 5};
+    const uint16_t ctPrimaries[] = {5, 50, 150, 1000, 5000};
+    for (const unsigned seed : PropertySeeds(93, 3)) {
+        std::mt19937 random(seed);
+        const auto pick = [&random](const auto& list) {
+            return list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(random)];
+        };
+        QList<uint16_t> realTime(37, 0);
+        for (uint16_t& word : realTime)
+            word = uint16_t(random() % 0x10000);
+        for (const SecondaryRatioRow& row : SecondaryRatioRows(true)) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + row.name);
+            Make(2, "2.01");
+            if (row.before != RatiosBefore::None) {
+                form->F03Response(0xF000, Identity(row.before == RatiosBefore::SameMeter ? "WXYZ" : "ABCD"));
+                form->F03Response(0x0100, General(pick(ptPrimaries), pick(ptSecondaries), pick(ctPrimaries),
+                                                  pick(ctSecondaries)));
+                ASSERT_TRUE(RatioKnown(form->Format().PTRatio) && RatioKnown(form->Format().CTRatio));
+                if (row.before == RatiosBefore::MeterBeforeAMoment)
+                    form->ForgetMeterReports();  // the user's moment: another meter may answer
+            }
+            form->F03Response(0xF000, Identity("WXYZ"));
+            const quint32 ptPrimary = pick(ptPrimaries);
+            const uint16_t ptSecondary = row.ptZero ? 0 : pick(ptSecondaries);
+            const uint16_t ctPrimary = pick(ctPrimaries);
+            const uint16_t ctSecondary = row.ctZero ? 0 : pick(ctSecondaries);
+            form->F03Response(0x0100, General(ptPrimary, ptSecondary, ctPrimary, ctSecondary));
+
+            DornixTNFormat yardstick;
+            yardstick.FirmwareVersion = QStringLiteral("2.01");
+            yardstick.PTRatio = row.ptZero ? 1.0 + random() % 997 : (ptPrimary / 10.0) / (ptSecondary / 10.0);
+            yardstick.CTRatio = row.ctZero ? 1.0 + random() % 997 : double(ctPrimary) / ctSecondary;
+
+            Frame()->ShowPage(F::PageRealTime);
+            form->DeviceLogItems = {};
+            form->DeviceLogItems.RealTime = true;
+            form->DeviceLogItems.Demand = true;
+            form->LogSamplePending = true;
+            form->LogReceived.fill(false);
+            form->SampleBlockReceived.fill(false);
+            form->LogValues[lcRealTime].fill(LogNoValue);
+            form->LogValues[lcDemand].fill(LogNoValue);
+            form->F03Response(0x0130, realTime);
+            QCoreApplication::sendPostedEvents();
+            form->LogSamplePending = false;
+
+            for (const ReadingCell& cell : kReadings)
+                ExpectShownAndLogged(cell.quantity, row, Text(cell.label), form->LogValues[cell.category][cell.column],
+                                     (yardstick.*cell.text)(realTime[cell.word]), cell.label);
+        }
+    }
+}
+
+// A general block whose PT secondary is 0 leaves the PT ratio not known: a digital I/O write whose
+// alarm setpoint converts by it waits, says so and reads the general block again, alone and in Send
+// All (which writes that secondary of 0 itself); one whose setpoint needs the CT ratio alone, or no
+// ratio, goes, converted by the meter's CT ratio.
+TEST_F(DornixTNSecondaryRatioTest, ADigitalIOWriteWaitsOnlyForTheRatiosItsSetpointsConvertBy)
+{
+    using Answer = UserPrompt::Answer;
+    const struct {
+        const char* what;
+        int code;  // the coding below "3.01"
+        const char* setpoint;
+        bool waits;
+    } rows[] = {
+        {"frequency", 0, "50.02", false},
+        {"current", 7, "100", false},
+        {"voltage", 1, "230", true},
+        {"power", 11, "10", true},
+    };
+    DornixTNFormat yardstick;
+    yardstick.FirmwareVersion = QStringLiteral("2.01");
+    yardstick.PTRatio = 997;  // any: nothing that goes may depend on it
+    yardstick.CTRatio = 100 / 5.0;
+    const QString told = F::NotReportedText(QStringLiteral("PT and CT ratios"), true);
+    for (const auto& row : rows) {
+        for (const bool sendAll : {false, true}) {
+            SCOPED_TRACE(std::string(row.what) + (sendAll ? ", Send All" : ", Update"));
+            Make(2, "2.01");
+            FillSettings();
+            form->F03Response(0xF000, Identity("WXYZ"));
+            form->F03Response(0x0100, General(40000, 0, 100, 5));
+            ASSERT_FALSE(RatioKnown(form->Format().PTRatio));
+            form->Settings.SetInteger(QStringLiteral("DO1AlarmItems"), row.code);
+            form->Settings.SetText(QStringLiteral("DO1AlarmSetpoint"), QString::fromLatin1(row.setpoint));
+            form->Settings.SetInteger(QStringLiteral("DO2AlarmItems"), 0);
+            form->Settings.SetText(QStringLiteral("DO2AlarmSetpoint"), QStringLiteral("50.00"));
+            form->PageQueue.clear();
+            if (row.waits)
+                prompt.answer(Answer::Ok, told);
+            if (sendAll) {
+                // The network module's groups follow; its restart is declined.
+                const QString restart = QStringLiteral("Are you sure you want to restart ZRQ-Net module?");
+                prompt.answer(Answer::No, restart).answer(Answer::No, restart);
+                form->SendAllSettings();
+            } else {
+                form->SendIOSettings();
+            }
+            EXPECT_EQ(prompt.pendingAnswers(), 0) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+            const QStringList ioWrites = form->PageQueue.filter(QStringLiteral("01,10,03,C0"));
+            if (row.waits) {
+                EXPECT_TRUE(ioWrites.isEmpty());
+                EXPECT_TRUE(form->PageQueue.contains(QStringLiteral("01,03,01,00,00,14"))) << "the ratios are read";
+                continue;
+            }
+            ASSERT_EQ(ioWrites.size(), 1);
+            // DO1's setpoint is word 9 of the write at 03C0.
+            EXPECT_EQ(ioWrites[0].mid(20 + 9 * 6, 6),
+                      WordToQueryBytes(ProgramWord(quint16(yardstick.ParseParameter(row.code, QString::fromLatin1(row.setpoint))))));
+        }
+    }
+}
+
+}  // namespace
