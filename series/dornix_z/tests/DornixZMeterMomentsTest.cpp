@@ -91,11 +91,7 @@ protected:
     // A window shown at its address that knows nothing of its meter, logging its readings.
     void StartFresh()
     {
-        Make(4);
-        form->ForgetMeterReports();
-        StopFirstShow(form.get());
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ShowUnheardWindow();
         form->DeviceLogItems = {};
         form->DeviceLogItems.RealTime = true;
     }

@@ -4,8 +4,10 @@
 
 #include "series/dornix_z/frmQZ_Page.h"
 #include "tests/support/RegisterWords.h"
+#include "tests/support/kit/FirstShowTimers.h"
 
 #include <QLabel>
+#include <QTest>
 #include <QTreeWidget>
 
 
@@ -25,6 +27,16 @@ protected:
     }
 
     TFormDornixZ* Frame() const { return static_cast<TFormDornixZ*>(form->UIFrame); }
+
+    // A window shown at its address that knows nothing of its meter.
+    void ShowUnheardWindow()
+    {
+        Make(4);
+        form->ForgetMeterReports();
+        StopFirstShow(form.get());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
 
     // Selects the page's node as a user would; its one-shot reads are dropped.
     template <class T = TFrameQZ_Page>

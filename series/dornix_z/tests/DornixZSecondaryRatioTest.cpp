@@ -25,16 +25,6 @@ class DornixZSecondaryRatioTest : public ZPageFixture {
 protected:
     void TearDown() override { form->hide(); }
 
-    // A window shown at its address that knows nothing of its meter.
-    void StartFresh()
-    {
-        Make(4);
-        form->ForgetMeterReports();
-        StopFirstShow(form.get());
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    }
-
     PinnedLocale locale;
 };
 
@@ -60,7 +50,7 @@ TEST_F(DornixZSecondaryRatioTest, EachReadingWaitsOnlyForTheRatioItsSecondaryLef
         std::map<std::string, QString> unscaled;
         for (const SecondaryRatioRow& row : SecondaryRatioRows(false)) {
             SCOPED_TRACE("seed " + std::to_string(seed) + ", " + row.name);
-            StartFresh();
+            ShowUnheardWindow();
             const QByteArray identity = pick(identities);
             if (row.before != RatiosBefore::None) {
                 Reply(0x0400, ZIdentityBlock(row.before == RatiosBefore::SameMeter ? identity : "BDZ5 V1.00"));
@@ -142,7 +132,7 @@ TEST_F(DornixZSecondaryRatioTest, AnAlarmWriteWaitsOnlyForTheRatiosItsSetpointsC
     for (const auto& row : rows) {
         for (const bool sendAll : {false, true}) {
             SCOPED_TRACE(std::string(row.what) + (sendAll ? ", Send All" : ", Update"));
-            StartFresh();
+            ShowUnheardWindow();
             Reply(0x0400, ZIdentityBlock("BDZ5 V1.00"));
             Reply(0x1000, ZGeneralBlock(2222, 0x1C, 0, 100000, 0, 200));
             // The meter's other settings, read with its ratios: untouched, they go back as held.
