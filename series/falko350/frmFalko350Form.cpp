@@ -335,13 +335,6 @@ bool TFormFalko350Form::SendGeneralSettings380(bool* addressRefused)
 
 bool TFormFalko350Form::SendDataLogSettings()
 {
-    // Nothing of the data log is known: the meter has not reported its block (only the data-log
-    // pages read it) and the user gave none, typed or imported. It is read and the command waits
-    // for it, rather than being refused over a field nobody filled.
-    if (LoggingInterval.trimmed().isEmpty()
-        && !ReportedWordsFor(QStringLiteral("Data Log"), Falko350Blocks::DataLog, Falko350Blocks::DataLogCount,
-                             QStringLiteral("data log settings")))
-        return false;
     QString error;
     const QString block = BuildDataLogBlockText(*this, &error);
     if (!error.isEmpty())

@@ -630,38 +630,6 @@ TEST_F(Falko350FormTest, SendAllSettingsWritesEveryGroupOfTheModel)
     EXPECT_EQ(form->PageQueue.size(), 5);
 }
 
-// Send All before anything of the data log is known (its pages never shown, no file imported):
-// the block is read and the group waits for it, said under its caption; the general group goes.
-// Once the meter reported it, what it holds goes back untouched: only the read-back is queued.
-TEST_F(Falko350FormTest, SendAllReadsADataLogBlockNobodyFilledAndWaitsForIt)
-{
-    Identified(1, "2.01");
-    Reply(0x0100, General380Block(42, 3));
-    form->PageQueue.clear();
-    const QString read = QStringLiteral("01,03,05,00,00,25");
-    prompt.answer(UserPrompt::Answer::Ok,
-                  TFormDeviceLogic::NotReportedText(QStringLiteral("data log settings"), true));
-    form->SendAllSettings();
-    EXPECT_EQ(prompt.pendingAnswers(), 0) << "the wait was not said";
-    EXPECT_EQ(prompt.records().last().caption, QStringLiteral("Data Log"));
-    EXPECT_TRUE(form->PageQueue.contains(read));
-    EXPECT_TRUE(std::none_of(form->PageQueue.cbegin(), form->PageQueue.cend(),
-                             [](const QString& r) { return r.startsWith(QLatin1String("01,10,05,00")); }));
-    EXPECT_TRUE(std::any_of(form->PageQueue.cbegin(), form->PageQueue.cend(),
-                            [](const QString& r) { return r.startsWith(QLatin1String("01,10,01,00")); }))
-        << "the general group goes";
-
-    QList<uint16_t> block(37, 0);
-    block[0] = 1;
-    block[1] = 1;
-    block[2] = 15;
-    Reply(0x0500, block);
-    EXPECT_EQ(form->LoggingInterval, QStringLiteral("15"));
-    form->PageQueue.clear();
-    EXPECT_TRUE(form->SendDataLogSettings());
-    EXPECT_EQ(form->PageQueue, QStringList{read});
-}
-
 TEST_F(Falko350FormTest, SettingsFileOfTheWindowsGroup)
 {
     QTemporaryDir dir;
