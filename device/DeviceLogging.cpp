@@ -54,11 +54,33 @@ void TFormDeviceLogic::UpdateLogSchedule(qint64 tickMs)
     AdvanceLogSchedule(LogElapsedSeconds, LogTickBase, LogSampleDue, tickMs, LogIntervalSeconds());
 }
 
+bool TFormDeviceLogic::FollowLogLayout(int& rows, QString* error)
+{
+    if (!m_openedLogLayout)
+        return true;
+    UpdateLogLayout();
+    if (SameLogHeaders(*m_openedLogLayout, LogLayout()))
+        return true;
+    const bool onItsRow = std::max(rows, 2) == std::max(LogRows, 2);
+    if (!OpenLogFiles(false, error))
+        return false;
+    // As at a file change of the tick: the record goes on the first row after the headers.
+    LogRows++;
+    if (onItsRow)
+        rows = LogRows;
+    return true;
+}
+
 bool TFormDeviceLogic::WriteLogRecord(int rows, QString* error)
 {
     const bool taken = LogRecordWritten;
     QString reason;
     bool ok = true;
+    if (!taken && !FollowLogLayout(rows, &reason)) {
+        if (error)
+            *error = reason;
+        return false;
+    }
     if (LogFileFormat == lffText || LogFileFormat == lffCsv)
         ok = Users.isEmpty() ? WriteTextLogRecord(rows, &reason) : WriteUserTextLogRecord(rows, &reason);
     else if (LogFileFormat == lffExcel)
@@ -152,11 +174,14 @@ void TFormDeviceLogic::CloseLogs()
     KeptLogBuffers.Clear();
     FreeLogBuffers();
     LogWrites.Reset();
+    m_openedLogLayout.reset();
 }
 
 bool TFormDeviceLogic::OpenLogFiles(bool continueToday, QString* error)
 {
     const WaitCursor wait;
+    UpdateLogLayout();
+    m_openedLogLayout = LogLayout();
     LogFileDate = LogNow();
     LogDateStamp = LogFileDate.toString(QStringLiteral("yyyyMMdd"));
     if (LogFileFormat == lffExcel)
@@ -210,6 +235,13 @@ TextLogSpec TFormDeviceLogic::LogSpec() const
     spec.AppendEOFLine = options.AppendEOFLine;
     spec.MonDataStartRow = options.MonDataStartRow;
     return spec;
+}
+
+TextLogSpec TFormDeviceLogic::LogLayout() const
+{
+    TextLogSpec layout = LogSpec();
+    layout.UserItems = Users.isEmpty() ? TLogItems{} : UserLogItems;
+    return layout;
 }
 
 QString TFormDeviceLogic::LogFolder() const

@@ -6,8 +6,9 @@ bool StartLogSampleWith(TFormDeviceLogic& device, const QStringList& requests, c
 {
     if (device.Unsupported || requests.isEmpty())
         return false;
-    device.LogQueue += requests;
     if (reset)
         reset();
-    return device.TFormDeviceLogic::StartLogSample();
+    const bool started = device.TFormDeviceLogic::StartLogSample();
+    device.QueueSampleReads(requests);
+    return started;
 }

@@ -157,19 +157,10 @@ bool TFormDeviceLogic::PollingStarted()
 void TFormDeviceLogic::PollingStopped()
 {
     m_holdTimer.stop();
-    m_heldLog.clear();
-    m_heldPage.clear();
-    PageQueue.clear();
-    LogQueue.clear();
-    m_identityReads.clear();
-    m_commandReads.clear();
-    m_learningOwed.clear();
-    m_learningRestUntilMs.clear();
+    DropMeterQueues(QueueDrop::Everything);
     m_pageReadsOwed = false;
     m_probeOwed = false;
     m_probeRetry = false;
-    m_readingMarks.clear();
-    m_writeOwners.clear();
     m_takenReading.clear();
     ClockSyncPending = false;
     m_clockSyncQueued = false;
@@ -184,11 +175,6 @@ void TFormDeviceLogic::PollingStopped()
     m_moduleProbeTaken = false;
     m_unansweredInRow = 0;
     m_refusedReadings.clear();
-    // A retrieval has nothing left in flight: it ends, and starts afresh when asked again.
-    const QList<RetrievalGuard*> retrievals = m_retrievals;
-    for (RetrievalGuard* retrieval : retrievals)
-        if (m_retrievals.contains(retrieval))
-            retrieval->End();
 }
 
 void TFormDeviceLogic::HoldRequests(int pauseMs)
@@ -367,6 +353,20 @@ void TFormDeviceLogic::DropLogRequests()
     m_heldLog.clear();
 }
 
+void TFormDeviceLogic::QueueSampleReads(const QStringList& requests)
+{
+    if (Identified()) {
+        LogQueue += requests;
+        return;
+    }
+    // Built for no meter yet: a silent one's sample is lost data all the same.
+    if (m_resting) {
+        LogFailedRequests += int(requests.size());
+        LostCount += int(requests.size());
+        Shell().UpdateDeviceRow(this);
+    }
+}
+
 void TFormDeviceLogic::F01Response(uint16_t startAddr, const QList<bool>& values)
 {
     if (m_reportedCoils.size() < startAddr + values.size())
@@ -421,7 +421,7 @@ void TFormDeviceLogic::ForgetMeter()
     FirmwareVersion.clear();
     // A model the old meter named unknown says nothing of the meter that answers now.
     ReportKnownIdentity();
-    DropQueuedReads();
+    DropMeterQueues(QueueDrop::Reads);
     const bool polling = Connection && Connection->IsPolling();
     // Only the probe goes until the identity comes: owed now where polling runs, else at Connect.
     m_probeOwed = polling && !IdentificationProbe().isEmpty();
@@ -431,44 +431,50 @@ void TFormDeviceLogic::ForgetMeter()
     m_pageReadsOwed = polling;
 }
 
-void TFormDeviceLogic::DropQueuedReads()
+void TFormDeviceLogic::DropMeterQueues(QueueDrop drop)
 {
-    const auto isRead = [](const QString& request) { return !IsWriteFunction(functionOf(request)); };
-    PageQueue.removeIf(isRead);
-    m_heldPage.removeIf(isRead);
-    for (auto marks = m_readingMarks.begin(); marks != m_readingMarks.end(); ++marks)
-        marks->removeIf([&isRead](const auto& mark) { return isRead(mark.key()); });
+    // The logging reads were built for the meter that answered before (or wait for one that
+    // never did): never sent, they cost the meter nothing, and the sample's row shows no value.
+    LogQueue.clear();
+    m_heldLog.clear();
     m_commandReads.clear();
     m_identityReads.clear();
     m_learningOwed.clear();
     m_learningRestUntilMs.clear();
-    // A retrieval's reads were for the meter that answered before: it ends.
+    QStringList owners;
+    if (drop == QueueDrop::Reads) {
+        const auto isRead = [](const QString& request) { return !IsWriteFunction(functionOf(request)); };
+        PageQueue.removeIf(isRead);
+        m_heldPage.removeIf(isRead);
+        for (auto marks = m_readingMarks.begin(); marks != m_readingMarks.end(); ++marks)
+            marks->removeIf([&isRead](const auto& mark) { return isRead(mark.key()); });
+    } else {
+        // The writes were built for the meter that answered before, or for the firmware the
+        // model was laid out in: none goes to this one, and the user is told whose they were.
+        const auto takeOwners = [this, &owners](const QStringList& queue) {
+            for (const QString& request : queue) {
+                if (!IsWriteFunction(functionOf(request)))
+                    continue;
+                const QString owner = TakeOwner(request);
+                const QString name = owner.isEmpty() ? QStringLiteral("The write") : owner;
+                if (!owners.contains(name))
+                    owners << name;
+            }
+        };
+        if (drop == QueueDrop::ReadsAndWrites) {
+            takeOwners(PageQueue);
+            takeOwners(m_heldPage);
+        }
+        PageQueue.clear();
+        m_heldPage.clear();
+        m_writeOwners.clear();
+        m_readingMarks.clear();
+    }
+    // A retrieval's reads are gone: it ends, and starts afresh when asked again.
     const QList<RetrievalGuard*> retrievals = m_retrievals;
     for (RetrievalGuard* retrieval : retrievals)
         if (m_retrievals.contains(retrieval))
             retrieval->End();
-}
-
-void TFormDeviceLogic::DropQueuedForAnotherMeter()
-{
-    DropQueuedReads();
-    // The writes were built for the meter that answered before, or for the firmware the model
-    // was laid out in: none goes to this one, and the user is told whose they were.
-    QStringList owners;
-    const auto dropWrites = [this, &owners](QStringList& queue) {
-        for (const QString& request : std::as_const(queue)) {
-            const QString owner = TakeOwner(request);
-            const QString name = owner.isEmpty() ? QStringLiteral("The write") : owner;
-            if (!owners.contains(name))
-                owners << name;
-        }
-        queue.clear();
-    };
-    dropWrites(PageQueue);
-    dropWrites(m_heldPage);
-    m_writeOwners.clear();
-    m_readingMarks.clear();
-    m_pageReadsOwed = true;
     if (owners.isEmpty())
         return;
     const QString title = windowTitle();
@@ -517,7 +523,8 @@ void TFormDeviceLogic::IdentityReported(const QString& text)
         ForgetMeterReports();
         for (qsizetype i = 0; i < m_decodingWords.size() && m_decodingStart + i <= 0xFFFF; ++i)
             m_reportedWords.insert(uint16_t(m_decodingStart + i), m_decodingWords[i]);
-        DropQueuedForAnotherMeter();
+        DropMeterQueues(QueueDrop::ReadsAndWrites);
+        m_pageReadsOwed = true;
     }
     IdentityText = text;
     // From now on the model is laid out in the firmware the meter names.

@@ -425,6 +425,15 @@ public:
     QList<TextLogFile*> TextLogFilesInUse();
     // What opening the device's logs needs to know, as the device is set up now.
     TextLogSpec LogSpec() const;
+    // What the headers of the device's and its users' logs follow, as the window holds it now
+    // (the layout of the identity the series laid its values out for, the input columns).
+    TextLogSpec LogLayout() const;
+    // The series lays out what its logs' headers follow for what the window holds now (the
+    // input columns its settings and its meter's reports name), before the logs are opened and
+    // before each record is written. Nothing in the base.
+    virtual void UpdateLogLayout() {}
+    // The layout the logs in use were opened for (nullopt while none are).
+    const std::optional<TextLogSpec>& OpenedLogLayout() const { return m_openedLogLayout; }
     // LogFilePath, or the program's "MonData" folder when it is empty.
     QString LogFolder() const;
     // The device's text or CSV log of a category as it is open now (empty when it is not).
@@ -620,6 +629,10 @@ public:
     const QString& TakenWriteName() const { return m_takenWriteName; }
     // Empties the logging queue, held requests included, without counting anything lost.
     void DropLogRequests();
+    // A sample's reads, built by the series for the model and firmware the meter reported: queued
+    // only for an identified meter. Before the identity nothing is built for it and the sample's
+    // row stays empty; a meter at rest counts them lost, as it does its other logging reads.
+    void QueueSampleReads(const QStringList& requests);
     bool HoldingRequests() const { return m_holdTimer.isActive(); }
     QStringList& WriteQueue() { return HoldingRequests() ? m_heldPage : PageQueue; }
 
@@ -733,10 +746,17 @@ private:
     QString m_modelFirmware;
     // The page's reads were not queued for want of an identity: they are once it comes.
     bool m_pageReadsOwed = false;
-    // Reads go, writes go and are told, when another meter answers (IdentityReported).
-    void DropQueuedForAnotherMeter();
-    // The reads queued for the meter (page, held, command and learning reads), writes kept.
-    void DropQueuedReads();
+    // What a moment drops of what is queued for the meter.
+    enum class QueueDrop {
+        Reads,           // a user's moment: every read; the writes wait for the identity they were built for
+        ReadsAndWrites,  // another meter answers: its writes go too, and the user is told whose they were
+        Everything,      // polling stopped: all of it, untold
+    };
+    // Every queue that holds reads or writes for one meter (page, held page, logging, held
+    // logging, command, learning, a retrieval's reading) is dropped here and nowhere else, so no
+    // queue is left out at a moment. A sample's reads dropped were never sent: their cells stay
+    // empty and they count as no failure of the meter.
+    void DropMeterQueues(QueueDrop drop);
     // Takes the first of one of these lists.
     void TakeQueued(QStringList& list, TRequestSource source, QString& request);
     bool m_lastFailureTimeout = false;
@@ -755,6 +775,12 @@ private:
     qint64 m_moduleRestSinceMs = 0;
     // Per refused reading, the text its page shows.
     QHash<QString, QString> m_refusedReadings;
+    std::optional<TextLogSpec> m_openedLogLayout;
+    // A record goes under the headers of the layout its values are laid out in: when the window
+    // holds another one than its logs were opened for, they go on in a new set (the device's and
+    // its users'), and rows, the row the record goes on, follows. False with the reason when the
+    // new set cannot be opened.
+    bool FollowLogLayout(int& rows, QString* error);
 };
 
 // Description " (" device type "," connection "," address ")": a log file name left empty.

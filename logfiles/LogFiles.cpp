@@ -143,6 +143,28 @@ void NameFile(TextLogFile& file, const TextLogSpec& spec, TLogCategory category,
                  u'.' + LogCategoryName(category) + Extension(spec.Format));
 }
 
+// The header a new log of the category begins with: its template's lines, an input log's first
+// one generated; nullopt with the reason when the template cannot be read.
+std::optional<QStringList> HeaderLinesOf(const TextLogSpec& spec, TLogCategory category, QString* error)
+{
+    auto lines = ReadTemplate(spec, category, error);
+    if (lines)
+        if (const auto input = InputHeaderOf(spec, category)) {
+            if (lines->isEmpty())
+                lines->append(*input);
+            else
+                (*lines)[0] = *input;
+        }
+    return lines;
+}
+
+// A continued log begins as a new one would: the lines both have of the header agree.
+bool HeadedAs(const TextLogFile& file, const QStringList& header)
+{
+    const qsizetype n = std::min(file.HeaderLines().size(), header.size());
+    return file.HeaderLines().mid(0, n) == header.mid(0, n);
+}
+
 void BuildInputHeaders(TextLogSet& set, const TextLogSpec& spec)
 {
     for (const TLogCategory category : {lcPulseInput, lcAnalogInput})
@@ -151,6 +173,21 @@ void BuildInputHeaders(TextLogSet& set, const TextLogSpec& spec)
 }
 
 } // namespace
+
+bool SameLogHeaders(const TextLogSpec& a, const TextLogSpec& b)
+{
+    if (a.TemplateBase != b.TemplateBase || a.Format != b.Format || a.LogColumnName != b.LogColumnName
+        || std::max(a.MonDataStartRow, 2) != std::max(b.MonDataStartRow, 2))
+        return false;
+    for (int c = 0; c < LogCategoryCount; ++c) {
+        const auto category = TLogCategory(c);
+        if (LogCategoryEnabled(a.Items, category) != LogCategoryEnabled(b.Items, category)
+            || LogCategoryEnabled(a.UserItems, category) != LogCategoryEnabled(b.UserItems, category))
+            return false;
+    }
+    return InputHeaderOf(a, lcPulseInput) == InputHeaderOf(b, lcPulseInput)
+           && InputHeaderOf(a, lcAnalogInput) == InputHeaderOf(b, lcAnalogInput);
+}
 
 int NewestNameSuffix(const std::function<QString(int)>& nameOf)
 {
@@ -761,10 +798,13 @@ std::optional<int> OpenTextLogSet(TextLogSet& set, const TextLogSpec& spec, bool
                 const QString name = TextLogName(spec.Folder, spec.Stem, spec.DateStamp, suffix, category, spec.Format);
                 auto& file = set.Files[c].emplace();
                 if (QFileInfo::exists(name)) {
-                    // A log whose header no longer names today's input columns is left as it is
-                    // too: records would go under the wrong titles.
-                    readable = file.Continue(name, nullptr, startRows)
-                               && (!InputHeaderOf(spec, category) || file.FirstLine() == *InputHeaderOf(spec, category));
+                    // A log whose header is not the one it would begin with now (another layout's
+                    // template, input columns named otherwise) is left as it is too: records
+                    // would go under the wrong titles.
+                    const auto header = HeaderLinesOf(spec, category, error);
+                    if (!header)
+                        return std::nullopt;
+                    readable = file.Continue(name, nullptr, startRows) && HeadedAs(file, *header);
                     if (readable) {
                         file.TrimEofLine(spec.AppendEOFLine);
                         const int lines = file.LineCount();

@@ -80,6 +80,8 @@ public:
     QString LastLine() const;
     // The first line of a continued log as it is on disk (empty for a new log).
     const QString& FirstLine() const { return m_firstDiskLine; }
+    // The header lines: a new log's as it begins, a continued log's as its file begins.
+    const QStringList& HeaderLines() const { return m_header; }
     // Lines waiting to be written (the header of a new log, a record whose write failed, the
     // trailing "EOF").
     const QStringList& PendingLines() const { return m_tail; }
@@ -260,10 +262,17 @@ struct TextLogSpec {
     TLogItems UserItems;
 };
 
+// Whether logs opened for a and for b begin with the same headers: the same categories (the
+// users' too) from the same templates, in the same format and rows before the data, and the
+// same generated input headers. What a window holds decides them; when it changes them (another
+// identity, a block the meter reported) its logs go on in a new set.
+bool SameLogHeaders(const TextLogSpec& a, const TextLogSpec& b);
+
 // Opens the logs of every enabled category. With continueToday each category whose log of
 // today exists goes on (the newest set of today's names that holds a log of the device or of
 // its users); only missing ones begin from their template. Without it (or when an existing
-// log cannot be read, or an input log's header is not the one the input columns give now) all
+// log cannot be read, or a log's header is not the one it would begin with now: its template's,
+// an input log's as the input columns give it) all
 // begin from their templates under a set past every set of today's names on the disk and every
 // name a kept log (taken) will take, so each log's names stay in the order of its records.
 // Returns the rows in use (LogRows), or nullopt with the reason when a template cannot be

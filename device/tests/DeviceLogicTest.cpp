@@ -2,6 +2,7 @@
 
 #include "foundation/DeviceTypes.h"
 #include "comm/ZyModbus.h"
+#include "device/SeriesLogic.h"
 #include "device/frmPModbus.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/kit/FirstShowTimers.h"
@@ -1905,5 +1906,166 @@ TEST_F(IdentifiedDevice, AnOwedReadThatLearnsTheMeterGoesWithTheNextSample)
     EXPECT_EQ(takeAndAnswer(), learn.mid(3));
     EXPECT_EQ(takeAndAnswer(), "03,02,00,00,04");
     EXPECT_TRUE(device.OwedLearningReads().isEmpty());
+    device.FinishLogSample();
+}
+
+// The reads queued for one meter when a moment comes: a logging sample's (queued, or held by an
+// address pause) and those a waiting command queued (an Alarm Update waiting for the ratios). None
+// of them goes, to the meter that answers next nor to the same one: they were built for the meter
+// before, so they cost it nothing (no lost read, no failed request of the sample, which ends with
+// what it had) and the command waits to be given again.
+TEST_F(IdentifiedDevice, ASamplesAndAWaitingCommandsReadsGoUnsentAtEveryMomentAndAnotherIdentity)
+{
+    const QStringList sampleReads = {"01,03,21,60,00,08", "01,03,21,80,00,62"};
+    const QString commandRead = QStringLiteral("01,03,03,00,00,02");
+    const QString what = QStringLiteral("ratios");
+    struct Row {
+        const char* name;
+        std::function<void()> before;  // before the sample and the command queue their reads
+        std::function<void()> moment;  // after
+        bool held;
+        QString identity;  // the identity the probe is answered with afterwards
+    } const rows[] = {
+        {"the user's edit to another address", {}, [&] { device.MoveToAddress(uint8_t(device.DeviceAddress % 247 + 1)); },
+         false, QStringLiteral("meter B")},
+        {"the user's edit to another address, the reads held", {},
+         [&] { device.MoveToAddress(uint8_t(device.DeviceAddress % 247 + 1)); }, true, QStringLiteral("meter A")},
+        {"a move to another connection", {},
+         [&] {
+             TFormPModbus other;
+             other.AddDevice(&device);
+             connection.AddDevice(&device);
+         },
+         false, QStringLiteral("meter A")},
+        {"an edit of the connection's line", {}, [&] { connection.LineChanged(); }, false, QStringLiteral("meter A")},
+        {"another identity after a Disconnect and Connect",
+         [&] {
+             device.PollingStopped();
+             device.PollingStarted();
+         },
+         {}, false, QStringLiteral("meter B")},
+        {"another identity after a Disconnect and Connect, the reads held",
+         [&] {
+             device.PollingStopped();
+             device.PollingStarted();
+         },
+         {}, true, QStringLiteral("meter B")},
+        {"another identity on a page's read", {},
+         [&] {
+             device.BeforeDecoding(0xF000, {1, 2});
+             device.IdentityReported(QStringLiteral("meter B"));
+             device.AfterResponse();
+         },
+         false, QStringLiteral("meter B")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPrompt prompt;
+        device.PollingStopped();
+        device.IdentityReported(QStringLiteral("meter A"));
+        device.FirmwareVersion = QStringLiteral("3.01");
+        device.PollingStarted();
+        ASSERT_EQ(takeAndAnswer(), ProbeSent);
+        device.PageQueue.clear();
+        if (row.before)
+            row.before();
+        const int lostBefore = device.LostCount;
+        shell.samplesDone.clear();
+        ASSERT_TRUE(StartLogSampleWith(device, sampleReads));
+        if (row.held)
+            device.HoldRequests(60000);
+        prompt.answer(UserPrompt::Answer::Ok, TFormDeviceLogic::NotReportedText(what, true));
+        ASSERT_FALSE(device.ReportedWordsFor(QStringLiteral("Alarm Update"), 0x0300, 2, what));
+        ASSERT_EQ(device.CommandReads(), QStringList{commandRead});
+        if (row.moment)
+            row.moment();
+        if (row.held)
+            device.ReleaseHeldRequests();
+        QStringList sent;
+        for (int i = 0; i < 30; ++i) {
+            const QString request = takeAndAnswer(0, false, row.identity);
+            if (!request.isEmpty())
+                sent << request;
+            clock.advance(200);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(device.Identified());
+        for (const QString& read : sampleReads + QStringList{commandRead})
+            EXPECT_FALSE(sent.contains(read.mid(3))) << read.toStdString() << " was sent: " << sent.join(u' ').toStdString();
+        EXPECT_EQ(device.LostCount, lostBefore) << "reads never sent cost the meter nothing";
+        EXPECT_EQ(device.LastSampleFailedRequests, 0);
+        EXPECT_FALSE(device.IsLogSamplePending()) << "the sample ends with what it had";
+        EXPECT_EQ(shell.samplesDone.size(), 1);
+        EXPECT_TRUE(device.CommandReads().isEmpty());
+    }
+}
+
+// A sample begun before the meter told its identity builds nothing for it: none of the reads the
+// series made for the model and firmware the window holds goes, not after the identity either;
+// its row stays empty and the meter failed nothing. A meter that never told one and rests (it is
+// silent) loses the sample's reads, as a resting meter does.
+TEST_F(IdentifiedDevice, ASampleBegunBeforeTheIdentityIsBuiltForNoMeter)
+{
+    const QStringList sampleReads = {"01,03,21,60,00,08", "01,03,21,80,00,62"};
+    struct Row {
+        const char* name;
+        std::function<void()> unheard;
+    } const rows[] = {
+        {"a window that never heard its meter",
+         [&] {
+             device.PollingStopped();
+             device.IdentityText.clear();
+             device.FirmwareVersion.clear();
+             device.PollingStarted();
+         }},
+        {"after the user's edit to another address", [&] { device.MoveToAddress(uint8_t(device.DeviceAddress % 247 + 1)); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        device.PollingStopped();
+        device.IdentityReported(QStringLiteral("meter A"));
+        device.PollingStarted();
+        ASSERT_EQ(takeAndAnswer(), ProbeSent);
+        row.unheard();
+        ASSERT_FALSE(device.Identified());
+        const int lostBefore = device.LostCount;
+        shell.samplesDone.clear();
+        ASSERT_TRUE(StartLogSampleWith(device, sampleReads));
+        EXPECT_TRUE(device.LogQueue.isEmpty());
+        QStringList sent;
+        for (int i = 0; i < 30; ++i) {
+            const QString request = takeAndAnswer(0, false, QStringLiteral("meter A"));
+            if (!request.isEmpty())
+                sent << request;
+            clock.advance(200);
+        }
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(device.Identified());
+        for (const QString& read : sampleReads)
+            EXPECT_FALSE(sent.contains(read.mid(3))) << read.toStdString();
+        EXPECT_EQ(device.LostCount, lostBefore);
+        EXPECT_EQ(device.LastSampleFailedRequests, 0);
+        EXPECT_EQ(shell.samplesDone.size(), 1);
+    }
+    // Silent from the start: the probe gives up and the meter rests; its sample is lost data.
+    device.PollingStopped();
+    device.IdentityText.clear();
+    device.FirmwareVersion.clear();
+    device.PollingStarted();
+    for (int i = 0; i < 200 && !device.Resting(); ++i) {
+        QString request;
+        if (!device.TakeLogRequest(request))
+            device.TakePollRequest(request);
+        if (!request.isEmpty())
+            device.ResponseFailed(true);
+        device.AfterResponse();
+        clock.advance(500);
+    }
+    ASSERT_TRUE(device.Resting());
+    const int lostBefore = device.LostCount;
+    ASSERT_TRUE(StartLogSampleWith(device, sampleReads));
+    EXPECT_TRUE(device.LogQueue.isEmpty());
+    EXPECT_EQ(device.LostCount, lostBefore + 2);
+    EXPECT_EQ(device.LogFailedRequests, 2);
     device.FinishLogSample();
 }

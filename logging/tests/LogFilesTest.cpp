@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -312,12 +313,12 @@ TEST_F(OpenTextLogSetTest, NewLogsBeginFromTheirTemplates)
 
 TEST_F(OpenTextLogSetTest, ContinuingCountsRowsWithAndWithoutEof)
 {
-    QByteArray log = "H\r\n";
+    QByteArray log;
     for (int i = 0; i < 10; ++i)
         log += "r\r\n";
     for (bool appendEof : {true, false}) {
-        LogTestFolder::writeFile(folder.logName(lcRealTime), log + "EOF\r\n");
-        LogTestFolder::writeFile(folder.logName(lcEnergy), log + "EOF\r\n");
+        LogTestFolder::writeFile(folder.logName(lcRealTime), "Time\tReal-Time\r\n" + log + "EOF\r\n");
+        LogTestFolder::writeFile(folder.logName(lcEnergy), "Time\tEnergy\r\n" + log + "EOF\r\n");
         auto spec = folder.spec(realTimeAndEnergy());
         spec.AppendEOFLine = appendEof;
         const auto rows = OpenTextLogSet(set, spec, true, &error);
@@ -328,7 +329,7 @@ TEST_F(OpenTextLogSetTest, ContinuingCountsRowsWithAndWithoutEof)
 
 TEST_F(OpenTextLogSetTest, ContinuingKeepsEveryExistingLogOfToday)
 {
-    LogTestFolder::writeFile(folder.logName(lcRealTime), "H\r\nr\r\nr\r\nEOF\r\n");
+    LogTestFolder::writeFile(folder.logName(lcRealTime), "Time\tReal-Time\r\nr\r\nr\r\nEOF\r\n");
     const auto rows = OpenTextLogSet(set, folder.spec(realTimeAndEnergy()), true, &error);
     ASSERT_TRUE(rows);
     EXPECT_EQ(*rows, 3);
@@ -346,7 +347,7 @@ TEST_F(OpenTextLogSetTest, NewLogsTakeAFreeNameBesideExistingOnes)
     EXPECT_EQ(set.Files[lcEnergy]->Path(), folder.logName(lcEnergy, 1));
 
     // A restart goes on with the newest set of today.
-    LogTestFolder::writeFile(folder.logName(lcRealTime, 1), "H\r\nr\r\nEOF\r\n");
+    LogTestFolder::writeFile(folder.logName(lcRealTime, 1), "Time\tReal-Time\r\nr\r\nEOF\r\n");
     rows = OpenTextLogSet(set, folder.spec(realTimeAndEnergy()), true, &error);
     ASSERT_TRUE(rows);
     EXPECT_EQ(set.Suffix, 1);
@@ -364,9 +365,9 @@ TEST_F(OpenTextLogSetTest, UsersLogsKeepTheDevicesSetInTheirOrder)
                            LogNameStamp(QStringLiteral("20240305"), set) + u'.' + QLatin1String(user), userSuffix,
                            lcEnergy, lffText);
     };
-    LogTestFolder::writeFile(folder.logName(lcRealTime, 1), "H\r\nr\r\n");
-    LogTestFolder::writeFile(userLog(3, "U1", 0), "H\r\nr\r\n");
-    LogTestFolder::writeFile(userLog(4, "U2", 2), "H\r\nr\r\n");
+    LogTestFolder::writeFile(folder.logName(lcRealTime, 1), "Time\tReal-Time\r\nr\r\n");
+    LogTestFolder::writeFile(userLog(3, "U1", 0), "Time\tEnergy\r\nr\r\n");
+    LogTestFolder::writeFile(userLog(4, "U2", 2), "Time\tEnergy\r\nr\r\n");
     auto spec = folder.spec(realTimeAndEnergy());
     spec.UserParts = {QStringLiteral("U1"), QStringLiteral("U2")};
     spec.UserItems.Energy = true;
@@ -439,4 +440,64 @@ TEST_F(OpenTextLogSetTest, ContinuingNeedsTodaysInputHeader)
         }
     }
     EXPECT_EQ(LogTestFolder::readFile(pulses), QByteArray("Time\tFlow(m3)\tUnused\r\nr1\r\nEOF\r\n"));
+}
+
+// Today's log of a template's category goes on only under the header its template gives now: a
+// restart whose window holds another layout (another template, as another firmware lays its
+// values out) begins new logs under a free name and leaves the old ones as they are.
+TEST_F(OpenTextLogSetTest, ContinuingNeedsTheHeaderTheTemplateGivesNow)
+{
+    folder.writeTemplate(QStringLiteral("Mon_Other"), lcRealTime, lffText, "Time\tVa\tVln_avg\r\n");
+    folder.writeTemplate(QStringLiteral("Mon_Other"), lcEnergy, lffText, "Time\tEnergy\r\n");
+    const QByteArray written = "Time\tReal-Time\r\nr1\r\nEOF\r\n";
+    LogTestFolder::writeFile(folder.logName(lcRealTime), written);
+    struct Row {
+        const char* base;
+        int suffix;
+    } const rows[] = {{"Mon_Test", 0}, {"Mon_Other", 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.base);
+        auto spec = folder.spec(realTimeAndEnergy());
+        spec.TemplateBase = QString::fromLatin1(row.base);
+        ASSERT_TRUE(OpenTextLogSet(set, spec, true, &error)) << error.toStdString();
+        EXPECT_EQ(set.Suffix, row.suffix);
+        EXPECT_EQ(set.Files[lcRealTime]->IsNew(), row.suffix > 0);
+        EXPECT_EQ(set.Files[lcRealTime]->HeaderLines().value(0),
+                  row.suffix > 0 ? QStringLiteral("Time\tVa\tVln_avg") : QStringLiteral("Time\tReal-Time"));
+    }
+    EXPECT_EQ(LogTestFolder::readFile(folder.logName(lcRealTime)), written);
+}
+
+// Logs opened for two specs head their columns alike exactly when the templates, categories (the
+// users' too), format, rows before the data and generated input headers agree; names do not count.
+TEST(LogHeaders, SameLogHeadersFollowsWhatTheHeadersAreMadeOf)
+{
+    TextLogSpec base;
+    base.TemplateBase = QStringLiteral("Mon_Dornix-N");
+    base.Items.RealTime = true;
+    base.Items.PulseInput = true;
+    base.PulseInputColumns = {{QStringLiteral("Water"), {}, QStringLiteral("1"), QStringLiteral("m3"), {}}, {}};
+    struct Row {
+        const char* name;
+        std::function<void(TextLogSpec&)> change;
+        bool same;
+    } const rows[] = {
+        {"another folder, stem and date", [](TextLogSpec& s) { s.Folder = "x"; s.Stem = "y"; s.DateStamp = "20240306"; }, true},
+        {"another template", [](TextLogSpec& s) { s.TemplateBase = QStringLiteral("Mon_Dornix-N9"); }, false},
+        {"another category", [](TextLogSpec& s) { s.Items.Demand = true; }, false},
+        {"the high harmonics without harmonics", [](TextLogSpec& s) { s.Items.Harmonics32 = true; }, true},
+        {"a users' category", [](TextLogSpec& s) { s.UserItems.Energy = true; }, false},
+        {"another format", [](TextLogSpec& s) { s.Format = lffCsv; }, false},
+        {"another first data row", [](TextLogSpec& s) { s.MonDataStartRow = 3; }, false},
+        {"an input named otherwise", [](TextLogSpec& s) { s.PulseInputColumns[0].Name.clear(); }, false},
+        {"an input's ratio", [](TextLogSpec& s) { s.PulseInputColumns[0].Ratio = QStringLiteral("2"); }, true},
+        {"other column names", [](TextLogSpec& s) { s.LogColumnName = 0; }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TextLogSpec other = base;
+        row.change(other);
+        EXPECT_EQ(SameLogHeaders(base, other), row.same);
+        EXPECT_EQ(SameLogHeaders(other, base), row.same);
+    }
 }

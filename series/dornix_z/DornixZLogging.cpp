@@ -212,8 +212,9 @@ bool TFormDornixZForm::StartLogSample()
     const QStringList requests = LogRequests();
     if (requests.isEmpty())
         return false;
-    LogQueue += requests;
-    return TFormDeviceLogic::StartLogSample();
+    const bool started = TFormDeviceLogic::StartLogSample();
+    QueueSampleReads(requests);
+    return started;
 }
 
 void TFormDornixZForm::CaptureLogValues(uint16_t startAddr, const QList<uint16_t>& words)

@@ -341,7 +341,7 @@ void UpdateSelvar680PulseInputNames(TFormSelvar680Form& device)
     device.LogCounterIsCounter.resize(inputs);
     for (qsizetype n = 0; n < inputs; ++n) {
         const Selvar680MeterReports::DiKind* kind = device.ReportedDiKind(int(n));
-        device.PulseInputColumns[n].Name = device.DiCounts(int(n)) ? settings.PulseInputNames[n] : QString();
+        device.PulseInputColumns[n].Name = device.DiLogsCount(int(n)) ? settings.PulseInputNames[n] : QString();
         // A DI whose kind is not reported logs an empty count (DecodeCounters), never a state.
         device.LogCounterIsCounter[n] = !kind || !kind->IsState;
     }

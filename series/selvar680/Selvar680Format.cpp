@@ -240,6 +240,13 @@ bool Form::DiCounts(int n) const
     return kind && !kind->IsState;
 }
 
+bool Form::DiLogsCount(int n) const
+{
+    if (ReportedDiKind(n))
+        return DiCounts(n);
+    return n >= 0 && n < int(Settings.DiTypes.size()) && Settings.DiTypes[size_t(n)] == 1;
+}
+
 int Form::ShownPowerDecimals() const { return Meter.PowerDecimals.value_or(Selvar680DefaultPowerDecimals); }
 
 QString Form::PowerDigits(double value) const { return F::PowerDigits(value, ShownPowerDecimals()); }

@@ -525,7 +525,7 @@ QList<TInputColumn> Selvar680PulseInputColumns(const TFormSelvar680Form& form)
     QList<TInputColumn> columns;
     for (size_t k = 0; k < settings.PulseInputNames.size(); ++k) {
         TInputColumn column;
-        column.Name = form.DiCounts(int(k)) ? settings.PulseInputNames[k] : QString();
+        column.Name = form.DiLogsCount(int(k)) ? settings.PulseInputNames[k] : QString();
         column.Category = settings.PulseInputCategories[k];
         column.Ratio = Selvar680RealText(form.PulseInputRatios.value(qsizetype(k), 1.0));
         column.Unit = settings.PulseInputUnits[k];

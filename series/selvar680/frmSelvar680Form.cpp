@@ -193,6 +193,12 @@ void TFormSelvar680Form::ForgetSeriesReports()
     UpdateSelvar680PulseInputNames(*this);
 }
 
+void TFormSelvar680Form::UpdateLogLayout()
+{
+    // The pulse inputs' header names the inputs that count, as reported or as the settings hold.
+    UpdateSelvar680PulseInputNames(*this);
+}
+
 void TFormSelvar680Form::FormCreate()
 {
     TFormDeviceLogic::FormCreate();

@@ -154,6 +154,7 @@ public:
 
     // --- logging sample (Selvar680DecodeReadings.cpp) ---
     bool StartLogSample() override;
+    void UpdateLogLayout() override;
     // The logging reads of one sample with the current items and users.
     QStringList LogRequests() override;
 
@@ -162,6 +163,9 @@ public:
     const Selvar680MeterReports::DiKind* ReportedDiKind(int n) const;
     // Whether that meter reported DI n as a counter (false while its kind is not reported).
     bool DiCounts(int n) const;
+    // Whether the pulse-input log names DI n: a counter as the meter reported it, or before it
+    // did, as the settings hold it (the window's own kinds).
+    bool DiLogsCount(int n) const;
     // The decimals powers are shown with: the meter's, or the formatters' default before it
     // reported them (a display precision only; the value is the meter's single as read).
     int ShownPowerDecimals() const;
