@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <memory>
 
@@ -123,6 +124,57 @@ TEST_F(DeviceLoggingTest, RecordIsWrittenOnceForItsOwnRow)
     EXPECT_TRUE(device->WriteLogRecord(2));
     EXPECT_FALSE(device->LogRecordWritten);
     EXPECT_EQ(device->TextLogFileName(lcDemand), folder.logName(lcDemand));
+}
+
+// A record goes under the headers of the layout its values are laid out in: when the window
+// holds another one than its logs opened with (another identity's template and values, another
+// set of categories), the logs go on in a new set headed for it, the record on its first row; the
+// logs of the old layout keep what they had. The same layout again writes on in the same set.
+TEST_F(DeviceLoggingTest, ARecordOfAnotherLayoutGoesOnInANewSet)
+{
+    folder.writeTemplate(QStringLiteral("Mon_Other"), lcDemand, lffText, "Time\tP\tQ\tS\tPF\r\n");
+    folder.writeTemplate(QStringLiteral("Mon_Test"), lcEnergy, lffText, "Time\tEp\r\n");
+    struct Row {
+        const char* name;
+        std::function<void()> change;
+        QByteArray demandHeader;
+        int demandValues;
+    } const rows[] = {
+        {"the template and values of another identity",
+         [&] { device->LogTemplateBase = QStringLiteral("Mon_Other"); }, "Time\tP\tQ\tS\tPF", 4},
+        {"another category", [&] { device->DeviceLogItems.Energy = true; }, "Time\tP\tQ\tS", 3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogTestFolder fresh;
+        device->LogFilePath = fresh.logFolder();
+        device->LogTemplateBase = QStringLiteral("Mon_Test");
+        device->DeviceLogItems.Energy = false;
+        QString error;
+        ASSERT_TRUE(device->OpenLogFiles(true, &error)) << error.toStdString();
+        const auto write = [&](int values) {
+            device->LogRows++;
+            device->StartLogSample();
+            device->LogValues[lcDemand] = QList<double>(values, 7);
+            device->LogValues[lcEnergy] = {5};
+            device->LogReceived.fill(true);
+            EXPECT_TRUE(device->WriteLogRecord(device->LogRows));
+            EXPECT_TRUE(device->LogRecordWritten);
+        };
+        write(3);
+        row.change();
+        write(row.demandValues);
+        write(row.demandValues);
+        const QString first = TextLogName(fresh.logFolder(), QStringLiteral("Feeder1"), QStringLiteral("20240305"), 0,
+                                          lcDemand, lffText);
+        const QString next = TextLogName(fresh.logFolder(), QStringLiteral("Feeder1"), QStringLiteral("20240305"), 1,
+                                         lcDemand, lffText);
+        EXPECT_EQ(LogTestFolder::readFile(first), QByteArray("Time\tP\tQ\tS\r\n3/5/24 2:05:00 PM\t7\t7\t7\r\nEOF\r\n"));
+        const QByteArray cells = QByteArray("\t7").repeated(row.demandValues);
+        EXPECT_EQ(LogTestFolder::readFile(next), row.demandHeader + "\r\n3/5/24 2:05:00 PM" + cells + "\r\n3/5/24 2:05:00 PM"
+                                                     + cells + "\r\nEOF\r\n");
+        device->CloseLogs();
+    }
 }
 
 TEST_F(DeviceLoggingTest, MissingTemplateStopsTheOpening)

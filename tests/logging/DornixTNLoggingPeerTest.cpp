@@ -3,13 +3,21 @@
 #include "foundation/DeviceTypes.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/shell/LogLayoutChecks.h"
 #include "tests/support/shell/LoggingPeerFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -169,3 +177,142 @@ TEST_F(DornixTNOldMapLoggingPeer, ReadingsCountersAndInputStatesReachTheTextLogs
 }
 
 }  // namespace
+
+namespace {
+
+const TLogItems kTNItems{.RealTime = true, .Energy = true, .Counter = true};
+
+// A Dornix-TN "FE" meter of firmware "3.01" or "2.01": its own registers hold distinct values, and
+// those the other firmware reads its readings from hold other words (a "2.01" meter's settings
+// where a "3.01" meter keeps its counters), so a value read for the other layout shows.
+void ServeTN(ModbusSlave& slave, const char* firmware)
+{
+    const bool newMap = QLatin1String(firmware) >= QLatin1String("3.01");
+    slave.setHoldingRegisters(0xF000, Words(TNIdentityBlock("FE", '5', firmware)));
+    const auto foreign = [&slave](int start, int count) { slave.setHoldingRegisters(start, std::vector<uint16_t>(count, 0x6D6F)); };
+    if (newMap) {
+        std::vector<uint16_t> realTime(98, 0);
+        for (int i = 0; i < 49; ++i)
+            PutSingle(realTime, 2 * i, 100.0f + 1.25f * float(i));
+        slave.setHoldingRegisters(0x2180, realTime);
+        std::vector<uint16_t> energy(84, 0);
+        for (int k = 0; k < 42; ++k)
+            PutU32(energy, 2 * k, uint32_t(1000 + 10 * k));
+        slave.setHoldingRegisters(0x2080, energy);
+        slave.setHoldingRegisters(0x2160, {0, 11, 0, 22, 0, 33, 0, 44});
+        for (const auto& [start, count] : {std::pair{0x0130, 0x25}, {0x0156, 0x0A}, {0x0160, 0x1E}, {0x03A0, 8}})
+            foreign(start, count);
+        return;
+    }
+    slave.setHoldingRegisters(0xF080, {0, 0, 0, 0, 0, 5});
+    std::vector<uint16_t> general(20, 0);
+    general[6] = 1000;
+    general[7] = 1000;
+    general[8] = 5;
+    general[9] = 5;
+    slave.setHoldingRegisters(0x0100, general);
+    slave.setHoldingRegisters(0x03D0, {0x000F, 1});  // every DI counts pulses
+    std::vector<uint16_t> realTime(37, 0);
+    for (int i = 0; i < 37; ++i)
+        realTime[size_t(i)] = uint16_t(2000 + 7 * i);
+    slave.setHoldingRegisters(0x0130, realTime);
+    std::vector<uint16_t> totals(10, 0);
+    PutU32(totals, 0, 1234567);
+    slave.setHoldingRegisters(0x0156, totals);
+    std::vector<uint16_t> phases(30, 0);
+    for (int k = 0; k < 15; ++k)
+        PutU32(phases, 2 * k, uint32_t(10 * (k + 1)));
+    slave.setHoldingRegisters(0x0160, phases);
+    slave.setHoldingRegisters(0x03A0, {0, 55, 0, 66, 0, 77, 0, 88});
+    // A "2.01" meter's settings where a "3.01" meter keeps its readings and counters.
+    for (const auto& [start, count] : {std::pair{0x2180, 0x62}, {0x2080, 0x54}, {0x2160, 8}})
+        foreign(start, count);
+}
+
+// The Dornix-TN window under test and the same meter of each firmware logged alone.
+class TNLayoutPeer : public LogLayoutPeer {
+protected:
+    TNLayoutPeer() { Items = kTNItems; }
+    TFormDeviceLogic* NewWindow() override
+    {
+        auto* form = new TFormDornixTNForm(nullptr, 2);
+        form->FormCreate();
+        form->DeviceTypeIndex = TFormDornixTNForm::SeriesBase + 2;
+        return form;
+    }
+    void Serve(ModbusSlave& meter, const char* firmware) override { ServeTN(meter, firmware); }
+    bool Reports(TFormDeviceLogic* form, const char* firmware) override
+    {
+        return form->FirmwareVersion == QLatin1String(firmware);
+    }
+    // The header of the tested window's Real-Time log of a set.
+    QString RealTimeHeader(int set) const { return TestedHeader(lcRealTime, set); }
+    static QString Header(const char* base) { return TemplateHeader(QLatin1String(base), lcRealTime); }
+    // The window had not heard its meter: its logs opened in the layout it held, and went on in a
+    // new set when the identity brought another.
+    void ExpectNewSetAtTheIdentity()
+    {
+        EXPECT_EQ(RealTimeHeader(0), Header("Mon_Dornix-N"));
+        EXPECT_EQ(RealTimeHeader(1), Header("Mon_Dornix-N9"));
+        ExpectEveryRowUnderItsHeader();
+    }
+};
+
+}  // namespace
+
+// Logging starts at Connect, before the meter answers: a "3.01" meter silent for its first
+// seconds, one that refuses its identity read and then serves it, and one behind a silent address
+// probed first. The window that never heard its meter opens its logs in the layout it holds; its
+// rows before the identity are empty under it, and from the identity on its logs go on in a new
+// set headed for "3.01", each row of every file under its own header.
+TEST_F(TNLayoutPeer, AMeterSilentForItsFirstSecondsIsLoggedUnderItsOwnHeaders)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("3.01"));
+    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::SilentFirst, "3.01"));
+    ExpectNewSetAtTheIdentity();
+}
+
+TEST_F(TNLayoutPeer, AMeterRefusingItsIdentityFirstIsLoggedUnderItsOwnHeaders)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("3.01"));
+    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::RefusingItsIdentityFirst, "3.01"));
+    ExpectNewSetAtTheIdentity();
+}
+
+TEST_F(TNLayoutPeer, AMeterBehindASilentAddressProbedFirstIsLoggedUnderItsOwnHeaders)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("3.01"));
+    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::BehindASilentAddress, "3.01"));
+    ExpectNewSetAtTheIdentity();
+}
+
+// A window logging a "3.01" meter finds a "2.01" meter behind it over a Disconnect and Connect:
+// nothing built for "3.01" reaches it (its counters' registers hold the "2.01" meter's settings),
+// and its logs go on in a new set headed for "2.01".
+TEST_F(TNLayoutPeer, AnotherFirmwareOverDisconnectAndConnectGoesOnInANewSet)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("3.01"));
+    ASSERT_NO_FATAL_FAILURE(LogAlone("2.01"));
+    ASSERT_NO_FATAL_FAILURE(AddTested());
+    ServeTN(*slave, "3.01");
+    PollUntilSettled(line, tested, [this] { return Reports(tested, "3.01"); });
+    window->OperateStartMonitorExecute();
+    ASSERT_TRUE(window->LoggingActive());
+    ASSERT_NO_FATAL_FAILURE(RunSamples([] { return true; }, 2));
+    line->StopPolling();
+    ServeTN(*slave, "2.01");
+    ASSERT_TRUE(line->StartPolling());
+    ASSERT_NO_FATAL_FAILURE(RunSamples([this] { return Reports(tested, "2.01"); }));
+    EXPECT_EQ(RealTimeHeader(0), Header("Mon_Dornix-N9"));
+    EXPECT_EQ(RealTimeHeader(1), Header("Mon_Dornix-N"));
+    ExpectEveryRowUnderItsHeader();
+}
+
+// Started with "/L" on a day whose log holds another layout (written for "3.01"), a window of a
+// "2.01" meter leaves that file as it is and begins a new set headed for its own layout.
+TEST_F(TNLayoutPeer, ARestartOnADayWhoseLogHasAnotherLayoutBeginsANewSet)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("2.01"));
+    ASSERT_NO_FATAL_FAILURE(RestartBesideAnotherLayout("2.01", lcRealTime, Header("Mon_Dornix-N9")));
+    EXPECT_EQ(RealTimeHeader(1), Header("Mon_Dornix-N"));
+}

@@ -1,6 +1,7 @@
 #include "series/dornix_vi/tests/DornixVITestSupport.h"
 
 #include "tests/support/QtPrinters.h"
+#include "tests/support/shell/LogLayoutChecks.h"
 #include "tests/support/shell/LoggingPeerFixture.h"
 
 #include <QDir>
@@ -42,6 +43,43 @@ std::vector<uint16_t> RealTimeBlock(float voltageA)
     return words;
 }
 
+// A Dornix VI meter of firmware "3.40" with ratios of 1.
+void ServeVI(ModbusSlave& meter)
+{
+    meter.setHoldingRegisters(0xF000, Words(ViIdentityBlock("CA", '1', "3.40")));
+    // General settings: PT 100.0 V / 100.0 V and CT 5 / 5, so the ratios are 1 however the
+    // readings are taken; the readings are secondary values.
+    std::vector<uint16_t> general(29, 0);
+    general[1] = kAddress;
+    general[2] = 9600;
+    general[3] = 0;
+    PutU32(general, 5, 1000);
+    general[7] = 1000;
+    general[8] = 5;
+    general[9] = 5;
+    meter.setHoldingRegisters(0x1000, general);
+    meter.setHoldingRegisters(0x101D, {0});
+
+    meter.setHoldingRegisters(0x4000, RealTimeBlock(230.5f));
+    std::vector<uint16_t> currentDemands(6, 0);
+    PutSingle(currentDemands, 0, 10.25f);
+    PutSingle(currentDemands, 2, 11.5f);
+    PutSingle(currentDemands, 4, 12.75f);
+    meter.setHoldingRegisters(0x4600, currentDemands);
+
+    // Energies in tenths: kWh imp, exp, kvarh imp, exp, kWh, kWh, kvarh, kvarh, kVAh.
+    std::vector<uint16_t> totals(18, 0);
+    const uint32_t tenths[9] = {1234567, 250, 4321, 0, 1000, 20, 30, 40, 1300000};
+    for (int i = 0; i < 9; ++i)
+        PutU32(totals, 2 * i, tenths[i]);
+    meter.setHoldingRegisters(0x4048, totals);
+    // Per-phase energies: the register at word w holds w + 1 kWh (or kvarh, kVAh).
+    std::vector<uint16_t> phases(30, 0);
+    for (int w = 0; w < 30; w += 2)
+        PutU32(phases, w, uint32_t(10 * (w + 1)));
+    meter.setHoldingRegisters(0x4620, phases);
+}
+
 // A Dornix VI meter, firmware "3.40", served by the libmodbus slave over TCP and logged by a
 // "Dornix VI" window of the main window to text logs, on a test clock.
 class DornixVILoggingPeer : public LoggingPeerFixture {
@@ -67,41 +105,7 @@ protected:
         PollUntilSettled(connection, form, [&] { return form->FirmwareVersion == QStringLiteral("3.40"); });
     }
 
-    void Serve()
-    {
-        slave->setHoldingRegisters(0xF000, Words(ViIdentityBlock("CA", '1', "3.40")));
-        // General settings: PT 100.0 V / 100.0 V and CT 5 / 5, so the ratios are 1 however the
-        // readings are taken; the readings are secondary values.
-        std::vector<uint16_t> general(29, 0);
-        general[1] = kAddress;
-        general[2] = 9600;
-        general[3] = 0;
-        PutU32(general, 5, 1000);
-        general[7] = 1000;
-        general[8] = 5;
-        general[9] = 5;
-        slave->setHoldingRegisters(0x1000, general);
-        slave->setHoldingRegisters(0x101D, {0});
-
-        slave->setHoldingRegisters(0x4000, RealTimeBlock(230.5f));
-        std::vector<uint16_t> currentDemands(6, 0);
-        PutSingle(currentDemands, 0, 10.25f);
-        PutSingle(currentDemands, 2, 11.5f);
-        PutSingle(currentDemands, 4, 12.75f);
-        slave->setHoldingRegisters(0x4600, currentDemands);
-
-        // Energies in tenths: kWh imp, exp, kvarh imp, exp, kWh, kWh, kvarh, kvarh, kVAh.
-        std::vector<uint16_t> totals(18, 0);
-        const uint32_t tenths[9] = {1234567, 250, 4321, 0, 1000, 20, 30, 40, 1300000};
-        for (int i = 0; i < 9; ++i)
-            PutU32(totals, 2 * i, tenths[i]);
-        slave->setHoldingRegisters(0x4048, totals);
-        // Per-phase energies: the register at word w holds w + 1 kWh (or kvarh, kVAh).
-        std::vector<uint16_t> phases(30, 0);
-        for (int w = 0; w < 30; w += 2)
-            PutU32(phases, w, uint32_t(10 * (w + 1)));
-        slave->setHoldingRegisters(0x4620, phases);
-    }
+    void Serve() { ServeVI(*slave); }
 
     QString LogName(TLogCategory category) const { return DayTextLog(form, category); }
     static QString Header(TLogCategory category) { return TemplateHeader(QStringLiteral("Mon_DornixVI"), category); }
@@ -225,3 +229,55 @@ TEST_F(DornixVILoggingPeer, TheNightlyClockWriteCarriesTheTimeOfSending)
 }
 
 }  // namespace
+
+namespace {
+
+// A Dornix VI window logging from before its meter named itself, beside the same meter alone.
+class VILayoutPeer : public LogLayoutPeer {
+protected:
+    VILayoutPeer()
+    {
+        Items = {.RealTime = true, .Demand = true, .Energy = true};
+        Interval = 4;
+    }
+    TFormDeviceLogic* NewWindow() override
+    {
+        auto* form = new TFormDornixVIForm(nullptr, 0);
+        form->FormCreate();
+        form->DeviceTypeIndex = TFormDornixVIForm::SeriesBase;
+        return form;
+    }
+    void Serve(ModbusSlave& meter, const char*) override { ServeVI(meter); }
+    bool Reports(TFormDeviceLogic* form, const char*) override { return form->FirmwareVersion == QLatin1String("3.40"); }
+};
+
+}  // namespace
+
+// Logging starts at Connect before the meter named itself (silent first, refusing its identity
+// read first, behind a silent address probed first): every row of every file under its header.
+TEST_F(VILayoutPeer, AMeterSilentForItsFirstSecondsIsLoggedUnderItsOwnHeaders)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("3.40"));
+    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::SilentFirst, "3.40"));
+    ExpectEveryRowUnderItsHeader();
+}
+
+TEST_F(VILayoutPeer, AMeterRefusingItsIdentityFirstIsLoggedUnderItsOwnHeaders)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("3.40"));
+    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::RefusingItsIdentityFirst, "3.40"));
+    ExpectEveryRowUnderItsHeader();
+}
+
+TEST_F(VILayoutPeer, AMeterBehindASilentAddressProbedFirstIsLoggedUnderItsOwnHeaders)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("3.40"));
+    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::BehindASilentAddress, "3.40"));
+    ExpectEveryRowUnderItsHeader();
+}
+
+TEST_F(VILayoutPeer, ARestartOnADayWhoseLogHasAnotherLayoutBeginsANewSet)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("3.40"));
+    ASSERT_NO_FATAL_FAILURE(RestartBesideAnotherLayout("3.40", lcRealTime, QStringLiteral("Time\tVa\tVb")));
+}

@@ -1,6 +1,7 @@
 #include "series/dornix_z/tests/DornixZTestSupport.h"
 
 #include "tests/support/QtPrinters.h"
+#include "tests/support/shell/LogLayoutChecks.h"
 #include "tests/support/shell/LoggingPeerFixture.h"
 
 #include <QTest>
@@ -181,3 +182,65 @@ TEST_F(DornixZSilentAtFirst, ItsRatiosAndPasswordAreReadWhenItAnswers)
 }
 
 }  // namespace
+
+namespace {
+
+// A Dornix-SZ meter with both ratios 1: its identity, general, real-time and energy blocks.
+void ServeZ(ModbusSlave& meter)
+{
+    meter.setHoldingRegisters(0x0400, Words(ZIdentityBlock("BDZ1 101 102")));
+    meter.setHoldingRegisters(0x1000, Words(ZGeneralBlock(0, kAddress, 0, 1000, 1000, 5)));
+    meter.setHoldingRegisters(0x4000, RealTimeBlock(230.5f));
+    std::vector<uint16_t> energy(18, 0);
+    energy[1] = 12345;
+    energy[17] = 20;
+    meter.setHoldingRegisters(0x11B2, energy);
+}
+
+// A Dornix-SZ window logging from before its meter named itself, beside the same meter alone.
+class ZLayoutPeer : public LogLayoutPeer {
+protected:
+    ZLayoutPeer()
+    {
+        Items = {.RealTime = true, .Energy = true};
+        Interval = 5;
+        IdentityStart = 0x0400;
+    }
+    TFormDeviceLogic* NewWindow() override
+    {
+        auto* form = new TFormDornixZForm(nullptr, 4);
+        form->FormCreate();
+        form->DeviceTypeIndex = 3;
+        return form;
+    }
+    void Serve(ModbusSlave& meter, const char*) override { ServeZ(meter); }
+    bool Reports(TFormDeviceLogic* form, const char*) override
+    {
+        return static_cast<TFormDornixZForm*>(form)->CTSecondary == 5.0;
+    }
+};
+
+}  // namespace
+
+// Logging starts at Connect before the meter named itself (silent first, refusing its identity
+// read first, behind a silent address probed first): every row of every file under its header.
+TEST_F(ZLayoutPeer, AMeterSilentForItsFirstSecondsIsLoggedUnderItsOwnHeaders)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("BDZ1"));
+    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::SilentFirst, "BDZ1"));
+    ExpectEveryRowUnderItsHeader();
+}
+
+TEST_F(ZLayoutPeer, AMeterRefusingItsIdentityFirstIsLoggedUnderItsOwnHeaders)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("BDZ1"));
+    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::RefusingItsIdentityFirst, "BDZ1"));
+    ExpectEveryRowUnderItsHeader();
+}
+
+TEST_F(ZLayoutPeer, AMeterBehindASilentAddressProbedFirstIsLoggedUnderItsOwnHeaders)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("BDZ1"));
+    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::BehindASilentAddress, "BDZ1"));
+    ExpectEveryRowUnderItsHeader();
+}

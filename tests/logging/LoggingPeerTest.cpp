@@ -4,6 +4,7 @@
 #include "series/dornix/tests/DornixTestSupport.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/OpenpyxlReader.h"
+#include "tests/support/shell/LogLayoutChecks.h"
 #include "tests/support/shell/LoggingPeerFixture.h"
 
 #include <QDir>
@@ -507,4 +508,53 @@ TEST_F(SharedLinePeer, ADueProbeOfASilentMeterWaitsForTheSampleInProgress)
     for (const QString& request : SlaveRequestLog(*slave, 6, int(before)))
         probes += request.startsWith(QLatin1String("9:")) ? 1 : 0;
     EXPECT_GE(probes, kSamples / 3) << "the silent meter is still probed";
+}
+
+namespace {
+
+// A classic window logging from before its meter named itself, beside the same meter alone.
+class ClassicLayoutPeer : public LogLayoutPeer {
+protected:
+    ClassicLayoutPeer()
+    {
+        Items = {.RealTime = true, .Demand = true, .Energy = true};
+        IdentityStart = 0x0510;
+    }
+    TFormDeviceLogic* NewWindow() override
+    {
+        auto* form = new TFormDornixForm(nullptr, 1);
+        form->FormCreate();
+        form->DeviceTypeIndex = 13;
+        return form;
+    }
+    void Serve(ModbusSlave& meter, const char*) override { ::Serve(meter, {}); }
+    bool Reports(TFormDeviceLogic* form, const char*) override
+    {
+        return static_cast<TFormDornixForm*>(form)->PtRatio == 1000.0;
+    }
+};
+
+}  // namespace
+
+// Logging starts at Connect before the meter named itself (silent first, refusing its identity
+// read first, behind a silent address probed first): every row of every file under its header.
+TEST_F(ClassicLayoutPeer, AMeterSilentForItsFirstSecondsIsLoggedUnderItsOwnHeaders)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("1.05"));
+    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::SilentFirst, "1.05"));
+    ExpectEveryRowUnderItsHeader();
+}
+
+TEST_F(ClassicLayoutPeer, AMeterRefusingItsIdentityFirstIsLoggedUnderItsOwnHeaders)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("1.05"));
+    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::RefusingItsIdentityFirst, "1.05"));
+    ExpectEveryRowUnderItsHeader();
+}
+
+TEST_F(ClassicLayoutPeer, AMeterBehindASilentAddressProbedFirstIsLoggedUnderItsOwnHeaders)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("1.05"));
+    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::BehindASilentAddress, "1.05"));
+    ExpectEveryRowUnderItsHeader();
 }

@@ -1,6 +1,7 @@
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
 #include "tests/support/QtPrinters.h"
+#include "tests/support/shell/LogLayoutChecks.h"
 #include "tests/support/shell/LoggingPeerFixture.h"
 
 #include <QDir>
@@ -128,3 +129,70 @@ TEST_F(Selvar680LoggingPeer, SupplyAndUsersReachTheirOwnTextLogs)
 }
 
 } // namespace
+
+namespace {
+
+// A Selvar 680 whose DI1 and DI2 count pulses (block 0x080F) and hold distinct counts.
+void ServeCountingInputs(ModbusSlave& slave)
+{
+    slave.setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', "2.60")));
+    std::vector<uint16_t> inputs(28, 0);
+    inputs[0] = 0x0003;
+    slave.setHoldingRegisters(0x080F, inputs);
+    QList<uint16_t> counts;
+    for (int n = 0; n < 8; ++n)
+        counts += Int32Words(1234 + 1111 * n);
+    slave.setHoldingRegisters(0x3A00, Words(counts));
+}
+
+// A Selvar 680 window logging its pulse inputs, "Water" on DI1 and "Gas" on DI2, of the kinds the
+// settings give (counterInSettings), before the meter reported its own.
+class Selvar680InputsPeer : public LogLayoutPeer {
+protected:
+    Selvar680InputsPeer() { Items.PulseInput = true; }
+    TFormDeviceLogic* NewWindow() override
+    {
+        auto* form = new TFormSelvar680Form(nullptr, 1);
+        form->FormCreate();
+        form->DeviceTypeIndex = TFormSelvar680Form::SeriesBase + 1;
+        form->Settings.PulseInputNames[0] = QStringLiteral("Water");
+        form->Settings.PulseInputNames[1] = QStringLiteral("Gas");
+        for (int n = 0; n < 8; ++n)
+            form->Settings.DiTypes[size_t(n)] = n < 2 && counterInSettings[n] ? 1 : 0;
+        return form;
+    }
+    void Serve(ModbusSlave& meter, const char*) override { ServeCountingInputs(meter); }
+    bool Reports(TFormDeviceLogic* form, const char*) override
+    {
+        return static_cast<TFormSelvar680Form*>(form)->ReportedDiKind(0) != nullptr;
+    }
+    void LogInputsFromConnect()
+    {
+        ASSERT_NO_FATAL_FAILURE(LogAlone("kinds"));
+        ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::SilentFirst, "kinds"));
+    }
+    bool counterInSettings[2] = {true, true};
+};
+
+}  // namespace
+
+// The pulse-input log opens with the inputs named as the settings name them; the DI kinds the
+// meter reports (both count) differ from the settings' (DI2 a state input there): the log goes on
+// in a new file whose header names both, and every row of both sits under its own header.
+TEST_F(Selvar680InputsPeer, KindsUnlikeTheSettingsGoOnInANewFileNamingTheInputs)
+{
+    counterInSettings[1] = false;
+    ASSERT_NO_FATAL_FAILURE(LogInputsFromConnect());
+    EXPECT_EQ(TestedHeader(lcPulseInput, 0).section(u'\t', 0, 2), QStringLiteral("Time\tWater\tUnused"));
+    EXPECT_EQ(TestedHeader(lcPulseInput, 1).section(u'\t', 0, 2), QStringLiteral("Time\tWater\tGas"));
+    ExpectEveryRowUnderItsHeader();
+}
+
+// Kinds that agree with the settings keep the one file the log opened with.
+TEST_F(Selvar680InputsPeer, KindsAsTheSettingsHoldThemKeepOneFile)
+{
+    ASSERT_NO_FATAL_FAILURE(LogInputsFromConnect());
+    EXPECT_EQ(TestedHeader(lcPulseInput, 0).section(u'\t', 0, 2), QStringLiteral("Time\tWater\tGas"));
+    EXPECT_TRUE(TestedHeader(lcPulseInput, 1).isEmpty()) << "no second file";
+    ExpectEveryRowUnderItsHeader();
+}

@@ -19,6 +19,7 @@
 // with the all-0xFFFF meter), so that the seeds CI runs go beside each other within a test's time;
 // the nearest-word property also a test per half of its routes (..._imports, ..._pages).
 
+#include "tests/properties/FirmwareGates.h"
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/properties/SettingsImageWalk.h"
 #include "tests/properties/SettingsValueDraw.h"
@@ -58,42 +59,6 @@
 namespace {
 
 using namespace props;
-
-// The source folders whose firmware gates a series passes through.
-QStringList GateFolders(const QString& series)
-{
-    static const QHash<QString, QStringList> folders = {
-        {QStringLiteral("Dornix"), {QStringLiteral("series/dornix")}},
-        {QStringLiteral("DornixVI"), {QStringLiteral("series/dornix_vi"), QStringLiteral("series/tou"), QStringLiteral("device")}},
-        {QStringLiteral("DornixN"), {QStringLiteral("series/dornix_n"), QStringLiteral("series/tou"), QStringLiteral("device")}},
-        {QStringLiteral("DornixZ"), {QStringLiteral("series/dornix_z")}},
-        {QStringLiteral("Falko350"), {QStringLiteral("series/falko350"), QStringLiteral("device")}},
-        {QStringLiteral("Selvar680"), {QStringLiteral("series/selvar680"), QStringLiteral("series/tou"), QStringLiteral("device")}},
-    };
-    return folders.value(series);
-}
-
-// Every firmware version the series' code compares with ("3.01"), read from its sources: each is
-// the first version of a branch, so a meter of each version, and one of the oldest firmware, meet
-// every branch.
-std::set<std::string> GateVersions(const QString& series)
-{
-    static const QRegularExpression version(QStringLiteral("\"([0-9]\\.[0-9]{2})\""));
-    std::set<std::string> versions;
-    for (const QString& folder : GateFolders(series)) {
-        QDirIterator it(QStringLiteral(NORVEXA_SOURCE_DIR "/") + folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                        QDir::Files);
-        while (it.hasNext()) {
-            QFile file(it.next());
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QString text = QString::fromUtf8(file.readAll());
-            for (auto m = version.globalMatch(text); m.hasNext();)
-                versions.insert(m.next().captured(1).toStdString());
-        }
-    }
-    return versions;
-}
 
 struct Branch {
     smoke::TypeRow row;
