@@ -154,6 +154,36 @@ bool InputHeaderCellsMatch(WorkbookFile& book, const TextLogSpec& spec, const QS
     return true;
 }
 
+namespace {
+
+// The title rows of the workbook's category sheets are the ones its template begins them with: a
+// workbook of another layout's template is not continued either.
+bool TemplateHeaderCellsMatch(WorkbookFile& book, const TextLogSpec& spec)
+{
+    WorkbookFile model;
+    OpenFromTemplate(model, WorkbookTemplateName(spec.ProgramFolder, spec.TemplateBase));
+    for (int c = 0; c < LogCategoryCount; ++c) {
+        const auto category = TLogCategory(c);
+        if (!LogCategoryEnabled(spec.Items, category) || category == lcPulseInput || category == lcAnalogInput)
+            continue;
+        const WorkbookSheet* mine = book.findSheet(LogCategoryName(category));
+        const WorkbookSheet* begun = model.findSheet(LogCategoryName(category));
+        if (!mine || !begun)
+            continue;
+        for (int column = 1; column <= 16384; ++column) {
+            const QVariant title = begun->cell(1, column);
+            const QVariant held = mine->cell(1, column);
+            if (!title.isValid() && !held.isValid())
+                break;
+            if (title.toString() != held.toString())
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 QStringList UserSheetParts(const QStringList& nameParts)
 {
     // One room for every category, so a user's sheets keep their names whichever categories
@@ -420,9 +450,12 @@ std::optional<int> WorkbookLog::Open(const TextLogSpec& spec, bool continueToday
         if (newest >= 0) {
             try {
                 m_book->open(NameOf(newest));
-                // Records under input titles other than today's would sit under the wrong
-                // names: a workbook with other titles is left as it is, a new one begins.
-                const bool sameHeaders = HeadersMatch ? HeadersMatch(*m_book) : InputHeaderCellsMatch(*m_book, m_spec);
+                // Records under input titles other than today's, or under another layout's,
+                // would sit under the wrong names: a workbook with other titles is left as it
+                // is, a new one begins.
+                const bool sameHeaders = HeadersMatch ? HeadersMatch(*m_book)
+                                                      : InputHeaderCellsMatch(*m_book, m_spec)
+                                                            && TemplateHeaderCellsMatch(*m_book, m_spec);
                 if (sameHeaders) {
                     m_suffix = newest;
                     m_unnamed = false;

@@ -417,6 +417,38 @@ TEST_F(LogWorkbooksTest, AFileChangeWaitsForTheSaveRunning)
     }
 }
 
+// A workbook of today begun from another layout's template (other titles over its values) is
+// left as it is: the log goes on in a new workbook from the template the window holds now.
+TEST_F(LogWorkbooksTest, AContinuedWorkbookOfAnotherTemplateBeginsANewOne)
+{
+    folder.writeWorkbookTemplate(QStringLiteral("Mon_Dornix"), QStringLiteral("Demand"));
+    folder.writeWorkbookTemplate(QStringLiteral("Mon_Other"), QStringLiteral("Demand"));
+    {
+        const QString other = folder.programFolder() + QStringLiteral("TMPL/Mon_Other.xltx");
+        WorkbookFile book;
+        book.open(other);
+        book.sheet(QStringLiteral("Demand")).setCell(1, 2, QStringLiteral("P_total"));
+        book.saveAs(other + QStringLiteral(".xlsx"));
+        QFile::remove(other);
+        QFile::rename(other + QStringLiteral(".xlsx"), other);
+    }
+    device->DeviceLogItems = TLogItems{};
+    device->DeviceLogItems.Demand = true;
+    ASSERT_TRUE(device->OpenLogFiles(true));
+    device->CloseLogWorkbook();
+    const struct {
+        const char* base;
+        int suffix;
+    } rows[] = {{"Mon_Dornix", 0}, {"Mon_Other", 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.base);
+        device->LogTemplateBase = QString::fromLatin1(row.base);
+        ASSERT_TRUE(device->OpenLogFiles(true));
+        EXPECT_EQ(device->LogWorkbook.FileName(), bookName(row.suffix));
+        device->CloseLogWorkbook();
+    }
+}
+
 TEST_F(LogWorkbooksTest, InputHeadersNameTheChannels)
 {
     folder.writeWorkbookTemplate(QStringLiteral("Mon_Dornix"), QStringLiteral("PulseInput"));
