@@ -1606,6 +1606,8 @@ public:
     QStringList rotation = {"01,03,01,00,00,10", "01,03,01,10,00,10"};
 };
 
+const QString ProbeSent = QStringLiteral("03,F0,00,00,09");
+
 // A device on a polling connection on the test's clock, identified as meter A of firmware 3.01.
 class IdentifiedDevice : public ::testing::Test {
 protected:
@@ -1649,13 +1651,42 @@ protected:
         return request.mid(3);
     }
 
+    // Polling anew on a window that heard meter A of firmware 3.01: the probe Connect owes is
+    // answered by it.
+    void HearMeterA()
+    {
+        device.PollingStopped();
+        device.IdentityReported(QStringLiteral("meter A"));
+        device.FirmwareVersion = QStringLiteral("3.01");
+        device.PollingStarted();
+        ASSERT_EQ(takeAndAnswer(), ProbeSent);
+    }
+    // The ways a polled window comes to have heard no meter: never, or since the user's moment.
+    struct UnheardRow {
+        const char* name;
+        std::function<void()> unheard;
+    };
+    QList<UnheardRow> UnheardRows()
+    {
+        return {
+            {"a window that never heard its meter",
+             [this] {
+                 device.PollingStopped();
+                 device.IdentityText.clear();
+                 device.FirmwareVersion.clear();
+                 device.PollingStarted();
+             }},
+            {"after the user's edit to another address",
+             [this] { device.MoveToAddress(uint8_t(device.DeviceAddress % 247 + 1)); }},
+        };
+    }
+
     FakeShell shell;
     ManualClock clock;
     TFormPModbus connection;
     PagedLogic device;
 };
 
-const QString ProbeSent = QStringLiteral("03,F0,00,00,09");
 
 }  // namespace
 
@@ -1690,11 +1721,7 @@ TEST_F(IdentifiedDevice, AtAUsersMomentOnlyTheProbeGoesUntilAnIdentityReplyComes
     };
     for (const Moment& moment : moments) {
         SCOPED_TRACE(moment.name);
-        device.PollingStopped();
-        device.IdentityReported(QStringLiteral("meter A"));
-        device.FirmwareVersion = QStringLiteral("3.01");
-        device.PollingStarted();
-        ASSERT_EQ(takeAndAnswer(), ProbeSent);
+        ASSERT_NO_FATAL_FAILURE(HearMeterA());
         device.QueueIdentityReads({"01,03,F0,C0,00,06"});
         ASSERT_EQ(device.PageQueue, device.pageReads) << "an identified meter's page reads go at once";
         moment.apply();
@@ -1733,21 +1760,7 @@ TEST_F(IdentifiedDevice, AtAUsersMomentOnlyTheProbeGoesUntilAnIdentityReplyComes
 TEST_F(IdentifiedDevice, TheWriteGateWaitsForTheIdentityOfAMeterNotHeard)
 {
     const QString waits = TFormDeviceLogic::NotReportedText(TFormDeviceLogic::IdentityWaitedFor(), true);
-    struct Row {
-        const char* name;
-        std::function<void()> unheard;
-    } const rows[] = {
-        {"a window that never heard its meter",
-         [&] {
-             device.PollingStopped();
-             device.IdentityText.clear();
-             device.FirmwareVersion.clear();
-             device.PollingStarted();
-         }},
-        {"after the user's edit to another address",
-         [&] { device.MoveToAddress(uint8_t(device.DeviceAddress % 247 + 1)); }},
-    };
-    for (const Row& row : rows) {
+    for (const UnheardRow& row : UnheardRows()) {
         SCOPED_TRACE(row.name);
         ScriptedPrompt prompt;
         device.PollingStopped();
@@ -1790,11 +1803,7 @@ TEST_F(IdentifiedDevice, AnotherIdentityDropsWhatWasQueuedForTheMeterBeforeAndNa
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ScriptedPrompt prompt;
-        device.PollingStopped();
-        device.IdentityReported(QStringLiteral("meter A"));
-        device.FirmwareVersion = QStringLiteral("3.01");
-        device.PollingStarted();
-        ASSERT_EQ(takeAndAnswer(), ProbeSent);
+        ASSERT_NO_FATAL_FAILURE(HearMeterA());
         if (row.addressEdit) {
             device.MoveToAddress(uint8_t(device.DeviceAddress % 247 + 1));
             ASSERT_EQ(takeAndAnswer(2), ProbeSent);
@@ -1961,11 +1970,7 @@ TEST_F(IdentifiedDevice, ASamplesAndAWaitingCommandsReadsGoUnsentAtEveryMomentAn
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ScriptedPrompt prompt;
-        device.PollingStopped();
-        device.IdentityReported(QStringLiteral("meter A"));
-        device.FirmwareVersion = QStringLiteral("3.01");
-        device.PollingStarted();
-        ASSERT_EQ(takeAndAnswer(), ProbeSent);
+        ASSERT_NO_FATAL_FAILURE(HearMeterA());
         device.PageQueue.clear();
         if (row.before)
             row.before();
@@ -2007,25 +2012,9 @@ TEST_F(IdentifiedDevice, ASamplesAndAWaitingCommandsReadsGoUnsentAtEveryMomentAn
 TEST_F(IdentifiedDevice, ASampleBegunBeforeTheIdentityIsBuiltForNoMeter)
 {
     const QStringList sampleReads = {"01,03,21,60,00,08", "01,03,21,80,00,62"};
-    struct Row {
-        const char* name;
-        std::function<void()> unheard;
-    } const rows[] = {
-        {"a window that never heard its meter",
-         [&] {
-             device.PollingStopped();
-             device.IdentityText.clear();
-             device.FirmwareVersion.clear();
-             device.PollingStarted();
-         }},
-        {"after the user's edit to another address", [&] { device.MoveToAddress(uint8_t(device.DeviceAddress % 247 + 1)); }},
-    };
-    for (const Row& row : rows) {
+    for (const UnheardRow& row : UnheardRows()) {
         SCOPED_TRACE(row.name);
-        device.PollingStopped();
-        device.IdentityReported(QStringLiteral("meter A"));
-        device.PollingStarted();
-        ASSERT_EQ(takeAndAnswer(), ProbeSent);
+        ASSERT_NO_FATAL_FAILURE(HearMeterA());
         row.unheard();
         ASSERT_FALSE(device.Identified());
         const int lostBefore = device.LostCount;

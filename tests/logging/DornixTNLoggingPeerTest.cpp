@@ -265,26 +265,14 @@ protected:
 // probed first. The window that never heard its meter opens its logs in the layout it holds; its
 // rows before the identity are empty under it, and from the identity on its logs go on in a new
 // set headed for "3.01", each row of every file under its own header.
-TEST_F(TNLayoutPeer, AMeterSilentForItsFirstSecondsIsLoggedUnderItsOwnHeaders)
+TEST_P(TNLayoutPeer, AMeterLateToNameItselfIsLoggedUnderItsOwnHeaders)
 {
     ASSERT_NO_FATAL_FAILURE(LogAlone("3.01"));
-    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::SilentFirst, "3.01"));
+    ASSERT_NO_FATAL_FAILURE(LogFromConnect(GetParam(), "3.01"));
     ExpectNewSetAtTheIdentity();
 }
 
-TEST_F(TNLayoutPeer, AMeterRefusingItsIdentityFirstIsLoggedUnderItsOwnHeaders)
-{
-    ASSERT_NO_FATAL_FAILURE(LogAlone("3.01"));
-    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::RefusingItsIdentityFirst, "3.01"));
-    ExpectNewSetAtTheIdentity();
-}
-
-TEST_F(TNLayoutPeer, AMeterBehindASilentAddressProbedFirstIsLoggedUnderItsOwnHeaders)
-{
-    ASSERT_NO_FATAL_FAILURE(LogAlone("3.01"));
-    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::BehindASilentAddress, "3.01"));
-    ExpectNewSetAtTheIdentity();
-}
+INSTANTIATE_TEST_SUITE_P(Late, TNLayoutPeer, ::testing::ValuesIn(LateMeters), LateMeterName);
 
 // A window logging a "3.01" meter finds a "2.01" meter behind it over a Disconnect and Connect:
 // nothing built for "3.01" reaches it (its counters' registers hold the "2.01" meter's settings),

@@ -255,26 +255,12 @@ protected:
 
 // Logging starts at Connect before the meter named itself (silent first, refusing its identity
 // read first, behind a silent address probed first): every row of every file under its header.
-TEST_F(VILayoutPeer, AMeterSilentForItsFirstSecondsIsLoggedUnderItsOwnHeaders)
+TEST_P(VILayoutPeer, AMeterLateToNameItselfIsLoggedUnderItsOwnHeaders)
 {
-    ASSERT_NO_FATAL_FAILURE(LogAlone("3.40"));
-    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::SilentFirst, "3.40"));
-    ExpectEveryRowUnderItsHeader();
+    LogLateMeter("3.40");
 }
 
-TEST_F(VILayoutPeer, AMeterRefusingItsIdentityFirstIsLoggedUnderItsOwnHeaders)
-{
-    ASSERT_NO_FATAL_FAILURE(LogAlone("3.40"));
-    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::RefusingItsIdentityFirst, "3.40"));
-    ExpectEveryRowUnderItsHeader();
-}
-
-TEST_F(VILayoutPeer, AMeterBehindASilentAddressProbedFirstIsLoggedUnderItsOwnHeaders)
-{
-    ASSERT_NO_FATAL_FAILURE(LogAlone("3.40"));
-    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::BehindASilentAddress, "3.40"));
-    ExpectEveryRowUnderItsHeader();
-}
+INSTANTIATE_TEST_SUITE_P(Late, VILayoutPeer, ::testing::ValuesIn(LateMeters), LateMeterName);
 
 TEST_F(VILayoutPeer, ARestartOnADayWhoseLogHasAnotherLayoutBeginsANewSet)
 {

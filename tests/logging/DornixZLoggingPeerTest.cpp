@@ -224,23 +224,9 @@ protected:
 
 // Logging starts at Connect before the meter named itself (silent first, refusing its identity
 // read first, behind a silent address probed first): every row of every file under its header.
-TEST_F(ZLayoutPeer, AMeterSilentForItsFirstSecondsIsLoggedUnderItsOwnHeaders)
+TEST_P(ZLayoutPeer, AMeterLateToNameItselfIsLoggedUnderItsOwnHeaders)
 {
-    ASSERT_NO_FATAL_FAILURE(LogAlone("BDZ1"));
-    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::SilentFirst, "BDZ1"));
-    ExpectEveryRowUnderItsHeader();
+    LogLateMeter("BDZ1");
 }
 
-TEST_F(ZLayoutPeer, AMeterRefusingItsIdentityFirstIsLoggedUnderItsOwnHeaders)
-{
-    ASSERT_NO_FATAL_FAILURE(LogAlone("BDZ1"));
-    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::RefusingItsIdentityFirst, "BDZ1"));
-    ExpectEveryRowUnderItsHeader();
-}
-
-TEST_F(ZLayoutPeer, AMeterBehindASilentAddressProbedFirstIsLoggedUnderItsOwnHeaders)
-{
-    ASSERT_NO_FATAL_FAILURE(LogAlone("BDZ1"));
-    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::BehindASilentAddress, "BDZ1"));
-    ExpectEveryRowUnderItsHeader();
-}
+INSTANTIATE_TEST_SUITE_P(Late, ZLayoutPeer, ::testing::ValuesIn(LateMeters), LateMeterName);

@@ -538,23 +538,9 @@ protected:
 
 // Logging starts at Connect before the meter named itself (silent first, refusing its identity
 // read first, behind a silent address probed first): every row of every file under its header.
-TEST_F(ClassicLayoutPeer, AMeterSilentForItsFirstSecondsIsLoggedUnderItsOwnHeaders)
+TEST_P(ClassicLayoutPeer, AMeterLateToNameItselfIsLoggedUnderItsOwnHeaders)
 {
-    ASSERT_NO_FATAL_FAILURE(LogAlone("1.05"));
-    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::SilentFirst, "1.05"));
-    ExpectEveryRowUnderItsHeader();
+    LogLateMeter("1.05");
 }
 
-TEST_F(ClassicLayoutPeer, AMeterRefusingItsIdentityFirstIsLoggedUnderItsOwnHeaders)
-{
-    ASSERT_NO_FATAL_FAILURE(LogAlone("1.05"));
-    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::RefusingItsIdentityFirst, "1.05"));
-    ExpectEveryRowUnderItsHeader();
-}
-
-TEST_F(ClassicLayoutPeer, AMeterBehindASilentAddressProbedFirstIsLoggedUnderItsOwnHeaders)
-{
-    ASSERT_NO_FATAL_FAILURE(LogAlone("1.05"));
-    ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::BehindASilentAddress, "1.05"));
-    ExpectEveryRowUnderItsHeader();
-}
+INSTANTIATE_TEST_SUITE_P(Late, ClassicLayoutPeer, ::testing::ValuesIn(LateMeters), LateMeterName);

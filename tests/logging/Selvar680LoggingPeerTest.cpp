@@ -169,7 +169,7 @@ protected:
     void LogInputsFromConnect()
     {
         ASSERT_NO_FATAL_FAILURE(LogAlone("kinds"));
-        ASSERT_NO_FATAL_FAILURE(LogFromConnect(Late::SilentFirst, "kinds"));
+        ASSERT_NO_FATAL_FAILURE(LogFromConnect(LateMeter::SilentFirst, "kinds"));
     }
     bool counterInSettings[2] = {true, true};
 };

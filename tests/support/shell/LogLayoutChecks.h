@@ -25,6 +25,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -151,11 +152,26 @@ inline ModbusSlave::ReplyFilter RefuseIdentityWhile(const std::shared_ptr<std::a
     };
 }
 
+// How the meter under test is late to name itself while logging starts at Connect: silent for
+// its first seconds, refusing its identity read first, or behind a silent address probed first.
+enum class LateMeter { SilentFirst, RefusingItsIdentityFirst, BehindASilentAddress };
+inline const LateMeter LateMeters[] = {LateMeter::SilentFirst, LateMeter::RefusingItsIdentityFirst,
+                                       LateMeter::BehindASilentAddress};
+inline std::string LateMeterName(const ::testing::TestParamInfo<LateMeter>& info)
+{
+    switch (info.param) {
+    case LateMeter::SilentFirst: return "SilentFirst";
+    case LateMeter::RefusingItsIdentityFirst: return "RefusingItsIdentityFirst";
+    case LateMeter::BehindASilentAddress: return "BehindASilentAddress";
+    }
+    return "Late";
+}
+
 // A series' window under test ("Incomer") logging from before its meter named itself, beside the
 // same meter of each variant (a firmware, a set of reports) logged alone on a line of its own,
 // identified before logging starts; every file the run wrote is read row by row. The series says
 // how its window is made, how a slave serves a variant and when a window reports it.
-class LogLayoutPeer : public LoggingPeerFixture {
+class LogLayoutPeer : public LoggingPeerFixture, public ::testing::WithParamInterface<LateMeter> {
 protected:
     virtual TFormDeviceLogic* NewWindow() = 0;
     virtual void Serve(ModbusSlave& meter, const char* variant) = 0;
@@ -228,12 +244,10 @@ protected:
             QTimer::singleShot(2500, serve);
         ASSERT_NO_FATAL_FAILURE(RunSamples([&] { return Reports(tested, variant); }));
     }
-    // How the meter under test is late to name itself while logging starts at Connect.
-    enum class Late { SilentFirst, RefusingItsIdentityFirst, BehindASilentAddress };
-    void LogFromConnect(Late late, const char* variant)
+    void LogFromConnect(LateMeter late, const char* variant)
     {
         std::function<void()> serve;
-        if (late == Late::BehindASilentAddress) {
+        if (late == LateMeter::BehindASilentAddress) {
             // Probed first on the same line: another window at an address nobody answers.
             slave->setSilentAddresses({9});
             ASSERT_NO_FATAL_FAILURE(AddTested(9, QStringLiteral("Silent")));
@@ -241,15 +255,23 @@ protected:
         }
         ASSERT_NO_FATAL_FAILURE(AddTested());
         Serve(*slave, variant);
-        if (late == Late::SilentFirst) {
+        if (late == LateMeter::SilentFirst) {
             slave->setSilent(true);
             serve = [this] { slave->setSilent(false); };
-        } else if (late == Late::RefusingItsIdentityFirst) {
+        } else if (late == LateMeter::RefusingItsIdentityFirst) {
             const auto refusing = std::make_shared<std::atomic<bool>>(true);
             slave->setReplyFilter(RefuseIdentityWhile(refusing, IdentityStart));
             serve = [refusing] { refusing->store(false); };
         }
         ASSERT_NO_FATAL_FAILURE(StartAtConnect(serve, variant));
+    }
+    // The meter logged alone, then the one under test logged from Connect, late as the test's
+    // parameter says: every row of every file under its header.
+    void LogLateMeter(const char* variant)
+    {
+        ASSERT_NO_FATAL_FAILURE(LogAlone(variant));
+        ASSERT_NO_FATAL_FAILURE(LogFromConnect(GetParam(), variant));
+        ExpectEveryRowUnderItsHeader();
     }
     // Today's log of the category holds another layout (its header, an empty row): a restart
     // with "/L" of the window, which reports the variant, leaves it as it is and begins a new set.
