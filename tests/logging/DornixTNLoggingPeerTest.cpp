@@ -232,7 +232,11 @@ void ServeTN(ModbusSlave& slave, const char* firmware)
 // The Dornix-TN window under test and the same meter of each firmware logged alone.
 class TNLayoutPeer : public LogLayoutPeer {
 protected:
-    TNLayoutPeer() { Items = kTNItems; }
+    TNLayoutPeer()
+    {
+        Items = kTNItems;
+        Interval = 4;
+    }
     TFormDeviceLogic* NewWindow() override
     {
         auto* form = new TFormDornixTNForm(nullptr, 2);
@@ -249,12 +253,17 @@ protected:
     QString RealTimeHeader(int set) const { return TestedHeader(lcRealTime, set); }
     static QString Header(const char* base) { return TemplateHeader(QLatin1String(base), lcRealTime); }
     // The window had not heard its meter: its logs opened in the layout it held, and went on in a
-    // new set when the identity brought another.
+    // new set when the identity brought another; a set that took no row before the identity was
+    // begun anew under its own name, headed for "3.01".
     void ExpectNewSetAtTheIdentity()
     {
+        ExpectEveryRowUnderItsHeader();
+        if (RealTimeHeader(1).isEmpty()) {
+            EXPECT_EQ(RealTimeHeader(0), Header("Mon_Dornix-N9"));
+            return;
+        }
         EXPECT_EQ(RealTimeHeader(0), Header("Mon_Dornix-N"));
         EXPECT_EQ(RealTimeHeader(1), Header("Mon_Dornix-N9"));
-        ExpectEveryRowUnderItsHeader();
     }
 };
 

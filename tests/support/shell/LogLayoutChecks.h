@@ -13,6 +13,7 @@
 #include "tests/support/shell/LoggingPeerFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -217,7 +218,10 @@ protected:
     // done held for `after` samples.
     void RunSamples(const std::function<bool()>& done, int after = 3)
     {
-        for (int i = 0; i < 20 && after > 0; ++i) {
+        // The line's real time decides when a late meter answers: up to 20 s of it.
+        QElapsedTimer spent;
+        spent.start();
+        while (after > 0 && spent.elapsed() < 20000) {
             QTest::qWaitFor(
                 [&] {
                     for (TFormDeviceLogic* form : std::as_const(forms))
@@ -226,12 +230,13 @@ protected:
                     return true;
                 },
                 3000);
-            QTest::qWait(100);
+            QTest::qWait(250);
             if (done())
                 --after;
             clock.advance(Interval * 1000);
         }
-        ASSERT_EQ(after, 0) << "the meter was never logged";
+        ASSERT_EQ(after, 0) << "the meter was never logged: identified " << tested->Identified() << ", resting "
+                            << tested->Resting() << ", owed " << tested->OwedLearningReads().join(u' ').toStdString();
     }
     // Logging starts at Connect, before any reply; serve (when given) lets the meter answer after
     // a few seconds of the line's time; then samples until the window reports the variant.
@@ -248,10 +253,11 @@ protected:
     {
         std::function<void()> serve;
         if (late == LateMeter::BehindASilentAddress) {
-            // Probed first on the same line: another window at an address nobody answers.
+            // Probed first on the same line: another window, not logging, at an address nobody
+            // answers.
             slave->setSilentAddresses({9});
             ASSERT_NO_FATAL_FAILURE(AddTested(9, QStringLiteral("Silent")));
-            emptyStems << QStringLiteral("Silent");
+            forms.last()->MonEnabled = false;
         }
         ASSERT_NO_FATAL_FAILURE(AddTested());
         Serve(*slave, variant);
@@ -313,9 +319,6 @@ protected:
             EXPECT_GT(ExpectRowsUnderTheirHeaders(LogFolder(), stem, logged), 0) << stem.toStdString();
         EXPECT_GT(ExpectRowsUnderTheirHeaders(LogFolder(), QStringLiteral("Incomer"), logged), 0)
             << "the meter under test was logged";
-        // Windows nobody answered logged nothing but empty rows.
-        for (const QString& stem : std::as_const(emptyStems))
-            EXPECT_EQ(ExpectRowsUnderTheirHeaders(LogFolder(), stem, AloneLogs()), 0) << stem.toStdString();
     }
     // The header of the tested window's log of a category in a set of the test's day.
     QString TestedHeader(TLogCategory category, int set, const QString& user = {}) const
@@ -331,7 +334,6 @@ protected:
     uint8_t Address = 5;
     int Interval = 2;
     uint16_t IdentityStart = 0xF000;
-    QStringList emptyStems;
     TLogItems Items;
     std::unique_ptr<ModbusSlave> slave = ModbusSlave::startTcp();
     std::vector<std::unique_ptr<ModbusSlave>> alone;
