@@ -682,7 +682,8 @@ TEST(ConnectionStop, AQueryWaitingForTheReconnectDoesNotGoAfterStop)
     master.setHost(QStringLiteral("127.0.0.1"));
     master.setPort(listener.port);
     master.setQueryInterval(20);
-    master.setQueryTimeout(200);
+    // The write still waits for its reply when the connect completes (a second after it began).
+    master.setQueryTimeout(5000);
     StubLogic meter("Meter", 1);
     meter.poll = {QStringLiteral("01,03,00,01,00,01")};
     connection.AddDevice(&meter);

@@ -52,8 +52,8 @@ protected:
     }
 
     struct Outcome {
-        int bPageReads = 0;      // B's page reads in the window after its first
-        int aFaultedTries = 0;   // A's tries of the faulted read, all run long
+        int bPageReads = 0;  // B's page reads in the window after its first
+        QList<qsizetype> aFaultedTries;  // A's tries of the faulted read in the log, all run long
         QList<Received> log;
     };
 
@@ -85,9 +85,10 @@ protected:
         }
         EndRun();
         outcome.log = Log();
-        for (const Received& r : std::as_const(outcome.log)) {
+        for (qsizetype i = 0; i < outcome.log.size(); ++i) {
+            const Received& r = outcome.log[i];
             if (faulted && r.address == kA && r.text == faulted->text)
-                ++outcome.aFaultedTries;
+                outcome.aFaultedTries << i;
             if (!bPage(r))
                 continue;
             if (!firstPage)
@@ -126,7 +127,17 @@ TEST_P(LearningReadPeer, AFailingReadThatLearnsAMeterCostsTheOtherAtMostAThird)
     for (const Received& r : failing.log)
         shown << QStringLiteral("%1:%2").arg(r.address).arg(r.text);
     SCOPED_TRACE(shown.mid(0, 200).join(u' ').toStdString());
-    EXPECT_GE(failing.aFaultedTries, 2) << faulted->text.toStdString() << " is tried again";
+    const QList<qsizetype>& tries = failing.aFaultedTries;
+    EXPECT_GE(tries.size(), 2) << faulted->text.toStdString() << " is tried again";
+    // Each retry waits for B's page reads and two time-outs of the line answered since.
+    for (qsizetype k = 1; k < tries.size(); ++k) {
+        const auto bReads = std::count_if(failing.log.cbegin() + tries[k - 1], failing.log.cbegin() + tries[k],
+                                          [](const Received& r) { return r.address == kB; });
+        const auto gapMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               failing.log[tries[k]].at - failing.log[tries[k - 1]].at).count();
+        EXPECT_GE(bReads, 1) << "try " << k + 1 << " of " << faulted->text.toStdString();
+        EXPECT_GE(gapMs, 2 * kTimeoutMs - kIntervalMs) << "try " << k + 1 << " of " << faulted->text.toStdString();
+    }
     EXPECT_GE(3 * failing.bPageReads, 2 * answered.bPageReads)
         << faulted->text.toStdString() << ": B's page reads " << failing.bPageReads << " beside a failing A, "
         << answered.bPageReads << " beside an A that answers";
