@@ -439,8 +439,7 @@ void TFormDeviceLogic::DropMeterQueues(QueueDrop drop)
     m_heldLog.clear();
     m_commandReads.clear();
     m_identityReads.clear();
-    m_learningOwed.clear();
-    m_learningRestUntilMs.clear();
+    ForgetLearningReads();
     QStringList owners;
     if (drop == QueueDrop::Reads) {
         const auto isRead = [](const QString& request) { return !IsWriteFunction(functionOf(request)); };
@@ -562,7 +561,9 @@ void TFormDeviceLogic::AfterResponse()
     m_moduleProbeTaken = false;
     const bool module = IsModuleRequest(LastRequest);
     // The module behind the meter is another unit: its silence is not the meter's.
-    if (!LastRequest.isEmpty() && !module)
+    // Nor is a read that learns the meter and goes unanswered: it waits or rests on its own.
+    const bool learningFailed = RequestSource == rsIdentityReads && RequestFailed;
+    if (!LastRequest.isEmpty() && !module && !learningFailed)
         m_unansweredInRow = RequestFailed && m_lastFailureTimeout ? m_unansweredInRow + 1 : 0;
     const bool silent = m_unansweredInRow >= 4;
     const auto restAfterGivingUp = [this] {
@@ -585,14 +586,14 @@ void TFormDeviceLogic::AfterResponse()
             RetryCount = 0;
             ProbePending = false;
             if (RequestSource == rsIdentityReads) {
-                // Owed until answered with data; a refusal as lacking waits a rest interval.
+                // Owed until answered with data; a refusal as lacking rests at once.
                 const int code = m_takenException;
-                if (code == 0)
+                if (code == 0) {
                     m_learningOwed.removeAll(m_takenLearningRead);
-                else if (code != 5 && code != 6 && code != 10 && code != 11)
-                    m_learningRestUntilMs.insert(m_takenLearningRead,
-                                                 NowMs() + (Connection ? Connection->ProbeRestMs()
-                                                                       : TFormPModbus::DefaultProbeRestMs));
+                    m_learningFailures.remove(m_takenLearningRead);
+                } else {
+                    LearningReadFailed(code != 5 && code != 6 && code != 10 && code != 11);
+                }
             }
             // An answered probe (or any answer at rest) leaves the probe owed only while the meter
             // is still not identified.
@@ -661,12 +662,16 @@ void TFormDeviceLogic::AfterResponse()
                 if (silent)
                     restAfterGivingUp();
             }
-        } else if (RequestSource == rsIdentityReads || RequestSource == rsCommandReads) {
+        } else if (RequestSource == rsIdentityReads) {
+            // Not at the head again: its next try waits as a silent address's does.
+            LearningReadFailed(false);
+            if (Connection && !WritesNeverRepeated)
+                Connection->ResetAfterFailure(this);
+        } else if (RequestSource == rsCommandReads) {
             RetryCount++;
             if (RetryCount <= 3) {
-                RequeueAtHead(RequestSource == rsIdentityReads ? m_identityReads : PageQueue, !WritesNeverRepeated);
-                if (RequestSource == rsCommandReads)
-                    m_commandReads.prepend(LastRequest);
+                RequeueAtHead(PageQueue, !WritesNeverRepeated);
+                m_commandReads.prepend(LastRequest);
             } else {
                 LinkState = lsFailure;
                 LostCount++;
@@ -1078,20 +1083,84 @@ bool TFormDeviceLogic::TakeCommandRequest(QString& request)
 void TFormDeviceLogic::QueueIdentityReads(const QStringList& reads)
 {
     // What an earlier identity reply queued and is not read yet was built for that identity.
-    m_identityReads.clear();
+    QStringList owed;
     for (const QString& read : reads)
-        if (!m_identityReads.contains(read))
+        if (!owed.contains(read))
+            owed << read;
+    // Another identity took what was owed before (IdentityReported): what still waits or rests
+    // here failed at this same meter, which answers again, and goes no sooner for that.
+    const auto notOwed = [&owed](const QString& read) { return !owed.contains(read); };
+    m_learningWaiting.removeIf(notOwed);
+    m_learningRestUntilMs.removeIf([&owed](const auto& rest) { return !owed.contains(rest.key()); });
+    m_learningFailures.removeIf([&owed](const auto& failures) { return !owed.contains(failures.key()); });
+    m_identityReads.clear();
+    for (const QString& read : std::as_const(owed))
+        if (!m_learningWaiting.contains(read) && !m_learningRestUntilMs.contains(read))
             m_identityReads << read;
-    m_learningOwed = m_identityReads;
+    m_learningOwed = owed;
+}
+
+void TFormDeviceLogic::ForgetLearningReads()
+{
+    m_learningOwed.clear();
     m_learningRestUntilMs.clear();
+    m_learningWaiting.clear();
+    m_learningFailures.clear();
+}
+
+void TFormDeviceLogic::LearningReadFailed(bool lacking)
+{
+    const QString read = m_takenLearningRead;
+    RetryCount = 0;
+    if (!m_learningOwed.contains(read))
+        return;
+    const int failures = ++m_learningFailures[read];
+    m_learningFailedMs = NowMs();
+    m_learningWaiting.removeAll(read);
+    if (!lacking && failures < 4) {
+        m_learningWaiting << read;
+        return;
+    }
+    m_learningRestUntilMs.insert(read, m_learningFailedMs + (Connection ? Connection->ProbeRestMs()
+                                                                        : TFormPModbus::DefaultProbeRestMs));
+    // Given up as any read after its tries (a refusal as lacking is an answer): counted lost, the
+    // link shows the failure.
+    if (!lacking) {
+        LinkState = lsFailure;
+        LostCount++;
+    }
+}
+
+bool TFormDeviceLogic::LearningRetryOwed() const
+{
+    return !m_learningWaiting.isEmpty() && !m_resting && !ProbeOwed() && Identified();
+}
+
+bool TFormDeviceLogic::TakeLearningRetry(QString& request)
+{
+    ClearTakenRequest(request);
+    if (!LearningRetryOwed() || !IsValidAddress(DeviceAddress) || HoldingRequests())
+        return false;
+    QStringList next{m_learningWaiting.takeFirst()};
+    TakeQueued(next, rsIdentityReads, request);
+    return true;
+}
+
+bool TFormDeviceLogic::TakenLearningReadFailed() const
+{
+    return RequestSource == rsIdentityReads && !LastRequest.isEmpty() && (RequestFailed || m_takenException != 0);
 }
 
 void TFormDeviceLogic::QueueOwedLearningReads()
 {
     const qint64 now = NowMs();
+    const int rest = Connection ? Connection->ProbeRestMs() : TFormPModbus::DefaultProbeRestMs;
+    // A retry the connection's rule held back for a whole rest interval goes as a rested read does.
+    if (!m_learningWaiting.isEmpty() && now - m_learningFailedMs >= rest)
+        m_learningWaiting.clear();
     for (const QString& read : std::as_const(m_learningOwed)) {
         const auto until = m_learningRestUntilMs.constFind(read);
-        if (until != m_learningRestUntilMs.cend() && now < *until)
+        if ((until != m_learningRestUntilMs.cend() && now < *until) || m_learningWaiting.contains(read))
             continue;
         m_learningRestUntilMs.remove(read);
         const bool queued = std::any_of(m_identityReads.cbegin(), m_identityReads.cend(), [&read](const QString& r) {

@@ -110,14 +110,28 @@ public:
     // given up after their tries, or when polling stops (a sample's end, Stop Data Logging or a
     // page change leave them). They take the place of what an earlier identity reply queued and
     // is not read yet, which was built for that identity.
-    // Each stays owed until the meter answers it with data: one given up after garbled replies or
-    // timeouts, or answered with a busy or gateway exception (05, 06, 0A, 0B), is queued again
-    // with the next logging sample or the next pass of the page's reads; one refused with any
-    // other exception (a register this firmware lacks) the same, but no sooner than a rest
-    // interval (the connection's ProbeRestMs) after the refusal.
+    // Each stays owed until the meter answers it with data. A try that fails however (time-out,
+    // garbled, busy or any exception) costs the other meters on the line what a silent address's
+    // try costs: the next waits for the connection's rule of a silent address's retry
+    // (LearningRetryOwed); after four failures in a row, or a refusal as lacking (an exception
+    // other than 05, 06, 0A, 0B), the read rests a rest interval (the connection's ProbeRestMs)
+    // before each next try, which goes with the next sample or pass of the page's reads. The
+    // meter does not rest for it and its other reads go on. The same identity again (the same
+    // meter answering a rest probe) leaves a read that waits or rests as it is.
     void QueueIdentityReads(const QStringList& reads);
     // The reads that learn the meter not yet answered with data.
     const QStringList& OwedLearningReads() const { return m_learningOwed; }
+    // A read that learns the meter failed and waits for the connection's rule of a silent
+    // address's retry, since LearningFailedMs; TakeLearningRetry takes it once the rule lets it go.
+    bool LearningRetryOwed() const;
+    qint64 LearningFailedMs() const { return m_learningFailedMs; }
+    bool TakeLearningRetry(QString& request);
+    // The try taken last is a read that learns the meter and its reply failed (read before
+    // AfterResponse).
+    bool TakenLearningReadFailed() const;
+    // A retry that waits for the connection's rule: the owed probe's, or a learning read's.
+    bool RetryWaits() const { return ProbeRetryOwed() || LearningRetryOwed(); }
+    qint64 RetryFailedMs() const { return ProbeRetryOwed() ? m_probeFailedMs : m_learningFailedMs; }
     const QStringList& IdentityReads() const { return m_identityReads; }
     // The reads commands wait for (ReportedWordsFor, ReportedCoilFor): queued on the page queue
     // and marked so, served from there after the logging samples already begun, whatever the
@@ -732,10 +746,17 @@ private:
     QStringList m_identityReads;
     QStringList m_commandReads;
     // The reads that learn the meter owed until answered with data, the earliest time each one
-    // refused as lacking may go again, and the one taken last.
+    // that rests may go again, those that wait for the connection's rule, each one's failures in
+    // a row, when the last one failed, and the one taken last.
     QStringList m_learningOwed;
     QHash<QString, qint64> m_learningRestUntilMs;
+    QStringList m_learningWaiting;
+    QHash<QString, int> m_learningFailures;
+    qint64 m_learningFailedMs = 0;
     QString m_takenLearningRead;
+    // A try of a read that learns the meter failed: it waits for the connection's rule or rests.
+    void LearningReadFailed(bool lacking);
+    void ForgetLearningReads();
     // Queues again the owed reads that learn the meter and are due (a sample begins, or a pass of
     // the page's reads ended).
     void QueueOwedLearningReads();

@@ -407,18 +407,18 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
                    && !device->ProbeRetryOwed() && !onlyLogging && (everyDevice || device == ActiveDevice);
         };
         const auto pageTurn = [&](const TFormDeviceLogic* device) { return pageTurns(device) && !device->ProbeOwed(); };
-        // A device whose probe went unanswered tries again once each other device with page turns
-        // emptied its page queue and had one whole pass of its page's reads since, and the meters
-        // that answer had the line for two time-outs since the last unanswered probe; at once when
-        // no other device has anything to send.
+        // A device whose probe went unanswered, or whose read that learns its meter failed, tries
+        // again once each other device with page turns emptied its page queue and had one whole
+        // pass of its page's reads since, and the meters that answer had the line for two
+        // time-outs since the last failed try; at once when no other device has anything to send.
         for (auto wait = ProbeRetryWaits.begin(); wait != ProbeRetryWaits.end();)
-            wait = wait.key()->ProbeRetryOwed() ? std::next(wait) : ProbeRetryWaits.erase(wait);
+            wait = wait.key()->RetryWaits() ? std::next(wait) : ProbeRetryWaits.erase(wait);
         for (const TFormDeviceLogic* device : std::as_const(DeviceList)) {
-            if (!device->ProbeRetryOwed())
+            if (!device->RetryWaits())
                 continue;
             ProbeRetryWait& wait = ProbeRetryWaits[device];
-            if (wait.failedMs != device->ProbeFailedMs()) {
-                wait.failedMs = device->ProbeFailedMs();
+            if (wait.failedMs != device->RetryFailedMs()) {
+                wait.failedMs = device->RetryFailedMs();
                 wait.readsSince.clear();
                 wait.passDone.clear();
             }
@@ -504,14 +504,18 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
             found = PolledDevice->TakeCommandRequest(fmtData);
         }
 
-        // Pass 1c: the retry of an unanswered probe, after the other meters' queued reads, once
-        // they had a whole pass of their pages and their share of the line since.
+        // Pass 1c: the retry of an unanswered probe or a failed read that learns the meter, after
+        // the other meters' queued reads, once they had a whole pass of their pages and their
+        // share of the line since.
         for (int i = 0; i < n && !found; ++i) {
             auto* device = advance();
-            if (!device->ProbeRetryOwed() || !retryMayGo(device))
+            if (!device->RetryWaits() || !retryMayGo(device))
                 continue;
             PolledDevice = device;
-            device->TakePollRequest(fmtData);
+            if (device->ProbeRetryOwed())
+                device->TakePollRequest(fmtData);
+            else
+                device->TakeLearningRetry(fmtData);
             found = !fmtData.isEmpty();
         }
 
@@ -689,13 +693,15 @@ void TFormPModbus::ModbusRtuAfterResponse()
     const bool answered = !PolledDevice->LastRequest.isEmpty() && !PolledDevice->RequestFailed;
     const TLinkState linkBefore = PolledDevice->LinkState;
     const bool logFailedBefore = PolledDevice->LastSampleFailedRequests > 0;
-    const bool probeUnanswered = !answered && !PolledDevice->LastRequest.isEmpty()
-                                 && PolledDevice->AnswersIdentification();
+    // A failed try that waits for the rule: the line it took is no meter's answer.
+    const bool retryFailed = (!answered && !PolledDevice->LastRequest.isEmpty()
+                              && PolledDevice->AnswersIdentification())
+                             || PolledDevice->TakenLearningReadFailed();
     PolledDevice->AfterResponse();
-    if (answered)
-        AnsweredLineMs += ElapsedMs() - QueryStartMs;
-    else if (probeUnanswered)
+    if (retryFailed)
         AnsweredLineMs = 0;
+    else if (answered)
+        AnsweredLineMs += ElapsedMs() - QueryStartMs;
     if (answered && PolledDevice)
         LastAnswered = PolledDevice;
     // The status bar's counts change only with a device's link or logging state: recounting

@@ -99,7 +99,8 @@ public:
     // The resting device probed last: due probes take their turns after it, so on a line where
     // only one probe fits between the logging samples every resting device still gets its own.
     QPointer<const TFormDeviceLogic> LastProbed;
-    // Per device whose owed identification probe went unanswered (by the time of that failure):
+    // Per device whose owed identification probe went unanswered, or whose read that learns its
+    // meter failed (by the time of that failure):
     // what the other devices with page turns read since, so its next try waits until each of
     // them has an empty page queue and had one whole pass of its page's reads (a cyclic read
     // came round again, or its turn had nothing to read).
@@ -110,7 +111,7 @@ public:
     };
     QHash<const TFormDeviceLogic*, ProbeRetryWait> ProbeRetryWaits;
     // The line time (the connection's clock, from a query's start to its evaluation) of the
-    // answered queries since the last unanswered probe of any device: a retry also waits until
+    // answered queries since the last failed try of any device that waits: a retry also waits until
     // the meters that answer have had the line for two time-outs, so silent addresses hold at
     // most a third of it while others have work.
     qint64 AnsweredLineMs = 0;

@@ -9,6 +9,7 @@
 #include "device/frmPModbus.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ModbusSlave.h"
+#include "tests/support/QueueingListener.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 #include "tests/support/kit/SeriesPeerFixture.h"
 
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QLabel>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <algorithm>
@@ -662,6 +664,55 @@ TEST(ConnectionStop, NothingGoesOutAfterStopAndConnectPollsAgain)
     EXPECT_EQ(line.line->written.size(), sent);
     line.clock.advance(1);
     EXPECT_EQ(line.line->written.size(), sent + 1);
+    connection.RemoveDevice(&meter);
+}
+
+// Stop while the socket reconnects after a reset: the query that waited for the connect (a
+// write the user stopped) does not go when the connect completes, nothing else reaches the peer,
+// and the master stops at once.
+TEST(ConnectionStop, AQueryWaitingForTheReconnectDoesNotGoAfterStop)
+{
+    FakeMainWindow shell;
+    QueueingListener listener;
+    ASSERT_NE(listener.port, 0);
+    TFormPModbus connection;
+    connection.IsNetwork = true;
+    connection.ConnectionName = QStringLiteral("Plant");
+    TZyModbusTcp& master = *connection.ModbusTcp;
+    master.setHost(QStringLiteral("127.0.0.1"));
+    master.setPort(listener.port);
+    master.setQueryInterval(20);
+    // The write still waits for its reply when the connect completes (a second after it began).
+    master.setQueryTimeout(5000);
+    StubLogic meter("Meter", 1);
+    meter.poll = {QStringLiteral("01,03,00,01,00,01")};
+    connection.AddDevice(&meter);
+    ASSERT_TRUE(master.Open());
+    ASSERT_TRUE(QTest::qWaitFor([&listener] { return listener.acceptOne(); }, kWaitMs));
+    // Another client fills the listener's queue: from now on a connect waits.
+    QTcpSocket filler;
+    filler.connectToHost(QStringLiteral("127.0.0.1"), listener.port);
+    ASSERT_TRUE(filler.waitForConnected(kWaitMs));
+
+    // The socket was reset after a failure; the next query, a write, starts the reconnect.
+    const QString write = QStringLiteral("01,10,01,00,00,01,02,00,2D");
+    connection.ResetTcpConnection();
+    meter.QueueNamed(QStringLiteral("Settings > General"), {write});
+    ASSERT_TRUE(connection.StartPolling());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return master.Transport().IsConnecting() && meter.LastRequest == write; },
+                                kWaitMs));
+
+    ASSERT_TRUE(connection.StopPolling());
+    EXPECT_FALSE(master.Running()) << "the master stops with the connection";
+    // The listener has room: the connect completes, and the peer reads what came on it.
+    ASSERT_TRUE(listener.acceptOne());
+    ASSERT_TRUE(QTest::qWaitFor([&master] { return master.Transport().IsConnected(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&listener] { return listener.acceptOne(); }, kWaitMs)) << "the reconnect reached the peer";
+    // The peer answers nothing: a frame written at the connect would be in its buffer by now.
+    QTest::qWait(300);
+    EXPECT_EQ(listener.received(), QByteArray()) << "nothing reaches the peer after Stop";
+    EXPECT_FALSE(master.Running());
+    EXPECT_EQ(meter.SentCount, 1) << "the write taken before Stop, and nothing after it";
     connection.RemoveDevice(&meter);
 }
 

@@ -11,6 +11,7 @@
 #include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -346,7 +347,8 @@ TEST(ProbeFromState, ASilentAddressCostsALiveMeterAtMostOneTimeOut)
 // its identity and a cycle of three reads, beside one and two silent addresses: a silent
 // address's retry waits until the live meter's page queue is empty and it had one whole pass of
 // its cycle since that address's failed try, and until the live meter had the line for two
-// time-outs since the last unanswered try of any address. So each silent address is tried once
+// time-outs of answered queries since the last unanswered try of any address (a live meter that
+// misses some replies: its time-outs are no answered line). So each silent address is tried once
 // before the live meter's first cyclic read, and from then until they rest the silent tries hold
 // at most a third of the line.
 TEST(ProbeFromState, ASilentAddressWaitsForAWholePassAndTwoTimeOutsOfTheLine)
@@ -355,8 +357,10 @@ TEST(ProbeFromState, ASilentAddressWaitsForAWholePassAndTwoTimeOutsOfTheLine)
     const QList<uint16_t> cycle = {0x0300, 0x0310, 0x0320};
     const QList<uint16_t> pageReads = {0x0400, 0x0410, 0x0420};
     for (const bool network : {false, true})
-        for (const int silentCount : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << KindName(network) << ", " << silentCount << " silent addresses");
+        for (const int silentCount : {1, 2})
+        for (const bool missing : {false, true}) {
+            SCOPED_TRACE(testing::Message() << KindName(network) << ", " << silentCount << " silent addresses"
+                                            << (missing ? ", the live meter misses every third cyclic read" : ""));
             ScriptedLink link(network, kTimeoutMs);
             link.replyMs = 400;
             StubLogic live("Live", 5);
@@ -379,7 +383,18 @@ TEST(ProbeFromState, ASilentAddressWaitsForAWholePassAndTwoTimeOutsOfTheLine)
                 link.connection.AddDevice(silent.back().get());
             }
             link.connection.AddDevice(&live);
-            link.answers = [](uint8_t address, qint64) { return address == 5; };
+            // The frames the live meter left unanswered.
+            QSet<qsizetype> missed;
+            int cyclicReads = 0;
+            link.answers = [&](uint8_t address, qint64) {
+                if (address != 5)
+                    return false;
+                if (missing && cycle.contains(link.At(link.served).start) && ++cyclicReads % 3 == 0) {
+                    missed << link.served;
+                    return false;
+                }
+                return true;
+            };
             ASSERT_TRUE(link.Open());
             ASSERT_TRUE(link.connection.StartPolling());
             // When each frame went out.
@@ -439,7 +454,9 @@ TEST(ProbeFromState, ASilentAddressWaitsForAWholePassAndTwoTimeOutsOfTheLine)
                     qsizetype previous = retry - 1;
                     while (previous >= 0 && link.At(previous).address == 5)
                         --previous;
-                    const qint64 liveLine = (retry - previous - 1) * link.replyMs;
+                    qint64 liveLine = 0;
+                    for (qsizetype i = previous + 1; i < retry; ++i)
+                        liveLine += missed.contains(i) ? 0 : link.replyMs;
                     const bool overdue = at[size_t(retry)] - (at[size_t(list[k - 1])] + kTimeoutMs) >= restMs;
                     EXPECT_TRUE(overdue || liveLine >= 2 * kTimeoutMs)
                         << "frame " << retry << ": " << liveLine << " ms of the live meter's line before it";

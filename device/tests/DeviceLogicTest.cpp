@@ -1526,7 +1526,7 @@ TEST_F(RestingDevice, NothingGoesOutDuringAnAddressPauseWhereverItWasQueued)
 // The identification probe is owed from the meter's state, and the reads its identity reply queues
 // wait in a list of their own: a sample's end, Stop Data Logging, a page shown and an address
 // pause leave both; the identity reads go ahead of the sample's reads; they leave when answered,
-// given up after four tries, or when polling stops.
+// tried and failed, or when polling stops.
 TEST_F(RestingDevice, TheProbeAndTheIdentityReadsLeaveOnlyWhenAnsweredGivenUpOrStopped)
 {
     const QString probe = "0C,03,F0,00,00,09";
@@ -1580,13 +1580,12 @@ TEST_F(RestingDevice, TheProbeAndTheIdentityReadsLeaveOnlyWhenAnsweredGivenUpOrS
         EXPECT_TRUE(device.IdentityReads().isEmpty()) << "answered";
     }
 
-    // Given up after four tries, as any read; and polling stopped.
+    // A failed try is not at the head again: its retry is the connection's to place; polling
+    // stopped, nothing is owed.
     device.QueueIdentityReads(learn.mid(0, 1));
-    const int lost = device.LostCount;
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(runQuery(device, true, false), "0C,03,01,00,00,13") << i;
+    EXPECT_EQ(runQuery(device, true, false), "0C,03,01,00,00,13");
     EXPECT_TRUE(device.IdentityReads().isEmpty());
-    EXPECT_EQ(device.LostCount, lost + 1);
+    EXPECT_TRUE(device.LearningRetryOwed());
     device.QueueIdentityReads(learn);
     device.PollingStarted();
     device.PollingStopped();
@@ -1834,81 +1833,102 @@ TEST_F(IdentifiedDevice, AnotherIdentityDropsWhatWasQueuedForTheMeterBeforeAndNa
     }
 }
 
-// The reads that learn the meter are owed until answered with data: after a busy or gateway
-// exception or a give-up after garbled replies they go again with the next pass of the page's
-// reads (or the next sample); after another exception (a register the firmware lacks) no sooner
-// than a rest interval. Over two minutes, no more often than that.
-TEST_F(IdentifiedDevice, AReadThatLearnsTheMeterStaysOwedUntilAnsweredWithData)
+// A read that learns the meter and fails, however (busy, gateway, garbled, unanswered, refused as
+// lacking), is not tried again at once: its next try waits for the connection's rule of a silent
+// address's retry (TakeLearningRetry) while the meter's other reads go on and the meter does not
+// rest; after four failures in a row, or one refusal as lacking, it rests a rest interval, then
+// goes with the next pass of the page's reads. The same identity again owes none of it sooner.
+// Answered with data, it is owed no more.
+TEST_F(IdentifiedDevice, AFailedReadThatLearnsTheMeterWaitsForTheRuleThenRests)
 {
     const QString learn = QStringLiteral("01,03,F0,C0,00,06");
+    const qint64 restMs = connection.ProbeRestMs();
     struct Row {
         const char* name;
         int exception;
         bool garbled;
-        qint64 againWithinMs;  // the read goes again within this time after its failure
-        qint64 notBeforeMs;    // and not sooner
+        int retries;  // tries that wait for the rule before it rests
     } const rows[] = {
-        // A pass of the page's two reads: the one that ends it may come three reads later.
-        {"device busy (06)", 6, false, 800, 0},
-        {"gateway target did not respond (0B)", 11, false, 800, 0},
-        {"garbled four times", 0, true, 800, 0},
-        {"illegal data address (02)", 2, false, 3000 + 800, 3000},
+        {"device busy (06)", 6, false, 3},
+        {"gateway target did not respond (0B)", 11, false, 3},
+        {"garbled", 0, true, 3},
+        {"unanswered", 0, false, 3},
+        {"illegal data address (02)", 2, false, 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        const auto fail = [&] {
+            if (row.exception)
+                device.ExceptionReceived(0x83, row.exception);
+            else
+                device.ResponseFailed(!row.garbled);
+            device.AfterResponse();
+        };
+        const auto sameMeterAgain = [&] {
+            device.IdentityReported(device.IdentityText);
+            device.QueueIdentityReads({learn});
+        };
         device.PageQueue.clear();
         device.QueueIdentityReads({learn});
-        std::optional<qint64> lastFailedMs;
-        int sentCount = 0;
-        qint64 longestGap = 0;
-        int pageReadsSince = 1;
-        for (qint64 ms = 0; ms < 120000; ms += 200) {
-            const bool learning = !device.IdentityReads().isEmpty() || device.RetryCount > 0;
-            const QString request = takeAndAnswer(learning ? row.exception : 0, learning && row.garbled);
-            if (learning) {
-                ASSERT_EQ(request, learn.mid(3));
-                if (!row.garbled || device.RetryCount == 1) {
-                    EXPECT_GE(pageReadsSince, 1) << "once per pass of the page's reads at most, at " << ms;
-                    pageReadsSince = 0;
-                }
-                // The first try after the last failure or give-up: how long it waited.
-                if ((!row.garbled || device.RetryCount == 1) && lastFailedMs) {
-                    EXPECT_GE(clock.elapsedMs() - *lastFailedMs, row.notBeforeMs) << "at " << ms;
-                    longestGap = std::max(longestGap, clock.elapsedMs() - *lastFailedMs);
-                }
-                if (!row.garbled || device.RetryCount == 0) {
-                    ++sentCount;
-                    lastFailedMs = clock.elapsedMs();
-                }
-            } else {
-                EXPECT_NE(request, learn.mid(3));
-                ++pageReadsSince;
+        const int lost = device.LostCount;
+        QString request;
+        ASSERT_TRUE(device.TakeLogRequest(request)) << "the first try ahead of the meter's reads";
+        ASSERT_EQ(request.mid(3), learn.mid(3));
+        fail();
+        for (int k = 0; k < row.retries; ++k) {
+            EXPECT_TRUE(device.IdentityReads().isEmpty()) << "not at the head again";
+            ASSERT_TRUE(device.LearningRetryOwed());
+            EXPECT_EQ(device.LearningFailedMs(), clock.elapsedMs());
+            EXPECT_TRUE(device.RetryWaits());
+            // Its other reads go on, whole passes of them, without it.
+            for (int i = 0; i < 5; ++i)
+                EXPECT_NE(takeAndAnswer(), learn.mid(3)) << i;
+            sameMeterAgain();
+            EXPECT_TRUE(device.IdentityReads().isEmpty()) << "the same meter owes it no sooner";
+            clock.advance(200);
+            ASSERT_TRUE(device.TakeLearningRetry(request));
+            ASSERT_EQ(request.mid(3), learn.mid(3));
+            fail();
+        }
+        EXPECT_FALSE(device.Resting()) << "the meter does not rest for it";
+        EXPECT_FALSE(device.LearningRetryOwed()) << "it rests";
+        EXPECT_FALSE(device.TakeLearningRetry(request));
+        EXPECT_EQ(device.LostCount, lost + (row.retries > 0 ? 1 : 0)) << "given up once, unless refused as lacking";
+        EXPECT_EQ(device.OwedLearningReads(), QStringList{learn});
+        const qint64 restedAt = clock.elapsedMs();
+        bool again = false;
+        while (clock.elapsedMs() - restedAt < restMs - 200) {
+            EXPECT_NE(takeAndAnswer(), learn.mid(3)) << "resting, at " << clock.elapsedMs() - restedAt;
+            if (!again && clock.elapsedMs() - restedAt >= restMs / 2) {
+                again = true;
+                sameMeterAgain();
             }
             clock.advance(200);
         }
-        EXPECT_LE(longestGap, row.againWithinMs);
-        EXPECT_GE(sentCount, 120000 / int(row.againWithinMs) / 2) << "it keeps going again";
-        EXPECT_EQ(device.OwedLearningReads(), QStringList{learn});
-        // Answered with data, it is owed no more.
-        for (int i = 0; i < 40 && !device.OwedLearningReads().isEmpty(); ++i) {
-            takeAndAnswer();
-            clock.advance(200);
-        }
+        clock.advance(200);
+        // The next pass of the page's reads takes it along; answered with data now.
+        bool sent = false;
+        for (int i = 0; i < 6 && !sent; ++i)
+            sent = takeAndAnswer() == learn.mid(3);
+        EXPECT_TRUE(sent) << "after its rest";
         EXPECT_TRUE(device.OwedLearningReads().isEmpty());
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 10; ++i)
             EXPECT_NE(takeAndAnswer(), learn.mid(3)) << i;
-            clock.advance(200);
-        }
     }
 }
 
-// A sample begun while a read that learns the meter is owed takes it along, ahead of its reads.
+// A sample begun once an owed read that learns the meter rested takes it along, ahead of its reads.
 TEST_F(IdentifiedDevice, AnOwedReadThatLearnsTheMeterGoesWithTheNextSample)
 {
     const QString learn = QStringLiteral("01,03,F0,C0,00,06");
     device.QueueIdentityReads({learn});
-    ASSERT_EQ(takeAndAnswer(6), learn.mid(3));
+    ASSERT_EQ(takeAndAnswer(2), learn.mid(3));
     EXPECT_TRUE(device.IdentityReads().isEmpty());
+    device.LogQueue = {"01,03,02,00,00,04"};
+    device.StartLogSample();
+    EXPECT_TRUE(device.IdentityReads().isEmpty()) << "resting";
+    device.FinishLogSample();
+    clock.advance(connection.ProbeRestMs());
     device.LogQueue = {"01,03,02,00,00,04"};
     device.StartLogSample();
     EXPECT_EQ(device.IdentityReads(), QStringList{learn});

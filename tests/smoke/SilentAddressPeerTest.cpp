@@ -1,13 +1,4 @@
-#include "foundation/DeviceTypes.h"
-#include "device/frmDeviceLogic.h"
-#include "device/frmDeviceUI.h"
-#include "device/frmPModbus.h"
-#include "device/tests/DeviceTestDoubles.h"
-#include "tests/support/PinnedLocale.h"
-#include "tests/support/kit/FirstShowTimers.h"
-#include "tests/support/kit/ScriptedPrompt.h"
-#include "tests/support/kit/SeriesPeerFixture.h"
-#include "tests/smoke/SmokeDeviceTypes.h"
+#include "tests/smoke/SeriesLinePeer.h"
 
 #include <QMap>
 #include <QSet>
@@ -42,130 +33,11 @@ std::ostream& operator<<(std::ostream& os, const SilentCase& c)
     return os << "type " << c.type << (c.serial ? " serial" : " network");
 }
 
-const smoke::TypeRow& RowOf(int type)
-{
-    for (const smoke::TypeRow& row : smoke::Rows)
-        if (row.type == type)
-            return row;
-    return smoke::Rows[0];
-}
-
-// One request as the slave received it.
-struct Received {
-    uint8_t address = 0;
-    QString text;  // "function:start xcount"
-    std::chrono::steady_clock::time_point at;
-};
-
-class SilentAddressPeer : public PeerConnectionFixture, public ::testing::WithParamInterface<SilentCase> {
+class SilentAddressPeer : public SeriesLinePeer, public ::testing::WithParamInterface<SilentCase> {
 protected:
-    SilentAddressPeer() : PeerConnectionFixture(20000) {}
-
     void SetUp() override
     {
-        const SilentCase& c = GetParam();
-        const PeerPace pace{kIntervalMs, kTimeoutMs};
-        if (c.serial)
-            ASSERT_NO_FATAL_FAILURE(StartSerial(7, pace));
-        else
-            ASSERT_NO_FATAL_FAILURE(StartTcp(pace));
-        series = DeviceSeriesOf(c.type);
-        ASSERT_NE(series, nullptr);
-        for (const DeviceTypeRow& type : DeviceTypeTable())
-            if (type.Index == c.type)
-                model = type.ModelIndex;
-        // The meter's identity where the window's probe reads it; zeros elsewhere.
-        std::unique_ptr<TFormDeviceLogic> scratch(series->CreateDevice(model));
-        StopFirstShow(scratch.get());
-        const QStringList bytes = scratch->IdentificationProbe().split(u',');
-        ASSERT_EQ(bytes.size(), 6);
-        const auto word = [&bytes](int at) { return bytes[at].toInt(nullptr, 16) * 256 + bytes[at + 1].toInt(nullptr, 16); };
-        probe = {bytes[1].toInt(nullptr, 16), word(2), word(4)};
-        slave->setHoldingRegisters(probe.start, Words(Identity()));
-    }
-
-    // The identity block the probe reads: a Dornix-Z meter's text of model, version and firmware,
-    // the others' as the smoke rows give it.
-    QList<uint16_t> Identity() const
-    {
-        const smoke::TypeRow& row = RowOf(GetParam().type);
-        if (QByteArray(row.series) != "DornixZ")
-            return row.Identity(probe.count, row.firmwares[0]);
-        // A Dornix-SZ ("BD") serves every model of the series.
-        const QByteArray text = QByteArray("BDZ2 101 102").leftJustified(2 * probe.count, ' ');
-        QList<uint16_t> words;
-        for (int i = 0; i < probe.count; ++i)
-            words << uint16_t((uint8_t(text[2 * i]) << 8) | uint8_t(text[2 * i + 1]));
-        return words;
-    }
-
-    void TearDown() override { EndRun(); }
-
-    // A window of the series at address, on the connection, with its first pages shown.
-    TFormDeviceLogic* Add(uint8_t address)
-    {
-        windows.emplace_back(series->CreateDevice(model));
-        TFormDeviceLogic* form = windows.back().get();
-        form->DeviceTypeIndex = GetParam().type;
-        form->DeviceTypeName = DeviceTypeOf(form->DeviceTypeIndex)->Text;
-        form->Description = form->DeviceTypeName;
-        form->DeviceAddress = address;
-        connection->AddDevice(form);
-        StopFirstShow(form);
-        if (form->UIFrame)
-            form->UIFrame->TimerOnShowTimer();
-        return form;
-    }
-
-    void EndRun()
-    {
-        StopPolling();
-        if (connection)
-            connection->RemoveAllDevices();
-        windows.clear();
-    }
-
-    QList<Received> Log() const
-    {
-        const int header = GetParam().serial ? 0 : 6;
-        const QList<QByteArray> requests = slave->requests();
-        const auto times = slave->requestTimes();
-        QList<Received> log;
-        for (qsizetype i = 0; i < requests.size(); ++i) {
-            const QByteArray r = requests[i].mid(header);
-            if (r.size() < 6)
-                continue;
-            log.append({uint8_t(r[0]),
-                        QStringLiteral("%1:%2x%3")
-                            .arg(uint8_t(r[1]), 2, 16, QLatin1Char('0'))
-                            .arg((uint8_t(r[2]) << 8) | uint8_t(r[3]), 4, 16, QLatin1Char('0'))
-                            .arg((uint8_t(r[4]) << 8) | uint8_t(r[5])),
-                        times[size_t(i)]});
-        }
-        return log;
-    }
-
-    // The reads the window's identity reply queues to learn the meter, as "function:start xcount".
-    QSet<QString> LearningReads() const
-    {
-        std::unique_ptr<TFormDeviceLogic> meter(series->CreateDevice(model));
-        StopFirstShow(meter.get());
-        meter->DeviceAddress = kLive;
-        meter->PollingStarted();
-        QString request;
-        meter->TakePollRequest(request);
-        meter->F03Response(uint16_t(probe.start), Identity());
-        meter->AfterResponse();
-        QSet<QString> reads;
-        for (const QString& read : meter->IdentityReads()) {
-            const QStringList b = read.split(u',');
-            reads << QStringLiteral("%1:%2x%3")
-                         .arg(b[1].toLower())
-                         .arg(b[2].toLower() + b[3].toLower())
-                         .arg(b[4].toInt(nullptr, 16) * 256 + b[5].toInt(nullptr, 16));
-        }
-        meter->PollingStopped();
-        return reads;
+        ASSERT_NO_FATAL_FAILURE(StartLine(GetParam().type, GetParam().serial, PeerPace{kIntervalMs, kTimeoutMs}));
     }
 
     struct Outcome {
@@ -188,10 +60,7 @@ protected:
         }
         slave->setSilentAddresses(silentAddresses);
         TFormDeviceLogic* live = Add(kLive);
-        const QString probeText = QStringLiteral("%1:%2x%3")
-                                      .arg(probe.function, 2, 16, QLatin1Char('0'))
-                                      .arg(probe.start, 4, 16, QLatin1Char('0'))
-                                      .arg(probe.count);
+        const QString probeText = ProbeText();
         const auto firstPage = [&](const QList<Received>& log) {
             for (qsizetype i = 0; i < log.size(); ++i)
                 if (log[i].address == kLive && log[i].text != probeText && !learning.contains(log[i].text))
@@ -222,20 +91,6 @@ protected:
         outcome.firstPage = firstPage(outcome.log);
         return outcome;
     }
-
-    struct Probe {
-        int function = 0;
-        int start = 0;
-        int count = 0;
-    };
-
-    const PinnedLocale locale;
-    FakeShell shell;
-    ScriptedPrompt prompt;
-    const DeviceSeries* series = nullptr;
-    int model = 0;
-    Probe probe;
-    std::vector<std::unique_ptr<TFormDeviceLogic>> windows;
 };
 
 TEST_P(SilentAddressPeer, ASilentAddressCostsTheLiveMeterOneTryAndAThirdOfTheLine)

@@ -408,16 +408,33 @@ void ModbusSlave::handleRequest(int fd, const uint8_t* request, int length,
     bool silent;
     int exception;
     ReplyFilter filter;
+    std::optional<Fault> fault;
     {
         std::lock_guard lock(m_mutex);
         silent = m_silent || m_silentAddresses.count(address)
             || (!m_served.empty() && !m_served.count(address) && address != 0);
         exception = m_exception;
         filter = m_filter;
+        if (length >= header + 5 && request[header] == 0x03) {
+            const auto found = m_blockFaults.find({address, (request[header + 1] << 8) | request[header + 2],
+                                                   (request[header + 3] << 8) | request[header + 4]});
+            if (found != m_blockFaults.end())
+                fault = found->second;
+        }
     }
+    if (fault && fault->kind == BlockFault::Ignore)
+        silent = true;
+    if (fault && fault->kind == BlockFault::Exception)
+        exception = fault->exceptionCode;
     QByteArray reply;
     if (!silent)
         reply = renderReply(request, length, exception);
+    // Over RTU the check sum no longer fits; over TCP, which has none, the byte count does not.
+    if (fault && fault->kind == BlockFault::Garble && !reply.isEmpty()) {
+        const qsizetype at = m_transport == Transport::Tcp ? 8 : reply.size() - 1;
+        if (at < reply.size())
+            reply[at] = static_cast<char>(reply[at] ^ 0x5A);
+    }
     if (filter) {
         if (auto replaced = filter(adu, reply))
             reply = *replaced;
@@ -588,6 +605,18 @@ void ModbusSlave::setReplyFilter(ReplyFilter filter)
 {
     std::lock_guard lock(m_mutex);
     m_filter = std::move(filter);
+}
+
+void ModbusSlave::setBlockFault(int address, int start, int count, BlockFault fault, int exceptionCode)
+{
+    std::lock_guard lock(m_mutex);
+    m_blockFaults[{address, start, count}] = {fault, exceptionCode};
+}
+
+void ModbusSlave::clearBlockFaults()
+{
+    std::lock_guard lock(m_mutex);
+    m_blockFaults.clear();
 }
 
 QList<QByteArray> ModbusSlave::requests() const

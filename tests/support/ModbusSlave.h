@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 struct _modbus;
@@ -76,6 +77,12 @@ public:
     // Write a reply in pieces of this many bytes with a short pause between them (0 = at once).
     void setReplyChunkSize(int bytes);
     void setReplyFilter(ReplyFilter filter);
+    // How one address answers the reads (function 03) of one block, by its start and count: not
+    // at all, garbled (RTU: the CRC; TCP: the byte count), or with an exception code. Other requests are
+    // answered as the rest of the settings say.
+    enum class BlockFault { Ignore, Garble, Exception };
+    void setBlockFault(int address, int start, int count, BlockFault fault, int exceptionCode = 0);
+    void clearBlockFaults();
 
     // Every request as received: RTU with its CRC, TCP with its MBAP header, raw blocks as read.
     QList<QByteArray> requests() const;
@@ -142,6 +149,11 @@ private:
     bool m_corrupt = false;
     int m_chunk = 0;
     ReplyFilter m_filter;
+    struct Fault {
+        BlockFault kind;
+        int exceptionCode;
+    };
+    std::map<std::tuple<int, int, int>, Fault> m_blockFaults;
 
     std::vector<int> m_clients;
     std::atomic<bool> m_dropClients{false};

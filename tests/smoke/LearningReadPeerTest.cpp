@@ -1,0 +1,170 @@
+#include "tests/smoke/SeriesLinePeer.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+// Two windows of each series on one line to the libmodbus slave, over a network connection and
+// over a serial line on a pseudo-terminal, with a short time-out: meter A, whose identity reply
+// queues the reads that learn it, and meter B beside it. A meter that answers its identity but
+// never answers one of those reads, always garbles it, or always answers it "busy" costs B no
+// more than a silent address does: B's page reads over a while are at least two thirds of those
+// it has beside an A that answers everything, in the same test.
+
+namespace {
+
+constexpr int kTimeoutMs = 100;
+constexpr int kIntervalMs = 20;
+constexpr int kWindowMs = 9000;
+constexpr uint8_t kA = 8;
+constexpr uint8_t kB = 5;
+
+struct LearningCase {
+    int type;  // a device type of the series, as the smoke rows identify it
+    bool serial;
+    ModbusSlave::BlockFault fault;
+    int exceptionCode = 0;
+};
+
+const char* FaultName(const LearningCase& c)
+{
+    switch (c.fault) {
+    case ModbusSlave::BlockFault::Ignore: return "Ignored";
+    case ModbusSlave::BlockFault::Garble: return "Garbled";
+    case ModbusSlave::BlockFault::Exception: return "Busy";
+    }
+    return "";
+}
+
+std::ostream& operator<<(std::ostream& os, const LearningCase& c)
+{
+    return os << "type " << c.type << (c.serial ? " serial " : " network ") << FaultName(c);
+}
+
+class LearningReadPeer : public SeriesLinePeer, public ::testing::WithParamInterface<LearningCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartLine(GetParam().type, GetParam().serial, PeerPace{kIntervalMs, kTimeoutMs}));
+    }
+
+    struct Outcome {
+        int bPageReads = 0;  // B's page reads in the window after its first
+        QList<qsizetype> aFaultedTries;  // A's tries of the faulted read in the log, all run long
+        QList<Received> log;
+    };
+
+    // A and B polled until B's first page read and a window after it; A's read faulted if given.
+    Outcome Run(const QSet<QString>& learning, const LearningRead* faulted)
+    {
+        Outcome outcome;
+        slave->clearBlockFaults();
+        if (faulted)
+            slave->setBlockFault(kA, faulted->start, faulted->count, GetParam().fault, GetParam().exceptionCode);
+        slave->clearRequests();
+        Add(kA);
+        Add(kB);
+        const QString probeText = ProbeText();
+        const auto bPage = [&](const Received& r) {
+            return r.address == kB && r.text != probeText && !learning.contains(r.text);
+        };
+        std::optional<std::chrono::steady_clock::time_point> firstPage;
+        {
+            // The windows' frames may be made again for what their meters report.
+            const FirstShowTimers::LetRun rebuilt;
+            EXPECT_TRUE(connection->StartPolling());
+            EXPECT_TRUE(WaitFor([&] {
+                const QList<Received> log = Log();
+                return std::any_of(log.cbegin(), log.cend(), bPage);
+            })) << "B's pages are read";
+            // A real peer answers meanwhile.
+            QTest::qWait(kWindowMs + 200);
+        }
+        EndRun();
+        outcome.log = Log();
+        for (qsizetype i = 0; i < outcome.log.size(); ++i) {
+            const Received& r = outcome.log[i];
+            if (faulted && r.address == kA && r.text == faulted->text)
+                outcome.aFaultedTries << i;
+            if (!bPage(r))
+                continue;
+            if (!firstPage)
+                firstPage = r.at;
+            if (r.at - *firstPage < std::chrono::milliseconds(kWindowMs))
+                ++outcome.bPageReads;
+        }
+        return outcome;
+    }
+};
+
+TEST_P(LearningReadPeer, AFailingReadThatLearnsAMeterCostsTheOtherAtMostAThird)
+{
+    const QList<LearningRead> reads = LearningReadList();
+    ASSERT_FALSE(reads.isEmpty());
+    QSet<QString> learning;
+    for (const LearningRead& read : reads)
+        learning << read.text;
+    // The yardstick: B beside an A that answers everything. The read faulted is the first that
+    // only learns the meter (A's page does not read the same block), so A's page reads go on.
+    const Outcome answered = Run(learning, nullptr);
+    const LearningRead* faulted = &reads.first();
+    for (const LearningRead& read : reads) {
+        const auto tries = std::count_if(answered.log.cbegin(), answered.log.cend(), [&read](const Received& r) {
+            return r.address == kA && r.text == read.text;
+        });
+        if (tries == 1) {
+            faulted = &read;
+            break;
+        }
+    }
+    ASSERT_GT(answered.bPageReads, 20) << "B's page reads are read";
+
+    const Outcome failing = Run(learning, faulted);
+    QStringList shown;
+    for (const Received& r : failing.log)
+        shown << QStringLiteral("%1:%2").arg(r.address).arg(r.text);
+    SCOPED_TRACE(shown.mid(0, 200).join(u' ').toStdString());
+    const QList<qsizetype>& tries = failing.aFaultedTries;
+    EXPECT_GE(tries.size(), 2) << faulted->text.toStdString() << " is tried again";
+    // Each retry waits for B's page reads and two time-outs of the line answered since.
+    for (qsizetype k = 1; k < tries.size(); ++k) {
+        const auto bReads = std::count_if(failing.log.cbegin() + tries[k - 1], failing.log.cbegin() + tries[k],
+                                          [](const Received& r) { return r.address == kB; });
+        const auto gapMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               failing.log[tries[k]].at - failing.log[tries[k - 1]].at).count();
+        EXPECT_GE(bReads, 1) << "try " << k + 1 << " of " << faulted->text.toStdString();
+        EXPECT_GE(gapMs, 2 * kTimeoutMs - kIntervalMs) << "try " << k + 1 << " of " << faulted->text.toStdString();
+    }
+    EXPECT_GE(3 * failing.bPageReads, 2 * answered.bPageReads)
+        << faulted->text.toStdString() << ": B's page reads " << failing.bPageReads << " beside a failing A, "
+        << answered.bPageReads << " beside an A that answers";
+}
+
+// A CTest test per series, kind of line and failure; the six series each queue reads that learn
+// their meter at its identity reply.
+constexpr int kSeriesTypes[] = {1, 6, 8, 12, 15, 16};  // Dornix-Z, Dornix-N, Dornix VI, classic, Falko 350, Selvar 680
+
+std::vector<LearningCase> Cases()
+{
+    std::vector<LearningCase> cases;
+    for (const int type : kSeriesTypes)
+        for (const bool serial : {false, true}) {
+            cases.push_back({type, serial, ModbusSlave::BlockFault::Ignore});
+            cases.push_back({type, serial, ModbusSlave::BlockFault::Garble});
+            cases.push_back({type, serial, ModbusSlave::BlockFault::Exception, 6});
+        }
+    return cases;
+}
+
+std::string CaseName(const testing::TestParamInfo<LearningCase>& info)
+{
+    return std::string(RowOf(info.param.type).series) + (info.param.serial ? "_Serial_" : "_Tcp_")
+           + FaultName(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, LearningReadPeer, testing::ValuesIn(Cases()), CaseName);
+
+} // namespace
