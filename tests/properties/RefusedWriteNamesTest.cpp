@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -201,6 +202,66 @@ TEST_P(RefusedWriteNames, EveryPageCommandsRefusalNamesItsPage)
 std::string TypeName(const ::testing::TestParamInfo<smoke::TypeRow>& info)
 {
     return std::string(info.param.series) + "_type" + std::to_string(info.param.type);
+}
+
+// "Set Device Clock" with the computer's time and with a date and time entered: a refusal of its
+// write names "Clock", never the page the button is on.
+TEST_P(RefusedWriteNames, TheClockWriteIsNamedClockWithThePCTimeAndWithAnEnteredTime)
+{
+    const smoke::TypeRow& row = GetParam();
+    PropertyPrompt prompt;
+    PageDialogRunner = [](QDialog&) { return int(QDialog::Rejected); };
+    const auto runnerEnd = qScopeGuard([] { PageDialogRunner = nullptr; });
+    ImageWindow window(row, row.firmwares[0], RegisterImage(Fill::Zeros, 0, RoundTripRows(row), row.type));
+    ASSERT_NE(window.Frame(), nullptr);
+    window.RefuseWrites = 1;
+    QStringList faults;
+    int clocks = 0;
+    for (bool settings : {false, true}) {
+        const QStringList paths = Leaves(settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData);
+        for (const QString& path : paths) {
+            TDevicePage* page = ShowNode(window, settings, path);
+            if (!page || !page->findChild<QRadioButton*>(QStringLiteral("RadioButtonCustomTime")))
+                continue;
+            const int commands = int(page->findChildren<QPushButton*>().size());
+            for (int c = 0; c < commands; ++c) {
+                for (bool entered : {false, true}) {
+                    page = ShowNode(window, settings, path);
+                    const QList<QPushButton*> buttons = page ? page->findChildren<QPushButton*>() : QList<QPushButton*>();
+                    if (c >= buttons.size() || !buttons[c]->isVisibleTo(page) || !buttons[c]->isEnabledTo(page))
+                        break;
+                    page->findChild<QRadioButton*>(entered ? QStringLiteral("RadioButtonCustomTime")
+                                                           : QStringLiteral("RadioButtonPCTime"))
+                        ->setChecked(true);
+                    // The clock's button is the one that asks to set the clock: asked first and declined.
+                    prompt.answerNo = {QStringLiteral("set device clock")};
+                    prompt.asked.clear();
+                    buttons[c]->click();
+                    prompt.answerNo.clear();
+                    if (prompt.asked.isEmpty())
+                        break;
+                    ++clocks;
+                    prompt.messages.clear();
+                    window.Run([&] { buttons[c]->click(); });
+                    const QString what = QStringLiteral("%1 \"%2\" with %3")
+                                             .arg(path, buttons[c]->text(),
+                                                  entered ? QStringLiteral("an entered time") : QStringLiteral("the PC time"));
+                    int refusals = 0;
+                    for (const QString& message : prompt.messages) {
+                        if (!IsRefusal(message))
+                            continue;
+                        ++refusals;
+                        if (NamedCommand(message) != QStringLiteral("Clock"))
+                            faults << what + QStringLiteral(": ") + message;
+                    }
+                    if (refusals == 0)
+                        faults << what + QStringLiteral(": no refusal told");
+                }
+            }
+        }
+    }
+    EXPECT_GT(clocks, 0) << "no page sets the clock";
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, RefusedWriteNames, ::testing::ValuesIn(smoke::Rows), TypeName);
