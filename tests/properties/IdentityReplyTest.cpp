@@ -121,15 +121,6 @@ private:
     bool m_another = false;
 };
 
-QStringList Leaves(QTreeWidget* tree)
-{
-    QStringList paths;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->childCount() == 0)
-            paths << TFormDeviceUI::NodePath(*it);
-    return paths;
-}
-
 // Where the page's reads stand in what waits: empty when each is there once and the run ends it.
 QString PageReadsFault(const TFormDeviceLogic& device)
 {
@@ -161,7 +152,7 @@ TEST_P(PageReadsOnce, EveryPagesReadsAreQueuedOnceAfterTheIdentityAndAfterTheFra
     int pages = 0;
     for (bool settings : {false, true}) {
         const auto tree = [&] { return settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData; };
-        for (const QString& path : Leaves(tree())) {
+        for (const QString& path : smoke::TreeLeaves(tree())) {
             window.Show(tree(), path);
             TFormDeviceLogic* device = window.Device();
             if (!window.Frame() || device->PageReads(device->PolledPage()).isEmpty())

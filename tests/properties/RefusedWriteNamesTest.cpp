@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -118,6 +117,23 @@ TEST_P(RefusedWriteNames, EveryRefusalNamesTheCommandThatQueuedItNotThePageShown
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// A window of the row's type on a meter (one register image, all zero) that refuses every write
+// with "illegal function"; a page's own dialogs are cancelled (an entry, a file) while it lives.
+struct RefusingWindow {
+    explicit RefusingWindow(const smoke::TypeRow& row)
+        : window(row, row.firmwares[0], RegisterImage(Fill::Zeros, 0, RoundTripRows(row), row.type))
+    {
+        window.RefuseWrites = 1;
+    }
+    ~RefusingWindow() { PageDialogRunner = nullptr; }
+    RefusingWindow(const RefusingWindow&) = delete;
+    RefusingWindow& operator=(const RefusingWindow&) = delete;
+
+    PropertyPrompt prompt;
+    const bool cancelsDialogs = (PageDialogRunner = [](QDialog&) { return int(QDialog::Rejected); }, true);
+    ImageWindow window;
+};
+
 // Shows the node of a tree's path (the readings tree or the settings tree) and answers what it asks.
 TDevicePage* ShowNode(ImageWindow& window, bool settings, const QString& path)
 {
@@ -133,33 +149,21 @@ TDevicePage* ShowNode(ImageWindow& window, bool settings, const QString& path)
     return window.Frame() ? qobject_cast<TDevicePage*>(window.Frame()->CurrentPage.data()) : nullptr;
 }
 
-QStringList Leaves(QTreeWidget* tree)
-{
-    QStringList paths;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->childCount() == 0)
-            paths << TFormDeviceUI::NodePath(*it);
-    return paths;
-}
-
 // Every button of every page (relays, resets, clears, the clock, password changes, Update Device),
 // pressed with its question answered Yes (an entry, a file or a page's dialog cancelled), then a page
 // of the other tree opened before its writes go: each refusal names the page the button was pressed
 // on ("Clock" for the clock).
 TEST_P(RefusedWriteNames, EveryPageCommandsRefusalNamesItsPage)
 {
-    const smoke::TypeRow& row = GetParam();
-    PropertyPrompt prompt;
-    int pressed = 0;
-    PageDialogRunner = [](QDialog&) { return int(QDialog::Rejected); };
-    const auto runnerEnd = qScopeGuard([] { PageDialogRunner = nullptr; });
-    ImageWindow window(row, row.firmwares[0], RegisterImage(Fill::Zeros, 0, RoundTripRows(row), row.type));
+    RefusingWindow refusing(GetParam());
+    PropertyPrompt& prompt = refusing.prompt;
+    ImageWindow& window = refusing.window;
     ASSERT_NE(window.Frame(), nullptr);
-    window.RefuseWrites = 1;
+    int pressed = 0;
     QStringList faults;
     int refusals = 0;
     for (bool settings : {false, true}) {
-        const QStringList paths = Leaves(settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData);
+        const QStringList paths = smoke::TreeLeaves(settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData);
         for (const QString& path : paths) {
             TDevicePage* page = ShowNode(window, settings, path);
             const int commands = page ? int(page->findChildren<QPushButton*>().size()) : 0;
@@ -178,7 +182,7 @@ TEST_P(RefusedWriteNames, EveryPageCommandsRefusalNamesItsPage)
                 button->click();
                 QCoreApplication::sendPostedEvents();
                 // Another page: the first of the other tree.
-                const QStringList others = Leaves(settings ? window.Frame()->TreeViewData : window.Frame()->TreeViewSettings);
+                const QStringList others = smoke::TreeLeaves(settings ? window.Frame()->TreeViewData : window.Frame()->TreeViewSettings);
                 if (!others.isEmpty())
                     ShowNode(window, !settings, others.first());
                 const QString shown = window.Frame() ? window.Frame()->LabelSheetPath->text() : QString();
@@ -208,17 +212,14 @@ std::string TypeName(const ::testing::TestParamInfo<smoke::TypeRow>& info)
 // write names "Clock", never the page the button is on.
 TEST_P(RefusedWriteNames, TheClockWriteIsNamedClockWithThePCTimeAndWithAnEnteredTime)
 {
-    const smoke::TypeRow& row = GetParam();
-    PropertyPrompt prompt;
-    PageDialogRunner = [](QDialog&) { return int(QDialog::Rejected); };
-    const auto runnerEnd = qScopeGuard([] { PageDialogRunner = nullptr; });
-    ImageWindow window(row, row.firmwares[0], RegisterImage(Fill::Zeros, 0, RoundTripRows(row), row.type));
+    RefusingWindow refusing(GetParam());
+    PropertyPrompt& prompt = refusing.prompt;
+    ImageWindow& window = refusing.window;
     ASSERT_NE(window.Frame(), nullptr);
-    window.RefuseWrites = 1;
     QStringList faults;
     int clocks = 0;
     for (bool settings : {false, true}) {
-        const QStringList paths = Leaves(settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData);
+        const QStringList paths = smoke::TreeLeaves(settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData);
         for (const QString& path : paths) {
             TDevicePage* page = ShowNode(window, settings, path);
             if (!page || !page->findChild<QRadioButton*>(QStringLiteral("RadioButtonCustomTime")))
