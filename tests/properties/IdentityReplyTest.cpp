@@ -83,9 +83,23 @@ public:
         return false;
     }
 
-    // Shows the node of the path in a tree and answers what it asks.
-    void Show(QTreeWidget* tree, const QString& path)
+    // The window's frame, made again where a model change left the window without it.
+    TFormDeviceUI* ShownFrame()
     {
+        if (m_device && !Frame()) {
+            m_device->ShowDeviceUI();
+            StopFirstShow(m_device);
+        }
+        return Frame();
+    }
+
+    // Shows the node of the path in a tree (the settings tree or the readings tree) and answers
+    // what it asks.
+    void Show(bool settings, const QString& path)
+    {
+        if (!ShownFrame())
+            return;
+        QTreeWidget* tree = settings ? Frame()->TreeViewSettings : Frame()->TreeViewData;
         QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(tree, path);
         if (!node)
             return;
@@ -151,9 +165,11 @@ TEST_P(PageReadsOnce, EveryPagesReadsAreQueuedOnceAfterTheIdentityAndAfterTheFra
     QStringList faults;
     int pages = 0;
     for (bool settings : {false, true}) {
-        const auto tree = [&] { return settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData; };
-        for (const QString& path : smoke::TreeLeaves(tree())) {
-            window.Show(tree(), path);
+        ASSERT_TRUE(window.ShownFrame());
+        const QStringList paths =
+            smoke::TreeLeaves(settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData);
+        for (const QString& path : paths) {
+            window.Show(settings, path);
             TFormDeviceLogic* device = window.Device();
             if (!window.Frame() || device->PageReads(device->PolledPage()).isEmpty())
                 continue;
@@ -169,11 +185,7 @@ TEST_P(PageReadsOnce, EveryPagesReadsAreQueuedOnceAfterTheIdentityAndAfterTheFra
                 if (!fault.isEmpty())
                     faults << QStringLiteral("%1, %2: %3").arg(path, another ? QStringLiteral("another meter") : QStringLiteral("the same meter"), fault);
                 window.Drain();
-                if (!window.Frame())
-                    break;
             }
-            if (!window.Frame())
-                break;
         }
     }
     EXPECT_GT(pages, 0);
@@ -222,6 +234,7 @@ TEST_P(IdentityRefused, EveryPageAndTheWriteGateSayWhyUntilTheIdentityComes)
         ASSERT_FALSE(device->Identified());
         EXPECT_EQ(shown(), refused);
         // Every page shown says it.
+        ASSERT_TRUE(window.ShownFrame());
         QTreeWidget* tree = window.Frame()->TreeViewData;
         int pages = 0;
         for (QTreeWidgetItemIterator it(tree); *it && pages < 3; ++it)

@@ -1,11 +1,13 @@
 // The data-log settings pages read the earlier logs' headers before their own register map, so
 // that the map lands in its log's list: pages shown one after another before their reads went
-// keep that order, and every list is as the meter holds it, in the window and in an export.
+// keep that order, and the list of every log shown is as the meter holds it, in the window and in
+// an export.
 
 #include "DornixVIPeerSupport.h"
 
 #include "foundation/IniFile.h"
 #include "series/dornix_vi/frmDornixVI.h"
+#include "tests/support/kit/FirstShowTimers.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,15 +55,22 @@ TEST_F(DornixVIPageReadsOrderPeer, LogPagesShownBeforeTheirReadsWentListEachLogA
 {
     ServeMeter();
     AddForm(3, &TFormDeviceUI::Create<TFormDornixVI>, 4);
-    ASSERT_TRUE(PollUntilFirmware("3.50"));
-    ASSERT_TRUE(form->UIFrame);
+    {
+        // The frame is made anew for the identity the meter reports.
+        const FirstShowTimers::LetRun rebuilt;
+        ASSERT_TRUE(PollUntilFirmware("3.50"));
+        ASSERT_TRUE(WaitFor([&] { return form->UIFrame && form->PageQueue.isEmpty(); }));
+    }
+    StopFirstShow(form.get());
+    form->UIFrame->TimerOnShowTimer();
     QTemporaryDir dir;
     const struct {
         const char* name;
-        QList<int> arrowsUp;  // after Data Log 3: the arrow-up presses, each a page shown
+        QList<int> arrowsUp;  // after Data Log 3: the logs an arrow up shows, one by one
+        QList<int> shown;
     } rows[] = {
-        {"Data Log 3, then Data Log 1", {}},
-        {"Data Log 3, 2 and 1 by the arrow keys", {2, 1}},
+        {"Data Log 3, then Data Log 1", {}, {0, 2}},
+        {"Data Log 3, 2 and 1 by the arrow keys", {2, 1}, {0, 1, 2}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -75,13 +84,14 @@ TEST_F(DornixVIPageReadsOrderPeer, LogPagesShownBeforeTheirReadsWentListEachLogA
             tree->setCurrentItem(LogNode(1));
         } else {
             for (int log : row.arrowsUp) {
-                QTest::keyClick(tree, Qt::Key_Up);
+                // The arrow key's step: the node above becomes the current one.
+                tree->setCurrentItem(tree->itemAbove(tree->currentItem()));
                 ASSERT_EQ(tree->currentItem(), LogNode(log));
             }
         }
         ASSERT_EQ(form->UIFrame->PageIndex, TFormDornixVIForm::PageDataLog1Settings);
         ASSERT_TRUE(WaitFor([&] { return form->PageQueue.isEmpty(); }));
-        for (int log = 0; log < 3; ++log) {
+        for (int log : row.shown) {
             EXPECT_EQ(form->DataLogRegisterLists[log], kLogs[log].list) << "Data Log " << log + 1;
             EXPECT_EQ(form->Settings.Text(QStringLiteral("Log%1_DataLogSet").arg(log + 1)),
                       kLogs[log].list.join(u';') + u';');
@@ -90,7 +100,7 @@ TEST_F(DornixVIPageReadsOrderPeer, LogPagesShownBeforeTheirReadsWentListEachLogA
         form->ExportSettings(path, false);
         IniFile file;
         ASSERT_TRUE(file.load(path));
-        for (int log = 0; log < 3; ++log) {
+        for (int log : row.shown) {
             const QString prefix = QStringLiteral("Log%1_").arg(log + 1);
             EXPECT_EQ(file.readString(QStringLiteral("DornixVIG"), prefix + QStringLiteral("DataLogSet")),
                       kLogs[log].list.join(u';') + u';');

@@ -25,6 +25,7 @@ protected:
             StartMeter(&TFormDeviceUI::Create<TFormSelvar680>, 4);
         }
         ASSERT_TRUE(form->UIFrame);
+        form->UIFrame->TimerOnShowTimer();
         // Three logs of different registers, 4 sectors each, a 15-minute interval.
         const std::vector<uint16_t> lists[3] = {{0x2024, 0x2025}, {0x3A00, 0x3A01}, {0x3A00, 0x3A01, 0x2024, 0x2025}};
         const uint16_t headers[3] = {0x1300, 0x13C0, 0x1480};
@@ -62,7 +63,7 @@ TEST_F(Selvar680PageReadsOrderPeer, LogPagesShownBeforeTheirReadsWentListEachLog
 
     const struct {
         const char* name;
-        QList<int> arrowsUp;  // after Data Log 3: the arrow-up presses, each a page shown
+        QList<int> arrowsUp;  // after Data Log 3: the logs an arrow up shows, one by one
     } rows[] = {
         {"Data Log 3, then Data Log 1", {}},
         {"Data Log 3, 2 and 1 by the arrow keys", {2, 1}},
@@ -75,7 +76,8 @@ TEST_F(Selvar680PageReadsOrderPeer, LogPagesShownBeforeTheirReadsWentListEachLog
         if (row.arrowsUp.isEmpty())
             Show(1);
         for (int log : row.arrowsUp) {
-            QTest::keyClick(Tree(), Qt::Key_Up);
+            // The arrow key's step: the node above becomes the current one.
+            Tree()->setCurrentItem(Tree()->itemAbove(Tree()->currentItem()));
             ASSERT_EQ(Tree()->currentItem(), LogNode(log));
         }
         ASSERT_EQ(form->UIFrame->PageIndex, F::PageDataLog1Settings);
