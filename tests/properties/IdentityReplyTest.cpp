@@ -73,6 +73,7 @@ public:
             if (exception) {
                 smoke::AnswerRequest(m_connection, request, true, {});
             } else {
+                m_identityRequest = request;
                 m_another = m_another != another;
                 m_identity = IdentityOf(m_row, 64, m_another);
                 Answer(request, true);
@@ -119,8 +120,13 @@ public:
     TFormPModbus& Connection() { return m_connection; }
 
 private:
+    // The identification probe, and any page's read of the same block, is answered with the
+    // meter's identity; every other read with zeros.
     void Answer(const QString& request, bool identity)
     {
+        if (identity)
+            m_identityRequest = request;
+        identity = identity || (!m_identityRequest.isEmpty() && request == m_identityRequest);
         const QList<uint16_t> meter = m_identity.isEmpty() ? m_row.Identity(64, m_row.firmwares[0]) : m_identity;
         smoke::AnswerRequest(m_connection, request, false,
                              {[](uint16_t, int count) { return QList<bool>(count, false); },
@@ -132,6 +138,7 @@ private:
 
     TypeRow m_row;
     QList<uint16_t> m_identity;
+    QString m_identityRequest;
     bool m_another = false;
 };
 
@@ -165,7 +172,8 @@ TEST_P(PageReadsOnce, EveryPagesReadsAreQueuedOnceAfterTheIdentityAndAfterTheFra
     QStringList faults;
     int pages = 0;
     for (bool settings : {false, true}) {
-        ASSERT_TRUE(window.ShownFrame());
+        ASSERT_TRUE(window.ShownFrame()) << "no frame for the identity " << window.Device()->IdentityText.toStdString()
+                                         << (window.Device()->Unsupported ? ", unsupported" : "");
         const QStringList paths =
             smoke::TreeLeaves(settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData);
         for (const QString& path : paths) {
