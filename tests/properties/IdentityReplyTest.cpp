@@ -3,8 +3,8 @@
 // The one-shot reads of every page that has them: counted in the window's
 // queue right after the reply that brought the identity, each read of the page is there once and
 // the page's run ends the queue in its order. After the same meter's identity (its page's reads
-// queued by the reply) and after another meter's (the reply made the frame anew, and both the
-// frame and the reply show the page).
+// queued by the reply) and after another meter's (the reply made the frame anew), and again when
+// the frame is made anew while the reads wait (it shows the page again).
 //
 // A device that answers its identification with an exception: the window says why, on every page
 // shown, and the write gate says the same, until the identity comes.
@@ -12,6 +12,7 @@
 #include "tests/smoke/DeviceWindowWalk.h"
 
 #include "foundation/UserPrompt.h"
+#include "device/FrameRenewal.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QLabel>
@@ -189,9 +190,17 @@ TEST_P(PageReadsOnce, EveryPagesReadsAreQueuedOnceAfterTheIdentityAndAfterTheFra
                     faults << path + QStringLiteral(": no probe went");
                     continue;
                 }
+                const QString meter = another ? QStringLiteral("another meter") : QStringLiteral("the same meter");
                 const QString fault = PageReadsFault(*device);
                 if (!fault.isEmpty())
-                    faults << QStringLiteral("%1, %2: %3").arg(path, another ? QStringLiteral("another meter") : QStringLiteral("the same meter"), fault);
+                    faults << QStringLiteral("%1, %2: %3").arg(path, meter, fault);
+                // The frame made anew (a model adopted) shows the page again while its reads wait.
+                device->RebuildUIPending = true;
+                RenewFrame(*device);
+                QCoreApplication::sendPostedEvents();
+                const QString renewed = PageReadsFault(*device);
+                if (!renewed.isEmpty())
+                    faults << QStringLiteral("%1, %2, the frame made anew: %3").arg(path, meter, renewed);
                 window.Drain();
             }
         }

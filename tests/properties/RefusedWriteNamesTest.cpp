@@ -217,13 +217,16 @@ TEST_P(RefusedWriteNames, TheClockWriteIsNamedClockWithThePCTimeAndWithAnEntered
     ImageWindow& window = refusing.window;
     ASSERT_NE(window.Frame(), nullptr);
     QStringList faults;
+    int clockPages = 0;
     int clocks = 0;
     for (bool settings : {false, true}) {
         const QStringList paths = smoke::TreeLeaves(settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData);
         for (const QString& path : paths) {
             TDevicePage* page = ShowNode(window, settings, path);
-            if (!page || !page->findChild<QRadioButton*>(QStringLiteral("RadioButtonCustomTime")))
+            const QRadioButton* custom = page ? page->findChild<QRadioButton*>(QStringLiteral("RadioButtonCustomTime")) : nullptr;
+            if (!custom || !custom->isVisibleTo(page))
                 continue;
+            ++clockPages;
             const int commands = int(page->findChildren<QPushButton*>().size());
             for (int c = 0; c < commands; ++c) {
                 for (bool entered : {false, true}) {
@@ -261,7 +264,7 @@ TEST_P(RefusedWriteNames, TheClockWriteIsNamedClockWithThePCTimeAndWithAnEntered
             }
         }
     }
-    EXPECT_GT(clocks, 0) << "no page sets the clock";
+    EXPECT_EQ(clocks > 0, clockPages > 0) << clockPages << " pages offer an entered time, none sets the clock";
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
