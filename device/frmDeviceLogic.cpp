@@ -131,13 +131,39 @@ bool TFormDeviceLogic::PageActivated()
         return false;
     }
     m_pageReadsOwed = false;
-    // A read still waiting in the queue brings the same words once: the identity's reply and the
-    // frame it made anew both show the page.
-    QStringList& queue = PageReadsJoinHeldQueue ? WriteQueue() : PageQueue;
-    for (const QString& read : PageReads(CurrentPageIndex()))
-        if (!queue.contains(read))
-            queue << read;
+    QueuePageReads(PageReads(PolledPage()));
     return true;
+}
+
+int TFormDeviceLogic::PolledPage() const
+{
+    return CurrentPageIndex();
+}
+
+void TFormDeviceLogic::QueuePageReads(const QStringList& reads)
+{
+    // What waits goes out held requests first, then the page queue.
+    const QStringList waiting = m_heldPage + PageQueue;
+    // The identity's reply and the frame it made anew both show the page: its run is queued once.
+    if (reads.isEmpty() || (waiting.size() >= reads.size() && waiting.sliced(waiting.size() - reads.size()) == reads))
+        return;
+    // A page's decoders may take what an earlier read of the page brought (a log's header before
+    // its register map), so its reads go as one run in their order, after what waits: a copy still
+    // waiting goes out of the way. The copies readings marked stay where they are: a taken copy is
+    // a reading's first, so the one moved is the last.
+    for (const QString& read : reads) {
+        qsizetype marked = 0;
+        for (const auto& marks : std::as_const(m_readingMarks))
+            marked += marks.value(read);
+        if (PageQueue.count(read) + m_heldPage.count(read) <= marked)
+            continue;
+        const qsizetype last = PageQueue.lastIndexOf(read);
+        if (last >= 0)
+            PageQueue.removeAt(last);
+        else
+            m_heldPage.removeAt(m_heldPage.lastIndexOf(read));
+    }
+    (PageReadsJoinHeldQueue ? WriteQueue() : PageQueue) += reads;
 }
 
 QStringList TFormDeviceLogic::PageReads(int /*page*/) const
@@ -175,6 +201,7 @@ void TFormDeviceLogic::PollingStopped()
     m_moduleProbeTaken = false;
     m_unansweredInRow = 0;
     m_refusedReadings.clear();
+    SetIdentityRefusal(0);
 }
 
 void TFormDeviceLogic::HoldRequests(int pauseMs)
@@ -502,6 +529,7 @@ void TFormDeviceLogic::ForgetMeterReports()
     m_reportedCoils.clear();
     m_reportedCoilsKnown.clear();
     m_reportedWords.clear();
+    SetIdentityRefusal(0);
     // The password the meter reported (written back over the network, checked by the write
     // gate) and the one accepted for it are that meter's too.
     MeterPassword.clear();
@@ -526,6 +554,7 @@ void TFormDeviceLogic::IdentityReported(const QString& text)
         m_pageReadsOwed = true;
     }
     IdentityText = text;
+    SetIdentityRefusal(0);
     // From now on the model is laid out in the firmware the meter names.
     m_formerIdentity.clear();
     m_modelFirmware.clear();
@@ -598,6 +627,7 @@ void TFormDeviceLogic::AfterResponse()
             // An answered probe (or any answer at rest) leaves the probe owed only while the meter
             // is still not identified.
             if (identityProbe || restProbe) {
+                SetIdentityRefusal(Identified() ? 0 : m_takenException);
                 m_probeOwed = !Identified();
                 m_probeRetry = m_probeOwed;
                 m_probeFailedMs = NowMs();
@@ -1263,6 +1293,21 @@ QString TFormDeviceLogic::ExceptionMeaning(int exceptionCode)
     }
 }
 
+QString TFormDeviceLogic::IdentityRefusedText(int exceptionCode)
+{
+    return QStringLiteral("The device refuses to tell its identity (%1): it is asked again, and nothing else is "
+                          "read or written until it tells it.")
+        .arg(ExceptionMeaning(exceptionCode));
+}
+
+void TFormDeviceLogic::SetIdentityRefusal(int exceptionCode)
+{
+    if (exceptionCode == m_identityRefusal)
+        return;
+    m_identityRefusal = exceptionCode;
+    ShowReadFailure(exceptionCode ? IdentityRefusedText(exceptionCode) : QString());
+}
+
 QString TFormDeviceLogic::RefusedWriteText(const QString& what, uint8_t functionCode, int exceptionCode)
 {
     if ((functionCode & 0x7F) == 0x10 && exceptionCode == 4)
@@ -1345,8 +1390,9 @@ bool TFormDeviceLogic::ConfirmDevicePassword()
     // put behind the window), it waits for the identity.
     if (Connection && Connection->IsPolling() && !Identified()) {
         Prompt().message(m_writingCommand.isEmpty() ? PasswordGateCaption() : m_writingCommand,
-                         NotReportedText(IdentityWaitedFor(), true), UserPrompt::Icon::Information,
-                         UserPrompt::Buttons::Ok);
+                         m_identityRefusal ? IdentityRefusedText(m_identityRefusal)
+                                           : NotReportedText(IdentityWaitedFor(), true),
+                         UserPrompt::Icon::Information, UserPrompt::Buttons::Ok);
         return false;
     }
     if (!Connection || !Connection->IsNetwork)

@@ -89,8 +89,12 @@ public:
     virtual int LogRequestCount();
     // The reads of one logging sample with the items as they are now (none in the base).
     virtual QStringList LogRequests();
-    // The one-shot reads of a page, queued when it is shown while polling runs (none in the base).
+    // The one-shot reads of a page, queued when it is shown while polling runs (none in the base),
+    // in the order the page's decoding needs them: they go as one run after what waits.
     virtual QStringList PageReads(int page) const;
+    // The page whose reads and rotation polling serves: the one in view (-1 without a frame). A
+    // series that polls its page on while the window has no frame names that one.
+    virtual int PolledPage() const;
     // Whether the acknowledged write of count registers from start carries the device address,
     // so that the meter answers at PendingAddress afterwards. The base: a write that starts at
     // one of AddressWriteBlocks.
@@ -335,6 +339,12 @@ public:
     // the answer while the probe is owed (ProbeOwed) and count as lost while it rests; the page
     // queue waits; each turn the meter is given sends its probe.
     bool Identified() const;
+    // The exception a device not identified answered its identification with (0 for none): the
+    // page says so (IdentityRefusedText, with the exception's meaning) and the write gate says it
+    // instead of waiting for the identity. An identity reply, Stop, or another meter that may
+    // answer (ForgetMeterReports) ends it.
+    int IdentityRefusal() const { return m_identityRefusal; }
+    static QString IdentityRefusedText(int exceptionCode);
 
     // The nightly clock correction. The clock write goes out on the logging pass, which serves
     // every device whatever window is shown, once the meter has answered since its connection
@@ -762,6 +772,8 @@ private:
     void QueueOwedLearningReads();
     // The exception code of the reply to the request taken last (0 for none).
     int m_takenException = 0;
+    int m_identityRefusal = 0;
+    void SetIdentityRefusal(int exceptionCode);
     // The identity a user's moment took away, and the firmware the settings model was laid out in.
     QString m_formerIdentity;
     QString m_modelFirmware;
@@ -778,6 +790,8 @@ private:
     // queue is left out at a moment. A sample's reads dropped were never sent: their cells stay
     // empty and they count as no failure of the meter.
     void DropMeterQueues(QueueDrop drop);
+    // A page's reads queued as one run in their order behind what waits (PageActivated).
+    void QueuePageReads(const QStringList& reads);
     // Takes the first of one of these lists.
     void TakeQueued(QStringList& list, TRequestSource source, QString& request);
     bool m_lastFailureTimeout = false;

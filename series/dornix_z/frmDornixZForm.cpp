@@ -180,13 +180,7 @@ void TFormDornixZForm::BuildPollRequest(QString& request)
     request = NextRotationRead(PollRotation(PageId));
 }
 
-bool TFormDornixZForm::PageActivated()
-{
-    if (!TFormDeviceLogic::PageActivated())
-        return false;
-    PageQueue += PageReadsOf(PageId);
-    return true;
-}
+QStringList TFormDornixZForm::PageReads(int page) const { return PageReadsOf(page); }
 
 bool TFormDornixZForm::PollingStarted()
 {

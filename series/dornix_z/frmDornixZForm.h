@@ -98,7 +98,9 @@ public:
     void FormCreate() override;
 
     void BuildPollRequest(QString& request) override;
-    bool PageActivated() override;
+    // The page shown, also while the window has no frame: its reads and rotation go on.
+    int PolledPage() const override { return PageId; }
+    QStringList PageReads(int page) const override;
     bool PollingStarted() override;
     void PollingStopped() override;
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override;
@@ -136,8 +138,7 @@ public:
     // Whether an identity code (characters 1-2) fits a model number.
     static bool CodeFitsModel(const QString& code, int modelNumber);
 
-    // The one-shot reads of a page shown and the rotation of its cyclic reads. PageActivated
-    // queues the reads of PageId, also while the window has no frame.
+    // The one-shot reads of a page shown and the rotation of its cyclic reads.
     static QStringList PageReadsOf(int pageId);
     static QStringList PollRotation(int pageId);
     // The clock write with the time given (whole seconds).

@@ -11,9 +11,9 @@
 
 #include <QCoreApplication>
 #include <QDialog>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -117,6 +117,23 @@ TEST_P(RefusedWriteNames, EveryRefusalNamesTheCommandThatQueuedItNotThePageShown
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
+// A window of the row's type on a meter (one register image, all zero) that refuses every write
+// with "illegal function"; a page's own dialogs are cancelled (an entry, a file) while it lives.
+struct RefusingWindow {
+    explicit RefusingWindow(const smoke::TypeRow& row)
+        : window(row, row.firmwares[0], RegisterImage(Fill::Zeros, 0, RoundTripRows(row), row.type))
+    {
+        window.RefuseWrites = 1;
+    }
+    ~RefusingWindow() { PageDialogRunner = nullptr; }
+    RefusingWindow(const RefusingWindow&) = delete;
+    RefusingWindow& operator=(const RefusingWindow&) = delete;
+
+    PropertyPrompt prompt;
+    const bool cancelsDialogs = (PageDialogRunner = [](QDialog&) { return int(QDialog::Rejected); }, true);
+    ImageWindow window;
+};
+
 // Shows the node of a tree's path (the readings tree or the settings tree) and answers what it asks.
 TDevicePage* ShowNode(ImageWindow& window, bool settings, const QString& path)
 {
@@ -132,33 +149,21 @@ TDevicePage* ShowNode(ImageWindow& window, bool settings, const QString& path)
     return window.Frame() ? qobject_cast<TDevicePage*>(window.Frame()->CurrentPage.data()) : nullptr;
 }
 
-QStringList Leaves(QTreeWidget* tree)
-{
-    QStringList paths;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        if ((*it)->childCount() == 0)
-            paths << TFormDeviceUI::NodePath(*it);
-    return paths;
-}
-
 // Every button of every page (relays, resets, clears, the clock, password changes, Update Device),
 // pressed with its question answered Yes (an entry, a file or a page's dialog cancelled), then a page
 // of the other tree opened before its writes go: each refusal names the page the button was pressed
 // on ("Clock" for the clock).
 TEST_P(RefusedWriteNames, EveryPageCommandsRefusalNamesItsPage)
 {
-    const smoke::TypeRow& row = GetParam();
-    PropertyPrompt prompt;
-    int pressed = 0;
-    PageDialogRunner = [](QDialog&) { return int(QDialog::Rejected); };
-    const auto runnerEnd = qScopeGuard([] { PageDialogRunner = nullptr; });
-    ImageWindow window(row, row.firmwares[0], RegisterImage(Fill::Zeros, 0, RoundTripRows(row), row.type));
+    RefusingWindow refusing(GetParam());
+    PropertyPrompt& prompt = refusing.prompt;
+    ImageWindow& window = refusing.window;
     ASSERT_NE(window.Frame(), nullptr);
-    window.RefuseWrites = 1;
+    int pressed = 0;
     QStringList faults;
     int refusals = 0;
     for (bool settings : {false, true}) {
-        const QStringList paths = Leaves(settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData);
+        const QStringList paths = smoke::TreeLeaves(settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData);
         for (const QString& path : paths) {
             TDevicePage* page = ShowNode(window, settings, path);
             const int commands = page ? int(page->findChildren<QPushButton*>().size()) : 0;
@@ -177,7 +182,7 @@ TEST_P(RefusedWriteNames, EveryPageCommandsRefusalNamesItsPage)
                 button->click();
                 QCoreApplication::sendPostedEvents();
                 // Another page: the first of the other tree.
-                const QStringList others = Leaves(settings ? window.Frame()->TreeViewData : window.Frame()->TreeViewSettings);
+                const QStringList others = smoke::TreeLeaves(settings ? window.Frame()->TreeViewData : window.Frame()->TreeViewSettings);
                 if (!others.isEmpty())
                     ShowNode(window, !settings, others.first());
                 const QString shown = window.Frame() ? window.Frame()->LabelSheetPath->text() : QString();
@@ -201,6 +206,66 @@ TEST_P(RefusedWriteNames, EveryPageCommandsRefusalNamesItsPage)
 std::string TypeName(const ::testing::TestParamInfo<smoke::TypeRow>& info)
 {
     return std::string(info.param.series) + "_type" + std::to_string(info.param.type);
+}
+
+// "Set Device Clock" with the computer's time and with a date and time entered: a refusal of its
+// write names "Clock", never the page the button is on.
+TEST_P(RefusedWriteNames, TheClockWriteIsNamedClockWithThePCTimeAndWithAnEnteredTime)
+{
+    RefusingWindow refusing(GetParam());
+    PropertyPrompt& prompt = refusing.prompt;
+    ImageWindow& window = refusing.window;
+    ASSERT_NE(window.Frame(), nullptr);
+    QStringList faults;
+    int clockPages = 0;
+    int clocks = 0;
+    for (bool settings : {false, true}) {
+        const QStringList paths = smoke::TreeLeaves(settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData);
+        for (const QString& path : paths) {
+            TDevicePage* page = ShowNode(window, settings, path);
+            const QRadioButton* custom = page ? page->findChild<QRadioButton*>(QStringLiteral("RadioButtonCustomTime")) : nullptr;
+            if (!custom || !custom->isVisibleTo(page))
+                continue;
+            ++clockPages;
+            const int commands = int(page->findChildren<QPushButton*>().size());
+            for (int c = 0; c < commands; ++c) {
+                for (bool entered : {false, true}) {
+                    page = ShowNode(window, settings, path);
+                    const QList<QPushButton*> buttons = page ? page->findChildren<QPushButton*>() : QList<QPushButton*>();
+                    if (c >= buttons.size() || !buttons[c]->isVisibleTo(page) || !buttons[c]->isEnabledTo(page))
+                        break;
+                    page->findChild<QRadioButton*>(entered ? QStringLiteral("RadioButtonCustomTime")
+                                                           : QStringLiteral("RadioButtonPCTime"))
+                        ->setChecked(true);
+                    // The clock's button is the one that asks to set the clock: asked first and declined.
+                    prompt.answerNo = {QStringLiteral("set device clock")};
+                    prompt.asked.clear();
+                    buttons[c]->click();
+                    prompt.answerNo.clear();
+                    if (prompt.asked.isEmpty())
+                        break;
+                    ++clocks;
+                    prompt.messages.clear();
+                    window.Run([&] { buttons[c]->click(); });
+                    const QString what = QStringLiteral("%1 \"%2\" with %3")
+                                             .arg(path, buttons[c]->text(),
+                                                  entered ? QStringLiteral("an entered time") : QStringLiteral("the PC time"));
+                    int refusals = 0;
+                    for (const QString& message : prompt.messages) {
+                        if (!IsRefusal(message))
+                            continue;
+                        ++refusals;
+                        if (NamedCommand(message) != QStringLiteral("Clock"))
+                            faults << what + QStringLiteral(": ") + message;
+                    }
+                    if (refusals == 0)
+                        faults << what + QStringLiteral(": no refusal told");
+                }
+            }
+        }
+    }
+    EXPECT_EQ(clocks > 0, clockPages > 0) << clockPages << " pages offer an entered time, none sets the clock";
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryType, RefusedWriteNames, ::testing::ValuesIn(smoke::Rows), TypeName);

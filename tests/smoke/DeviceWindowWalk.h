@@ -212,6 +212,16 @@ inline bool AnswerRequest(TFormPModbus& connection, const QString& request, bool
     return parsed.has_value();
 }
 
+// The paths of a tree's leaves, in tree order.
+inline QStringList TreeLeaves(QTreeWidget* tree)
+{
+    QStringList paths;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->childCount() == 0)
+            paths << TFormDeviceUI::NodePath(*it);
+    return paths;
+}
+
 // A device window of one type on a serial connection that polls, whose settings pages a walk shows
 // one by one; the walk plays the query loop (Drain) as it answers.
 class SettingsWindow {
@@ -240,16 +250,7 @@ public:
     TFormDeviceUI* Frame() const { return m_device ? m_device->UIFrame : nullptr; }
 
     // The leaves of the settings tree, in tree order.
-    QStringList SettingsPaths() const
-    {
-        QStringList paths;
-        if (!Frame())
-            return paths;
-        for (QTreeWidgetItemIterator it(Frame()->TreeViewSettings); *it; ++it)
-            if ((*it)->childCount() == 0)
-                paths << TFormDeviceUI::NodePath(*it);
-        return paths;
-    }
+    QStringList SettingsPaths() const { return Frame() ? TreeLeaves(Frame()->TreeViewSettings) : QStringList(); }
 
     // Shows the settings page of the path and answers what it asks.
     TDevicePage* Select(const QString& path)

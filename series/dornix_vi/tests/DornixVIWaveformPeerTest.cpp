@@ -158,4 +158,26 @@ TEST_F(DornixVIWaveformPeer, ARetrievalEndedOnTheWayIsRetrievedAgainFromNothing)
     EXPECT_EQ(windowWrites, 1);
 }
 
+// The page made anew each time it is shown starts from an empty list: the records the meter
+// keeps are listed again, not taken for listed already.
+TEST_F(DornixVIWaveformPeer, TheLogShownAgainListsItsRecordsAgain)
+{
+    ServeMeter();
+    AddForm(3, &TFormDeviceUI::Create<TFormDornixVI>, 4);
+    ASSERT_TRUE(PollUntilFirmware("3.50"));
+    for (int shown = 1; shown <= 2; ++shown) {
+        SCOPED_TRACE(shown);
+        TFrameQMP_Waveform* page = OpenWaveformLog();
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(WaitFor([&] {
+            return page->ListViewWave->topLevelItemCount() == 2 && !page->ListViewWave->topLevelItem(0)->text(1).isEmpty()
+                   && !page->ListViewWave->topLevelItem(1)->text(1).isEmpty();
+        })) << "rows: " << page->ListViewWave->topLevelItemCount();
+        // Another page in between.
+        QTreeWidget* tree = form->UIFrame->TreeViewData;
+        tree->setCurrentItem(tree->topLevelItem(0));
+        ASSERT_NE(form->UIFrame->PageIndex, TFormDornixVIForm::PageWaveformLog);
+    }
+}
+
 }  // namespace

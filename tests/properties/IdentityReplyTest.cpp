@@ -1,0 +1,281 @@
+// What every device type's window does at the reply to its identification.
+//
+// The one-shot reads of every page that has them: counted in the window's
+// queue right after the reply that brought the identity, each read of the page is there once and
+// the page's run ends the queue in its order. After the same meter's identity (its page's reads
+// queued by the reply) and after another meter's (the reply made the frame anew), and again when
+// the frame is made anew while the reads wait (it shows the page again).
+//
+// A device that answers its identification with an exception: the window says why, on every page
+// shown, and the write gate says the same, until the identity comes.
+
+#include "tests/smoke/DeviceWindowWalk.h"
+
+#include "foundation/UserPrompt.h"
+#include "device/FrameRenewal.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QLabel>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using smoke::TypeRow;
+
+// The row's identity, or another meter's of the same model (its last character one higher).
+QList<uint16_t> IdentityOf(const TypeRow& row, int count, bool another)
+{
+    QList<uint16_t> words = row.Identity(count, row.firmwares[0]);
+    if (another)
+        for (qsizetype i = words.size() - 1; i >= 0; --i)
+            if (words[i] != 0) {
+                ++words[i];
+                break;
+            }
+    return words;
+}
+
+// Every box noted by its caption and text, and cancelled.
+class RecordingPrompt final : public CancellingPrompt {
+public:
+    RecordingPrompt() { SetPrompt(this); }
+    ~RecordingPrompt() override { SetPrompt(nullptr); }
+    Answer message(const QString& caption, const QString& text, Icon, Buttons) override
+    {
+        messages << caption + QStringLiteral(": ") + text;
+        return Answer::Cancel;
+    }
+    QStringList messages;
+};
+
+class PageWindow final : public smoke::SettingsWindow {
+public:
+    explicit PageWindow(const TypeRow& row)
+        : SettingsWindow(row.type)
+        , m_row(row)
+    {
+        Start();
+    }
+
+    // The probe a user's moment owes answered: by the meter that answered last, by another meter, or
+    // with an exception; false when the connection took no probe.
+    bool AnswerProbe(bool another, int exception = 0)
+    {
+        for (int i = 0; i < 8 && m_device; ++i) {
+            const bool probe = m_device->ProbeOwed();
+            QString request;
+            m_connection.ModbusRtuQueryData(request);
+            if (!probe) {
+                Answer(request, false);
+                continue;
+            }
+            if (exception) {
+                smoke::AnswerRequest(m_connection, request, true, {});
+            } else {
+                m_identityRequest = request;
+                m_another = m_another != another;
+                m_identity = IdentityOf(m_row, 64, m_another);
+                Answer(request, true);
+            }
+            QCoreApplication::sendPostedEvents();
+            return true;
+        }
+        return false;
+    }
+
+    // The window's frame, made again where a model change left the window without it.
+    TFormDeviceUI* ShownFrame()
+    {
+        if (m_device && !Frame()) {
+            m_device->ShowDeviceUI();
+            StopFirstShow(m_device);
+        }
+        return Frame();
+    }
+
+    // Shows the node of the path in a tree (the settings tree or the readings tree) and answers
+    // what it asks.
+    void Show(bool settings, const QString& path)
+    {
+        if (!ShownFrame())
+            return;
+        QTreeWidget* tree = settings ? Frame()->TreeViewSettings : Frame()->TreeViewData;
+        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(tree, path);
+        if (!node)
+            return;
+        Frame()->PageControlIndex->setCurrentWidget(tree == Frame()->TreeViewData ? Frame()->TabSheetDataView
+                                                                                    : Frame()->TabSheetParaSet);
+        tree->setCurrentItem(node);
+        Drain();
+    }
+
+    void Drain() override
+    {
+        smoke::DrainQueries(
+            m_connection, m_device, 400, 2, [this](const QString& request, bool identity) { Answer(request, identity); },
+            [](const QString&, const std::function<void()>& action) { action(); });
+    }
+
+    TFormPModbus& Connection() { return m_connection; }
+
+private:
+    // The identification probe, and any page's read of the same block, is answered with the
+    // meter's identity; every other read with zeros.
+    void Answer(const QString& request, bool identity)
+    {
+        if (identity)
+            m_identityRequest = request;
+        identity = identity || (!m_identityRequest.isEmpty() && request == m_identityRequest);
+        const QList<uint16_t> meter = m_identity.isEmpty() ? m_row.Identity(64, m_row.firmwares[0]) : m_identity;
+        smoke::AnswerRequest(m_connection, request, false,
+                             {[](uint16_t, int count) { return QList<bool>(count, false); },
+                              [&](uint16_t, int count) {
+                                  return identity ? (meter + QList<uint16_t>(count, 0)).mid(0, count)
+                                                  : QList<uint16_t>(count, 0);
+                              }});
+    }
+
+    TypeRow m_row;
+    QList<uint16_t> m_identity;
+    QString m_identityRequest;
+    bool m_another = false;
+};
+
+// Where the page's reads stand in what waits: empty when each is there once and the run ends it.
+QString PageReadsFault(const TFormDeviceLogic& device)
+{
+    const QStringList reads = device.PageReads(device.PolledPage());
+    const QStringList& queue = device.PageQueue;
+    for (const QString& read : reads)
+        if (queue.count(read) != reads.count(read))
+            return QStringLiteral("%1 queued %2 times in %3").arg(read).arg(queue.count(read)).arg(queue.join(u' '));
+    if (queue.size() < reads.size() || queue.sliced(queue.size() - reads.size()) != reads)
+        return QStringLiteral("the page's reads %1 do not end the queue %2").arg(reads.join(u' '), queue.join(u' '));
+    return {};
+}
+
+std::string TypeName(const ::testing::TestParamInfo<TypeRow>& info)
+{
+    return std::string(info.param.series) + std::to_string(info.param.type);
+}
+
+class PageReadsOnce : public ::testing::TestWithParam<TypeRow> {};
+
+TEST_P(PageReadsOnce, EveryPagesReadsAreQueuedOnceAfterTheIdentityAndAfterTheFrameItRenews)
+{
+    const TypeRow& row = GetParam();
+    RecordingPrompt prompt;
+    PageWindow window(row);
+    ASSERT_NE(window.Frame(), nullptr);
+    ASSERT_TRUE(window.Device()->Identified());
+    QStringList faults;
+    int pages = 0;
+    for (bool settings : {false, true}) {
+        ASSERT_TRUE(window.ShownFrame()) << "no frame for the identity " << window.Device()->IdentityText.toStdString()
+                                         << (window.Device()->Unsupported ? ", unsupported" : "");
+        const QStringList paths =
+            smoke::TreeLeaves(settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData);
+        for (const QString& path : paths) {
+            window.Show(settings, path);
+            TFormDeviceLogic* device = window.Device();
+            if (!window.Frame() || device->PageReads(device->PolledPage()).isEmpty())
+                continue;
+            ++pages;
+            for (bool another : {false, true}) {
+                // A user's moment: only the probe goes until an identity comes.
+                window.Connection().LineChanged();
+                if (!window.AnswerProbe(another)) {
+                    faults << path + QStringLiteral(": no probe went");
+                    continue;
+                }
+                const QString meter = another ? QStringLiteral("another meter") : QStringLiteral("the same meter");
+                const QString fault = PageReadsFault(*device);
+                if (!fault.isEmpty())
+                    faults << QStringLiteral("%1, %2: %3").arg(path, meter, fault);
+                // The frame made anew (a model adopted) shows the page again while its reads wait.
+                device->RebuildUIPending = true;
+                RenewFrame(*device);
+                QCoreApplication::sendPostedEvents();
+                const QString renewed = PageReadsFault(*device);
+                if (!renewed.isEmpty())
+                    faults << QStringLiteral("%1, %2, the frame made anew: %3").arg(path, meter, renewed);
+                window.Drain();
+            }
+        }
+    }
+    EXPECT_GT(pages, 0);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+class IdentityRefused : public ::testing::TestWithParam<TypeRow> {};
+
+// While the device refuses its identification, each page shown says so with the exception's
+// meaning, and the write gate says it instead of "being read"; the identity reply, Stop and a
+// user's moment (another device may answer) end it.
+TEST_P(IdentityRefused, EveryPageAndTheWriteGateSayWhyUntilTheIdentityComes)
+{
+    const TypeRow& row = GetParam();
+    RecordingPrompt prompt;
+    PageWindow window(row);
+    ASSERT_NE(window.Frame(), nullptr);
+    const QString refused = TFormDeviceLogic::IdentityRefusedText(2);
+    ASSERT_TRUE(refused.contains(QStringLiteral("illegal data address")));
+    const auto shown = [&] {
+        const QLabel* label = window.Frame() ? window.Frame()->LabelReadFailure : nullptr;
+        return label && label->isVisibleTo(window.Frame()) ? label->text() : QString();
+    };
+    const struct {
+        const char* name;
+        std::function<void(TFormDeviceLogic&)> end;
+    } exits[] = {
+        {"the identity comes", [&](TFormDeviceLogic&) { ASSERT_TRUE(window.AnswerProbe(false)); }},
+        {"Stop",
+         [&](TFormDeviceLogic&) {
+             window.Connection().Started = false;
+             window.Connection().NotifyPollingStopped();
+         }},
+        {"the user's edit to another address", [&](TFormDeviceLogic& device) { device.MoveToAddress(2); }},
+    };
+    for (const auto& exit : exits) {
+        SCOPED_TRACE(exit.name);
+        TFormDeviceLogic* device = window.Device();
+        if (!window.Connection().Started) {
+            window.Connection().Started = true;
+            window.Connection().NotifyPollingStarted();
+        }
+        // A user's moment: only the probe goes, and the device answers it with an exception.
+        window.Connection().LineChanged();
+        ASSERT_TRUE(window.AnswerProbe(false, 2));
+        ASSERT_FALSE(device->Identified());
+        EXPECT_EQ(shown(), refused);
+        // Every page shown says it.
+        ASSERT_TRUE(window.ShownFrame());
+        QTreeWidget* tree = window.Frame()->TreeViewData;
+        int pages = 0;
+        for (QTreeWidgetItemIterator it(tree); *it && pages < 3; ++it)
+            if ((*it)->childCount() == 0 && *it != tree->currentItem()) {
+                tree->setCurrentItem(*it);
+                ++pages;
+                EXPECT_EQ(shown(), refused) << TFormDeviceUI::NodePath(*it).toStdString();
+            }
+        prompt.messages.clear();
+        EXPECT_FALSE(device->ConfirmDevicePassword());
+        EXPECT_EQ(prompt.messages, QStringList{TFormDeviceLogic::PasswordGateCaption() + QStringLiteral(": ") + refused});
+        exit.end(*device);
+        EXPECT_TRUE(shown().isEmpty()) << shown().toStdString();
+        EXPECT_EQ(device->IdentityRefusal(), 0);
+        if (window.Connection().Started && !device->Identified()) {
+            ASSERT_TRUE(window.AnswerProbe(false));
+            EXPECT_TRUE(shown().isEmpty());
+        }
+        window.Drain();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryType, IdentityRefused, ::testing::ValuesIn(smoke::Rows), TypeName);
+
+INSTANTIATE_TEST_SUITE_P(EveryType, PageReadsOnce, ::testing::ValuesIn(smoke::Rows), TypeName);
+
+}  // namespace
