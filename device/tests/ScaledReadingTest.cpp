@@ -1,4 +1,5 @@
 #include "device/MeterNumberText.h"
+#include "device/RatioReports.h"
 
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/PropertySeed.h"
@@ -175,6 +176,14 @@ TEST(ScaledReading, ASecondaryOf0FormsNoRatioAndACommandWaitsOnlyForItsQuantitie
             EXPECT_EQ(RatioKnown(ratio), formed) << primary << " / " << secondary;
             if (formed)
                 EXPECT_EQ(ratio, primary / secondary);
+            // What the meter reported is known apart from whether it can be used.
+            const RatioState state = ReportedRatioState(primary, secondary, zeroPrimaryKnown);
+            EXPECT_EQ(state == RatioState::Usable, formed);
+            EXPECT_EQ(state == RatioState::ZeroSecondary, secondary == 0);
+            EXPECT_EQ(state == RatioState::ZeroPrimary, secondary != 0 && !formed);
+            // A form's ratio tells its state, given whether its block came and its secondary.
+            EXPECT_EQ(StateOfRatio(true, ratio, secondary), state);
+            EXPECT_EQ(StateOfRatio(false, ratio, secondary), formed ? RatioState::Usable : RatioState::NotReported);
         }
         const double known = std::uniform_real_distribution<double>(0.5, 6000)(random);
         const double missing = std::numeric_limits<double>::quiet_NaN();
@@ -193,6 +202,35 @@ TEST(ScaledReading, ASecondaryOf0FormsNoRatioAndACommandWaitsOnlyForItsQuantitie
                 EXPECT_EQ(needed.KnownWith(pt, ct), each) << converted.size() << " quantities";
             }
     }
+}
+
+// A command converting by ratios goes when each is usable, is refused when one forms none (a
+// secondary of 0, or a primary of 0 where the series takes one as no ratio), whatever the others,
+// and otherwise waits; its refusal names each ratio that forms none, the field of 0 and where it
+// is set, and whether the meter reported it or the same send writes it.
+TEST(ScaledReading, ARatioOfASecondaryOf0RefusesItsCommandsAtOnce)
+{
+    using S = RatioState;
+    const S states[] = {S::NotReported, S::Usable, S::ZeroSecondary, S::ZeroPrimary};
+    for (const S pt : states)
+        for (const S ct : states)
+            for (const bool needPt : {false, true})
+                for (const bool needCt : {false, true}) {
+                    const QList<RatioReport> needed = NeededRatioReports({needPt, needCt}, pt, ct);
+                    const auto forms = [](bool need, S state) { return need && RatioFormsNone(state); };
+                    const RatioVerdict expected = forms(needPt, pt) || forms(needCt, ct) ? RatioVerdict::Refuse
+                                                  : (needPt && pt == S::NotReported) || (needCt && ct == S::NotReported)
+                                                      ? RatioVerdict::Wait
+                                                      : RatioVerdict::Convert;
+                    EXPECT_EQ(RatioVerdictOf(needed), expected) << int(pt) << int(ct) << needPt << needCt;
+                }
+    EXPECT_EQ(NoRatioText({PtRatioReport(S::ZeroSecondary), CtRatioReport(S::Usable)}),
+              QStringLiteral("The meter reports a PT secondary of 0, which forms no PT ratio: nothing is sent that "
+                             "converts by it. It is set as \"PT and CT Ratios, PT2\" on the General settings page."));
+    EXPECT_EQ(NoRatioText({CtRatioReport(S::ZeroPrimary, true)}),
+              QStringLiteral("The General settings sent before it hold a CT primary of 0, which forms no CT ratio: "
+                             "nothing is sent that converts by it. It is set as \"PT and CT Ratios, CT1\" on the "
+                             "General settings page."));
 }
 
 TEST(ScaledReading, CountersAreSignedOnlyWhereTheMeterSaysSo)

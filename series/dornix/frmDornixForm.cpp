@@ -8,6 +8,7 @@
 #include "foundation/glbMain.h"
 #include "device/EnergyPreset.h"
 #include "device/EntryCheck.h"
+#include "device/RatioReports.h"
 #include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/SettingsWrite.h"
@@ -207,11 +208,13 @@ bool TFormDornixForm::SendGeneralSettings(bool* addressRefused)
 
 bool TFormDornixForm::RatiosReportedFor(const QString& command, RatiosNeeded needed)
 {
-    if (needed.KnownWith(PtRatio, CtRatio))
-        return true;
-    ForgetReportedWords(B::General.start, B::General.count);
-    ReportedWordsFor(command, B::General.start, B::General.count, tr("PT and CT ratios"));
-    return false;
+    // The ratios are the general block's: a secondary of 0 it reported forms none and refuses the
+    // command at once; before it came it is read and waited for.
+    const bool reported = ReportedWords(B::General.start, B::General.count).has_value();
+    return RatiosUsableFor(*this, command,
+                           NeededRatioReports(needed, StateOfRatio(reported, PtRatio, PtSecondary),
+                                              StateOfRatio(reported, CtRatio, CtSecondary)),
+                           B::General.start, B::General.count);
 }
 
 void TFormDornixForm::ForgetSeriesReports()

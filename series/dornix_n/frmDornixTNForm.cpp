@@ -3,6 +3,7 @@
 #include "foundation/DeviceTypes.h"
 #include "foundation/glbMain.h"
 #include "device/ChannelAddresses.h"
+#include "device/RatioReports.h"
 #include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/SeriesRequests.h"
@@ -417,22 +418,33 @@ std::optional<bool> TFormDornixTNForm::FineEnergy() const
 bool TFormDornixTNForm::RatiosReportedFor(const QString& command, const QList<int>& setpointCodes,
                                           const DornixTNFormat* converting)
 {
-    // A general block whose secondary was 0 reported no ratio: a command converting by it waits as
-    // before the block came, one of setpoints the other ratios scale goes. So does one converting
-    // by the ratios a general write of the same send sets (converting), a secondary of 0 forming none.
+    // Each setpoint asks only the ratios that scale it: by the ratios a general write of the same
+    // send sets (converting) where it sets one, else as the meter reported them, a secondary (or
+    // primary) of 0 forming none.
     const DornixTNFormat format = converting ? *converting : Format();
-    if ((RatiosReported || converting)
-        && std::all_of(setpointCodes.begin(), setpointCodes.end(),
-                       [&format](int code) { return format.ParameterRatiosKnown(code); }))
-        return true;
+    const RatioReport ratios[] = {
+        PtRatioReport(StateOfRatio(RatiosReported, format.PTRatio, PTSecondary)),
+        CtRatioReport(StateOfRatio(RatiosReported, format.CTRatio, CTSecondary)),
+        {"neutral CT", StateOfRatio(RatiosReported, format.NeutralCTRatio, NeutralCTSecondary), "CT41", "CT42"},
+    };
+    QList<RatioReport> needed;
+    for (int r = 0; r < 3; ++r) {
+        // The format's own rule says which ratios scale a setpoint: the one left out is needed
+        // when a setpoint is no longer known without it.
+        DornixTNFormat without = format;
+        without.PTRatio = without.CTRatio = without.NeutralCTRatio = 1.0;
+        (r == 0 ? without.PTRatio : r == 1 ? without.CTRatio : without.NeutralCTRatio) =
+            std::numeric_limits<double>::quiet_NaN();
+        if (std::any_of(setpointCodes.begin(), setpointCodes.end(),
+                        [&without](int code) { return !without.ParameterRatiosKnown(code); }))
+            needed << ratios[r];
+    }
     // The general block of the register map holds the ratios; its read brings them.
     const uint16_t block = FirmwareFrom("3.01") ? GeneralBlock : uint16_t(0x0100);
     const int count = FirmwareFrom("3.01") ? GeneralBlockCount
                       : FirmwareFrom("2.01") || ReportedModelIndex == 2 ? 20
                       : ReportedModelIndex == 3 ? 19 : 13;
-    ForgetReportedWords(block, count);
-    ReportedWordsFor(command, block, count, tr("PT and CT ratios"));
-    return false;
+    return RatiosUsableFor(*this, command, needed, block, count);
 }
 
 void TFormDornixTNForm::ForgetSeriesReports()

@@ -5,6 +5,7 @@
 #include "foundation/ShellHooks.h"
 #include "foundation/glbMain.h"
 #include "device/ChannelAddresses.h"
+#include "device/RatioReports.h"
 #include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/SeriesRequests.h"
@@ -376,11 +377,17 @@ std::optional<bool> TFormDornixVIForm::FineEnergy() const
 
 bool TFormDornixVIForm::RatiosReportedFor(const QString& command)
 {
-    if (Meter.PtRatio && Meter.CtRatio)
-        return true;
-    // A block with a secondary of 0 gives no ratio: what it would convert is refused as no
-    // number, while untouched setpoints go back as the meter held them.
-    return ReportedWordsFor(command, GeneralBlock, GeneralBlockCount, tr("PT and CT ratios")).has_value();
+    // A block with a secondary of 0 gives no ratio but is reported: what it would convert is
+    // refused as no number, while untouched setpoints go back as the meter held them and records
+    // show what the other ratio scales.
+    const bool reported = ReportedWords(GeneralBlock, GeneralBlockCount).has_value();
+    const auto state = [reported](const std::optional<double>& ratio, double secondary) {
+        return StateOfRatio(reported, ratio.value_or(std::numeric_limits<double>::quiet_NaN()), secondary);
+    };
+    return RatiosUsableFor(*this, command,
+                           {PtRatioReport(state(Meter.PtRatio, Meter.PtSecondary)),
+                            CtRatioReport(state(Meter.CtRatio, Meter.CtSecondary))},
+                           GeneralBlock, GeneralBlockCount, false);
 }
 
 std::optional<int> TFormDornixVIForm::ReportedEnergyReadingTypeFor(const QString& command)

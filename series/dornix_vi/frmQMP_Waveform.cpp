@@ -454,8 +454,12 @@ void TFrameQMP_Waveform::ShowRecordPointer(const QList<uint16_t>& w)
 void TFrameQMP_Waveform::AppendSamples(const QList<uint16_t>& w, int first, const std::function<double(int, int)>& value)
 {
     F* form = Form();
-    for (int j = first; j < w.size(); ++j)
-        form->WaveformSamplesText += u';' + QString::number(value(j - first, int16_t(w[j])), 'g', QLocale::FloatingPointShortest);
+    // A sample a ratio scales that the meter's secondary of 0 left unusable has no text, never "nan".
+    for (int j = first; j < w.size(); ++j) {
+        const double sample = value(j - first, int16_t(w[j]));
+        form->WaveformSamplesText +=
+            u';' + (std::isfinite(sample) ? QString::number(sample, 'g', QLocale::FloatingPointShortest) : QString());
+    }
     if (--form->WaveformPagesLeft <= 0)
         SamplesComplete();
 }

@@ -5,6 +5,7 @@
 #include "foundation/UserPrompt.h"
 #include "foundation/glbMain.h"
 #include "device/ListExport.h"
+#include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/SettingsWrite.h"
 #include "device/frmDeviceUI.h"
@@ -317,19 +318,20 @@ void TFormDornixZForm::DecodeRatios(const QList<uint16_t>& words)
 
 QString TFormDornixZForm::RatiosWaitedFor() { return QStringLiteral("PT and CT ratios"); }
 
-bool TFormDornixZForm::RatiosFor(const QString& command, RatiosNeeded needed)
+std::pair<RatioState, RatioState> TFormDornixZForm::RatioStates() const
 {
-    if (needed.KnownWith(PTRatio, CTRatio))
-        return true;
-    // The CT secondary comes with the identity, the ratios with the general block (read again
-    // when the one that came held a PT secondary of 0).
-    if (CTSecondary == 0) {
-        ReportedWordsFor(command, 0x0400, 10, RatiosWaitedFor());
-    } else {
-        ForgetReportedWords(0x1000, 19);
-        ReportedWordsFor(command, 0x1000, 19, RatiosWaitedFor());
-    }
-    return false;
+    // Both ratios come with the general block, the CT ratio's secondary with the identity.
+    const bool general = ReportedWords(0x1000, 19).has_value();
+    return {StateOfRatio(general, PTRatio, PTSecondary), StateOfRatio(general && CTSecondary != 0, CTRatio, CTSecondary)};
+}
+
+bool TFormDornixZForm::RatiosFor(const QString& command, RatiosNeeded needed, bool converting)
+{
+    const auto [pt, ct] = RatioStates();
+    const QList<RatioReport> reports = NeededRatioReports(needed, pt, ct);
+    // The CT secondary comes with the identity, the ratios with the general block.
+    const bool identity = CTSecondary == 0;
+    return RatiosUsableFor(*this, command, reports, identity ? 0x0400 : 0x1000, identity ? 10 : 19, converting);
 }
 
 QString TFormDornixZForm::MeterPasswordRead() const { return GeneralSettingsRead; }
@@ -349,29 +351,32 @@ void TFormDornixZForm::SendGroupSettings(ZSettingsGroup group)
         SendGroupSettings(group, *scaling);
 }
 
-std::optional<DornixZFormat> TFormDornixZForm::ScalingFor(ZSettingsGroup group, bool generalWritten)
+std::optional<DornixZFormat> TFormDornixZForm::ScalingFor(ZSettingsGroup group, bool generalWritten, bool* refused)
 {
+    if (refused)
+        *refused = false;
     if (!DornixZSettings::GroupScaledByRatios(group))
         return DornixZFormat(*this);
     const QString command = DornixZSettings::Group(group).Caption;
-    if (!generalWritten)
-        return RatiosFor(command, Settings.GroupRatiosNeeded(group, *this)) ? std::optional<DornixZFormat>(*this) : std::nullopt;
     // The PT ratio is the one the same send writes; the CT ratio's secondary is the identity's.
-    if (CTSecondary == 0) {
-        ReportedWordsFor(command, 0x0400, 10, RatiosWaitedFor());
-        return std::nullopt;
-    }
-    // A PT secondary of 0 written forms no PT ratio: what converts by it waits as for the meter's.
-    const DornixZFormat written = RatiosToBeWritten();
-    if (!Settings.GroupRatiosNeeded(group, written).KnownWith(written.PTRatio, written.CTRatio)) {
-        ForgetReportedWords(0x1000, 19);
-        ReportedWordsFor(command, 0x1000, 19, RatiosWaitedFor());
-        return std::nullopt;
-    }
-    return written;
+    const std::pair<RatioState, RatioState> reported = RatioStates();
+    std::pair<RatioState, RatioState> states = reported;
+    const DornixZFormat format = generalWritten ? RatiosToBeWritten(&states) : DornixZFormat(*this);
+    const RatiosNeeded needed = Settings.GroupRatiosNeeded(group, format);
+    QList<RatioReport> reports;
+    if (needed.pt)
+        reports << PtRatioReport(states.first, generalWritten && states.first != reported.first);
+    if (needed.ct)
+        reports << CtRatioReport(states.second);
+    const bool identity = CTSecondary == 0;
+    if (RatiosUsableFor(*this, command, reports, identity ? 0x0400 : 0x1000, identity ? 10 : 19))
+        return format;
+    if (refused)
+        *refused = RatioVerdictOf(reports) == RatioVerdict::Refuse;
+    return std::nullopt;
 }
 
-DornixZFormat TFormDornixZForm::RatiosToBeWritten() const
+DornixZFormat TFormDornixZForm::RatiosToBeWritten(std::pair<RatioState, RatioState>* states) const
 {
     DornixZFormat format = *this;
     const auto tenths = [this](const char* key) -> std::optional<qint64> {
@@ -381,12 +386,19 @@ DornixZFormat TFormDornixZForm::RatiosToBeWritten() const
     };
     const std::optional<qint64> primary = tenths("PT1");
     const std::optional<qint64> secondary = tenths("PT2");
-    if (primary && secondary && *secondary != 0)
-        format.PTRatio = *primary / 10.0 / (*secondary / 10.0);
+    // A PT secondary of 0 written forms no PT ratio, whatever the meter held before.
+    if (primary && secondary) {
+        format.PTRatio = ReportedRatio(*primary / 10.0, *secondary / 10.0);
+        if (states)
+            states->first = ReportedRatioState(*primary / 10.0, *secondary / 10.0);
+    }
     bool ok = false;
     const int ct1 = Settings.Text(QStringLiteral("CT1")).trimmed().toInt(&ok);
-    if (ok && CTSecondary != 0)
+    if (ok && CTSecondary != 0) {
         format.CTRatio = ct1 / CTSecondary;
+        if (states)
+            states->second = RatioState::Usable;
+    }
     return format;
 }
 
@@ -437,8 +449,12 @@ void TFormDornixZForm::SendAllSettings()
     for (ZSettingsGroup group : DornixZSettings::GroupsOfModel(ModelNumber)) {
         SendingGroup(command, DornixZSettings::Group(group).Caption);
         // A group scaled by ratios nobody knows yet waits for them, said: the groups before stay
-        // queued, it and the groups after it are not written.
-        const std::optional<DornixZFormat> format = ScalingFor(group, generalWritten);
+        // queued, it and the groups after it are not written. One converting by a ratio known to
+        // form none is refused, said, and the groups after it go.
+        bool refused = false;
+        const std::optional<DornixZFormat> format = ScalingFor(group, generalWritten, &refused);
+        if (refused)
+            continue;
         if (!format)
             return;
         const qint64 queued = WritesQueued(*this);

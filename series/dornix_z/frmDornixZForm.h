@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/WidgetsFwd.h"
+#include "device/RatioReports.h"
 #include "device/frmDeviceLogic.h"
 #include "series/dornix_z/DornixZFormat.h"
 #include "series/dornix_z/DornixZSettings.h"
@@ -152,11 +153,15 @@ public:
     // The conversions with the PT and CT ratios the model's general fields give the meter, as it
     // computes them from the words they are written as; a field that holds no number leaves the
     // meter's ratio.
-    DornixZFormat RatiosToBeWritten() const;
+    // states: the PT and CT ratios' states, as written where the model sets them, else the meter's.
+    DornixZFormat RatiosToBeWritten(std::pair<RatioState, RatioState>* states = nullptr) const;
+    // The PT and CT ratios' states as the meter reported them.
+    std::pair<RatioState, RatioState> RatioStates() const;
     // The conversions a group's setpoints and limits go by: the ratios the meter will hold when it
     // takes them (the model's where generalWritten, the same send writing them first, else the
-    // meter's); none, the missing report read and the user told, while they are not known.
-    std::optional<DornixZFormat> ScalingFor(ZSettingsGroup group, bool generalWritten);
+    // meter's); none, the missing report read and the user told, while they are not known; none,
+    // and refused set, when a ratio it converts by is known to form none (said).
+    std::optional<DornixZFormat> ScalingFor(ZSettingsGroup group, bool generalWritten, bool* refused = nullptr);
     void SendGeneralSettings() { SendGroupSettings(ZSettingsGroup::General); }
     void SendIOSettings() { SendGroupSettings(ZSettingsGroup::DigitalIO); }
     void SendDemandSettings() { SendGroupSettings(ZSettingsGroup::Demand); }
@@ -189,11 +194,13 @@ public:
     DornixZMeterReports& MeterReports() { return *this; }
     // The text commands tell the user while the meter's ratios are not reported.
     static QString RatiosWaitedFor();
-    // Whether the ratios of the meter the window talks to are known; when not, what is missing
-    // (its general block, or the identity that gives its CT secondary) is read where polling runs
-    // and the user told under command's caption that it waits for them.
-    // needed: the ratios the command converts by (both when not said).
-    bool RatiosFor(const QString& command, RatiosNeeded needed = {true, true});
+    // Whether the ratios of the meter the window talks to are usable; when one is not reported,
+    // what is missing (its general block, or the identity that gives its CT secondary) is read
+    // where polling runs and the user told under command's caption that it waits for them; when
+    // the meter reported a secondary of 0 the command is refused at once, said.
+    // needed: the ratios the command converts by (both when not said); converting false: a record
+    // reader, which only waits for what is not reported and shows what no unusable ratio scales.
+    bool RatiosFor(const QString& command, RatiosNeeded needed = {true, true}, bool converting = true);
 
     // The settings model, addressed by the keys of the device-settings file.
     DornixZSettings Settings;

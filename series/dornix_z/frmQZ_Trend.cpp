@@ -30,12 +30,16 @@ constexpr uint16_t kLastRecordStart = 0x32A6;
 
 QString IntervalText(int minutes) { return QStringLiteral("Logging data interval is %1 minutes").arg(minutes); }
 
-// A record word as the trend keeps it: frequency in Hz, voltages and currents primary.
-double TrendValue(const TFormDornixZForm& form, int word, uint16_t raw)
+// A record word as the trend keeps it: frequency in Hz, voltages and currents primary; no text
+// where the ratio that scales it is not known.
+QString TrendValueText(const TFormDornixZForm& form, int word, uint16_t raw)
 {
     if (word == 0)
-        return raw / 100.0;
-    return word % 2 == 1 ? raw * form.PTRatio / 10.0 : raw * form.CTRatio / 1000.0;
+        return LogValueText(raw / 100.0);
+    const double ratio = word % 2 == 1 ? form.PTRatio : form.CTRatio;
+    if (!RatioKnown(ratio))
+        return QString();
+    return LogValueText(word % 2 == 1 ? raw * ratio / 10.0 : raw * ratio / 1000.0);
 }
 
 void AppendBlocks(QStringList& requests, int first, int last)
@@ -83,8 +87,9 @@ void TFrameQZ_Trend::SetCommandsEnabled(bool enabled)
 
 void TFrameQZ_Trend::ButtonReadTrendClick()
 {
-    // The records are scaled by the ratios of the meter they come from: not known, they are read first.
-    if (!Form || !Form->RatiosFor(ButtonReadTrend->text()))
+    // The records are scaled by the ratios of the meter they come from: not reported, they are read
+    // first; a ratio its secondary of 0 left unusable leaves its words blank, the rest is shown.
+    if (!Form || !Form->RatiosFor(ButtonReadTrend->text(), {true, true}, false))
         return;
     ButtonReadTrend->setEnabled(false);
     ButtonSaveTrend->setEnabled(false);
@@ -126,7 +131,7 @@ bool TFrameQZ_Trend::TakeRegisters(TFormDornixZ& frame, uint16_t start, const QL
         return false;
     QString block;
     for (int i = 0; i < values.size(); ++i)
-        block.prepend(QLatin1Char(';') + LogValueText(TrendValue(*form, i % kRecordWords, values[i])));
+        block.prepend(QLatin1Char(';') + TrendValueText(*form, i % kRecordWords, values[i]));
     if (!TakeRetrievalBlock(form->TrendText, form->TrendRetrievalCount, block, true))
         return true;
     if (auto* page = frame.ShownPage<TFrameQZ_Trend>(kTrendPage)) {

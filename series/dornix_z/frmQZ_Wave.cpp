@@ -101,8 +101,9 @@ QStringList TFrameQZ_Wave::WaveSampleRequests(int record)
 void TFrameQZ_Wave::ButtonReadWaveClick()
 {
     QTreeWidgetItem* row = SelectedRow();
-    // The samples are scaled by the ratios of the meter they come from: not known, they are read first.
-    if (!Form || !row || !Form->RatiosFor(ButtonReadWave->text()))
+    // The samples are scaled by the ratios of the meter they come from: not reported, they are read
+    // first; a ratio its secondary of 0 left unusable leaves its channels blank, the rest is shown.
+    if (!Form || !row || !Form->RatiosFor(ButtonReadWave->text(), {true, true}, false))
         return;
     ButtonReadWave->setEnabled(false);
     SetListSubItem(row, ColumnData - 1, QString());
@@ -132,8 +133,10 @@ bool TFrameQZ_Wave::TakeRegisters(TFormDornixZ& frame, uint16_t start, const QLi
     const int offset = ((start - kFirstSamples) % kRecordStride + kRecordStride) % kRecordStride;
     QString block;
     for (int i = 0; i < values.size(); ++i)
-        block += QLatin1Char(';')
-                 + LogValueText(WaveSampleValue(*form, (offset + i) / kSamples, qint16(values[i])));
+    {
+        const double value = WaveSampleValue(*form, (offset + i) / kSamples, qint16(values[i]));
+        block += QLatin1Char(';') + (std::isfinite(value) ? LogValueText(value) : QString());
+    }
     if (!TakeRetrievalBlock(form->WaveText, form->WaveRetrievalCount, block))
         return true;
     auto* page = frame.ShownPage<TFrameQZ_Wave>(kWavePage);

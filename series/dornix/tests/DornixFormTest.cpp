@@ -8,6 +8,7 @@
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/ScriptedPrompt.h"
+#include "tests/support/kit/SecondaryRatioRows.h"
 #include "tests/support/kit/SeriesFormFixture.h"
 
 #include <QCoreApplication>
@@ -267,46 +268,62 @@ TEST_F(DornixFormTest, WritesQueueOrRefuseWithAMessage)
     EXPECT_EQ(form->PendingAddress, 1) << "a refused write changes nothing";
 }
 
-// A general block whose PT secondary is 0 leaves the PT ratio not known: an alarm write whose
-// setpoints convert by it waits, says so and reads the general block again, alone and in Send
-// All; one whose setpoints need the CT ratio alone, or no ratio, goes, converted by the meter's
-// CT ratio.
-TEST_F(DornixFormTest, AnAlarmWriteWaitsOnlyForTheRatiosItsSetpointsConvertBy)
+// A general block whose PT secondary is 0 is reported and known, and forms no PT ratio: an alarm
+// write whose setpoints convert by it is refused at once, said with where that secondary is set,
+// alone and in Send All (whose general group goes), and nothing is read again for it over 60 s of
+// the manual clock; one whose setpoints need the CT ratio alone, or no ratio, goes, converted by
+// the meter's CT ratio.
+TEST_F(DornixFormTest, AnAlarmWriteConvertingByAPtSecondaryOf0IsRefusedAtOnce)
 {
     const struct {
         const char* what;
         int type;
         const char* setpoint;
-        int word;  // the setpoint word written, or -1: waits
+        int word;  // the setpoint word written, or -1: refused
     } rows[] = {
         {"frequency", 0, "50.02", 5002},
         {"current", 9, "100.0", 5000},  // CT 100/5
         {"voltage", 1, "230.0", -1},
         {"power", 14, "10.0", -1},
     };
-    const QString told = TFormDeviceLogic::NotReportedText(QStringLiteral("PT and CT ratios"), true);
+    const QString told = NoRatioText({PtRatioReport(RatioState::ZeroSecondary)});
+    const auto meter = [](AnsweringMeter& m) {
+        m.Hold(0x0510, IdentityBlock("1.05", "AA", '1'));  // a CT secondary of 5 A
+        m.Hold(0x0100, GeneralSettingsBlock(120000, 0, 100));
+        m.Hold(0x0113, {15});
+    };
     for (const auto& row : rows) {
         for (const bool sendAll : {false, true}) {
             SCOPED_TRACE(std::string(row.what) + (sendAll ? ", Send All" : ", Update"));
-            Make(1);
-            Reply(0x0510, IdentityBlock("1.05", "AA", '1'));  // a CT secondary of 5 A
-            Reply(0x0100, GeneralSettingsBlock(120000, 0, 100));
-            Reply(0x0113, {15});
-            ASSERT_FALSE(RatioKnown(form->PtRatio));
+            const auto prepare = [&] {
+                Make(1);
+                Reply(0x0510, IdentityBlock("1.05", "AA", '1'));
+                Reply(0x0100, GeneralSettingsBlock(120000, 0, 100));
+                Reply(0x0113, {15});
+                ASSERT_FALSE(RatioKnown(form->PtRatio));
+                form->PageQueue.clear();
+            };
+            // The general block's reads over 60 s after the command, and the same window's without it.
+            prepare();
+            const qsizetype alone = ReadsAfter(*form, meter, [] {}, 0x0100, 0x13);
+            prepare();
             form->AlarmRule[0].Items = row.type;
             form->AlarmRule[0].TargetValue = QString::fromLatin1(row.setpoint);
-            form->PageQueue.clear();
             if (row.word < 0)
                 prompt.answer(UserPrompt::Answer::Ok, told);
-            if (sendAll)
-                form->SendAllSettings();
-            else
-                form->SendAlarmSettings();
+            QStringList queued;
+            const qsizetype reads = ReadsAfter(
+                *form, meter, [&] { sendAll ? form->SendAllSettings() : void(form->SendAlarmSettings()); }, 0x0100, 0x13,
+                &queued);
             EXPECT_EQ(prompt.pendingAnswers(), 0);
-            const QStringList alarmWrites = form->PageQueue.filter(QStringLiteral("01,10,03,30"));
+            const QStringList alarmWrites = queued.filter(QStringLiteral("01,10,03,30"));
             if (row.word < 0) {
+                EXPECT_EQ(prompt.captions().value(prompt.captions().size() - 1), QStringLiteral("Alarm Settings"));
                 EXPECT_TRUE(alarmWrites.isEmpty());
-                EXPECT_TRUE(form->PageQueue.contains(QStringLiteral("01,03,01,00,00,13"))) << "the ratios are read";
+                EXPECT_EQ(queued.filter(QStringLiteral("01,10,01,00")).size(), sendAll ? 1 : 0) << "the rest goes";
+                // Send All's own read-back of the general block may stand for one the window makes.
+                EXPECT_LE(reads, alone + (sendAll ? ReadsOf(queued, 0x0100, 0x13) : 0))
+                    << "over 60 s nothing is read again for it";
                 continue;
             }
             ASSERT_EQ(alarmWrites.size(), 1);

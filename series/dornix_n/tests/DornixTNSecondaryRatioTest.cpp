@@ -151,63 +151,86 @@ TEST_F(DornixTNSecondaryRatioTest, EachReadingWaitsOnlyForTheRatioItsSecondaryLe
     }
 }
 
-// A general block whose PT secondary is 0 leaves the PT ratio not known: a digital I/O write whose
-// alarm setpoint converts by it waits, says so and reads the general block again, alone and in Send
-// All (which writes that secondary of 0 itself); one whose setpoint needs the CT ratio alone, or no
-// ratio, goes, converted by the meter's CT ratio.
-TEST_F(DornixTNSecondaryRatioTest, ADigitalIOWriteWaitsOnlyForTheRatiosItsSetpointsConvertBy)
+// A general block whose PT or CT secondary is 0 is reported and known, and forms no such ratio: a
+// digital I/O write whose alarm setpoint converts by it is refused at once, said with where that
+// secondary is set, alone and in Send All (which writes that secondary of 0 itself and the other
+// groups), and nothing is read again for it over 60 s of the manual clock; one whose setpoint
+// needs only the other ratio, or no ratio, goes, converted by the meter's ratios.
+TEST_F(DornixTNSecondaryRatioTest, ADigitalIOWriteConvertingByASecondaryOf0IsRefusedAtOnce)
 {
     using Answer = UserPrompt::Answer;
     const struct {
         const char* what;
         int code;  // the coding below "3.01"
         const char* setpoint;
-        bool waits;
-    } rows[] = {
-        {"frequency", 0, "50.02", false},
-        {"current", 7, "100", false},
-        {"voltage", 1, "230", true},
-        {"power", 11, "10", true},
+        bool pt;
+        bool ct;
+    } quantities[] = {
+        {"frequency", 0, "50.02", false, false},
+        {"current", 7, "100", false, true},
+        {"voltage", 1, "240", true, false},
+        {"power", 11, "10", true, true},
     };
-    DornixTNFormat yardstick;
-    yardstick.FirmwareVersion = QStringLiteral("2.01");
-    yardstick.PTRatio = 997;  // any: nothing that goes may depend on it
-    yardstick.CTRatio = 100 / 5.0;
-    const QString told = F::NotReportedText(QStringLiteral("PT and CT ratios"), true);
-    for (const auto& row : rows) {
-        for (const bool sendAll : {false, true}) {
-            SCOPED_TRACE(std::string(row.what) + (sendAll ? ", Send All" : ", Update"));
-            Make(2, "2.01");
-            FillSettings();
-            form->F03Response(0xF000, Identity("WXYZ"));
-            form->F03Response(0x0100, General(40000, 0, 100, 5));
-            ASSERT_FALSE(RatioKnown(form->Format().PTRatio));
-            form->Settings.SetInteger(QStringLiteral("DO1AlarmItems"), row.code);
-            form->Settings.SetText(QStringLiteral("DO1AlarmSetpoint"), QString::fromLatin1(row.setpoint));
-            form->Settings.SetInteger(QStringLiteral("DO2AlarmItems"), 0);
-            form->Settings.SetText(QStringLiteral("DO2AlarmSetpoint"), QStringLiteral("50.00"));
-            form->PageQueue.clear();
-            if (row.waits)
-                prompt.answer(Answer::Ok, told);
-            if (sendAll) {
-                // The network module's groups follow; its restart is declined.
-                const QString restart = QStringLiteral("Are you sure you want to restart ZRQ-Net module?");
-                prompt.answer(Answer::No, restart).answer(Answer::No, restart);
-                form->SendAllSettings();
-            } else {
-                form->SendIOSettings();
+    for (const bool ptZero : {true, false}) {
+        DornixTNFormat yardstick;
+        yardstick.FirmwareVersion = QStringLiteral("2.01");
+        yardstick.PTRatio = ptZero ? 997 : 4000 / 100.0;  // any where not known: nothing that goes depends on it
+        yardstick.CTRatio = ptZero ? 100 / 5.0 : 997;
+        const QString told = NoRatioText({ptZero ? PtRatioReport(RatioState::ZeroSecondary)
+                                                 : CtRatioReport(RatioState::ZeroSecondary)});
+        const QList<uint16_t> identity = Identity("WXYZ");
+        for (const auto& q : quantities) {
+            const bool refused = ptZero ? q.pt : q.ct;
+            for (const bool sendAll : {false, true}) {
+                SCOPED_TRACE(std::string(ptZero ? "PT" : "CT") + " secondary 0, " + q.what
+                             + (sendAll ? ", Send All" : ", Update"));
+                const auto prepare = [&] {
+                    Make(2, "2.01");
+                    FillSettings();
+                    form->F03Response(0xF000, identity);
+                    form->F03Response(0x0100, General(40000, ptZero ? 0 : 1000, 100, ptZero ? 5 : 0));
+                    ASSERT_FALSE(RatioKnown(ptZero ? form->Format().PTRatio : form->Format().CTRatio));
+                    form->PageQueue.clear();
+                };
+                const auto meter = [&](AnsweringMeter& m) {
+                    m.Hold(0xF000, identity);
+                    m.Hold(0x0100, General(40000, ptZero ? 0 : 1000, 100, ptZero ? 5 : 0));
+                };
+                prepare();
+                const qsizetype alone = ReadsAfter(*form, meter, [] {}, 0x0100, 20);
+                prepare();
+                form->Settings.SetInteger(QStringLiteral("DO1AlarmItems"), q.code);
+                form->Settings.SetText(QStringLiteral("DO1AlarmSetpoint"), QString::fromLatin1(q.setpoint));
+                form->Settings.SetInteger(QStringLiteral("DO2AlarmItems"), 0);
+                form->Settings.SetText(QStringLiteral("DO2AlarmSetpoint"), QStringLiteral("50.00"));
+                if (refused)
+                    prompt.answer(Answer::Ok, told);
+                if (sendAll) {
+                    // The network module's groups follow; its restart is declined.
+                    const QString restart = QStringLiteral("Are you sure you want to restart ZRQ-Net module?");
+                    prompt.answer(Answer::No, restart).answer(Answer::No, restart);
+                }
+                QStringList queued;
+                const qsizetype reads = ReadsAfter(
+                    *form, meter, [&] { sendAll ? form->SendAllSettings() : form->SendIOSettings(); }, 0x0100, 20,
+                    &queued);
+                EXPECT_EQ(prompt.pendingAnswers(), 0) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+                const QStringList ioWrites = queued.filter(QStringLiteral("01,10,03,C0"));
+                if (refused) {
+                    EXPECT_TRUE(prompt.captions().contains(QStringLiteral("Digital I/O Settings")));
+                    EXPECT_TRUE(ioWrites.isEmpty());
+                    EXPECT_EQ(queued.filter(QStringLiteral("01,10,01,00")).isEmpty(), !sendAll) << "the rest goes";
+                    // Send All's own read-back of the general block may stand for one the window makes.
+                    EXPECT_LE(reads, alone + (sendAll ? ReadsOf(queued, 0x0100, 20) : 0))
+                        << "over 60 s nothing is read again for it";
+                    continue;
+                }
+                ASSERT_EQ(ioWrites.size(), 1);
+                // DO1's setpoint is word 9 of the write at 03C0.
+                EXPECT_EQ(ioWrites[0].mid(20 + 9 * 6, 6),
+                          WordToQueryBytes(ProgramWord(
+                              quint16(yardstick.ParseParameter(q.code, QString::fromLatin1(q.setpoint))))));
             }
-            EXPECT_EQ(prompt.pendingAnswers(), 0) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
-            const QStringList ioWrites = form->PageQueue.filter(QStringLiteral("01,10,03,C0"));
-            if (row.waits) {
-                EXPECT_TRUE(ioWrites.isEmpty());
-                EXPECT_TRUE(form->PageQueue.contains(QStringLiteral("01,03,01,00,00,14"))) << "the ratios are read";
-                continue;
-            }
-            ASSERT_EQ(ioWrites.size(), 1);
-            // DO1's setpoint is word 9 of the write at 03C0.
-            EXPECT_EQ(ioWrites[0].mid(20 + 9 * 6, 6),
-                      WordToQueryBytes(ProgramWord(quint16(yardstick.ParseParameter(row.code, QString::fromLatin1(row.setpoint))))));
         }
     }
 }

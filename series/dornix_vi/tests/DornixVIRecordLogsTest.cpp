@@ -507,6 +507,50 @@ TEST_F(DornixVIWaveformPage, Below301RecordsListedAndRetrievedInFortyEightPages)
     EXPECT_TRUE(prompt.records().last().text.contains(QStringLiteral("wave.dat")));
 }
 
+// A meter that reports a PT or CT secondary of 0 has its waveform read at once, without a word:
+// the samples the other ratio scales show, the ones of the ratio it formed none of are blank,
+// never "nan", in the list and in the saved file.
+TEST_F(DornixVIWaveformPage, ASecondaryOf0LeavesItsSamplesBlankAndReadsTheRest)
+{
+    for (const bool ptZero : {true, false}) {
+        SCOPED_TRACE(ptZero ? "PT secondary 0" : "CT secondary 0");
+        MakePage("3.00");
+        // The general block: PT 1000/100 V, CT 100/5, one secondary 0.
+        Words general(29, 0);
+        general[6] = 10000;
+        general[7] = ptZero ? 0 : 1000;
+        general[8] = 100;
+        general[9] = ptZero ? 5 : 0;
+        Reply(0x1000, general);
+        ASSERT_EQ(form->Meter.PtRatio.has_value(), !ptZero);
+        Reply(0x801E, {1});
+        TakeQueue();
+        Reply(0x801E, Words{1, 1, 2015, 3, 4, 5, 6, 7, 250, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+        Select(0);
+        const qsizetype told = prompt.records().size();
+        page->ButtonReadWave->click();
+        EXPECT_EQ(prompt.records().size(), told) << "read at once, without a word";
+        ASSERT_EQ(TakeQueue().size(), 50);
+        for (int k = 0; k < 48; ++k)
+            Reply(uint16_t(0x8030 + 64 * k), Words(64, 100));
+        const QStringList values = page->ListViewWave->topLevelItem(0)->text(4).split(u';');
+        ASSERT_EQ(values.size(), 12 * 256);
+        EXPECT_FALSE(page->ListViewWave->topLevelItem(0)->text(4).contains(QLatin1String("nan"), Qt::CaseInsensitive));
+        // Voltages: 100 x 10 x 0.420675 to one decimal; currents: 100 x 20 x 0.01463866 to three.
+        EXPECT_EQ(values[0], ptZero ? QString() : QStringLiteral("420.7"));
+        EXPECT_EQ(values[3 * 256], ptZero ? QStringLiteral("29.277") : QString());
+        QTemporaryDir dir;
+        prompt.answerSaveFile(dir.filePath(QStringLiteral("wave.txt")));
+        page->ButtonSaveWaveClick();
+        QFile file(dir.filePath(QStringLiteral("wave.txt")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString saved = QString::fromUtf8(file.readAll());
+        EXPECT_FALSE(saved.contains(QLatin1String("nan"), Qt::CaseInsensitive));
+        EXPECT_EQ(saved.split(QStringLiteral("\r\n")).value(4),
+                  ptZero ? QStringLiteral("-256\t\t\t\t29.277\t29.277\t29.277") : QStringLiteral("-256\t420.7\t420.7\t420.7\t\t\t"));
+    }
+}
+
 TEST_F(DornixVIWaveformPage, ListModeFetchesNewRecordsFourAtATime)
 {
     MakePage("3.50");

@@ -1,6 +1,7 @@
 #include "DornixZPageFixture.h"
 
 #include "foundation/glbMain.h"
+#include "device/RatioReports.h"
 #include "series/dornix_z/DornixZSettingsFile.h"
 #include "series/dornix_z/frmQZ_SettingsPage.h"
 #include "tests/support/QtPrinters.h"
@@ -174,14 +175,13 @@ TEST_F(DornixZRoundTripTest, ImportAndUpdateWritesEveryFiledFieldAsTheSourceMete
             ReplyBlocks(DornixZSettings::Group(G::General), other);
             ASSERT_TRUE(form->ImportSettings(path)) << trace;
             // A source meter whose PT secondary is 0 reported no PT ratio: its voltage limits have
-            // no text in volts, are filed empty, and their group is refused and said (the groups
-            // after it are not written).
+            // no text in volts and are filed empty; the PT secondary of 0 the general write sends
+            // forms none, so their group is refused at once and said, and the groups after it go.
             const bool limitsFiled = image.value(0x1007) != 0;
             const bool limitsRefused =
                 !limitsFiled && DornixZSettings::GroupsOfModel(model).contains(G::VoltageEligibility);
             if (limitsRefused)
-                prompt.answer(Answer::Ok, QStringLiteral("'' is not a valid floating point value for Voltage "
-                                                         "Eligibility Range, High Limit V A"));
+                prompt.answer(Answer::Ok, NoRatioText({PtRatioReport(RatioState::ZeroSecondary, true)}));
             form->SendAllSettings();
             EXPECT_EQ(prompt.pendingAnswers(), 0) << trace;
             ASSERT_FALSE(form->PageQueue.isEmpty()) << trace;
@@ -197,9 +197,10 @@ TEST_F(DornixZRoundTripTest, ImportAndUpdateWritesEveryFiledFieldAsTheSourceMete
             for (G id : DornixZSettings::GroupsOfModel(model))
                 groupsSent += written.contains(DornixZSettings::Group(id).Writes.first().Start);
             const QList<G> groups = DornixZSettings::GroupsOfModel(model);
-            const qsizetype expectedGroups = limitsRefused ? groups.indexOf(G::VoltageEligibility) : groups.size();
-            EXPECT_EQ(groupsSent, expectedGroups) << trace;
-            for (G id : groups.mid(0, expectedGroups))
+            EXPECT_EQ(groupsSent, groups.size() - (limitsRefused ? 1 : 0)) << trace;
+            for (G id : groups) {
+                if (limitsRefused && id == G::VoltageEligibility)
+                    continue;
                 for (const ZSettingsField& f : DornixZSettings::Group(id).Fields) {
                     if (DornixZKeyIsWrittenOnly(f.Key) || DornixZKeyIsSecret(f.Key))
                         continue;
@@ -218,6 +219,7 @@ TEST_F(DornixZRoundTripTest, ImportAndUpdateWritesEveryFiledFieldAsTheSourceMete
                             << trace << " " << f.Key.toStdString() << " register " << std::hex << reg;
                     }
                 }
+            }
         }
 }
 

@@ -6,9 +6,14 @@
 #include "tests/support/PropertySeed.h"
 #include "tests/support/kit/FirstShowTimers.h"
 #include "tests/support/kit/SecondaryRatioRows.h"
+#include "series/dornix_z/frmQZ_Trend.h"
+#include "series/dornix_z/frmQZ_Wave.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +29,27 @@ using Q = MeterQuantity;
 class DornixZSecondaryRatioTest : public ZPageFixture {
 protected:
     void TearDown() override { form->hide(); }
+
+    // A window that heard a meter of CT 200/5 whose general block reports the PT secondary given
+    // (tenths of a volt) and whose other settings it read with those ratios, its queue emptied.
+    void HearMeter(uint16_t ptSecondary)
+    {
+        ShowUnheardWindow();
+        Reply(0x0400, ZIdentityBlock("BDZ5 V1.00"));
+        Reply(0x1000, ZGeneralBlock(2222, 0x1C, 0, 100000, ptSecondary, 200));
+        // Untouched, the other settings go back as held.
+        for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+            if (group.Group != ZSettingsGroup::General)
+                ReplyWithMeterWords(*form, group);
+        form->PageQueue.clear();
+    }
+
+    // The answering meter of that window, with a PT secondary of 0.
+    static void HoldZeroPtSecondary(AnsweringMeter& meter)
+    {
+        meter.Hold(0x0400, ZIdentityBlock("BDZ5 V1.00"));
+        meter.Hold(0x1000, ZGeneralBlock(2222, 0x1C, 0, 100000, 0, 200));
+    }
 
     PinnedLocale locale;
 };
@@ -107,57 +133,146 @@ TEST_F(DornixZSecondaryRatioTest, EachReadingWaitsOnlyForTheRatioItsSecondaryLef
     }
 }
 
-// A general block whose PT secondary is 0 leaves the PT ratio not known: an alarm write whose
-// typed setpoint converts by it waits, says so and reads what it waits for, alone and in Send All;
-// one whose setpoint needs the CT ratio alone, or no ratio, goes, converted by the meter's CT ratio.
-TEST_F(DornixZSecondaryRatioTest, AnAlarmWriteWaitsOnlyForTheRatiosItsSetpointsConvertBy)
+// A PT secondary of 0 is reported and known: a write whose typed setpoints or limits convert by
+// it (an alarm Update or Send All with a voltage or power setpoint, the voltage-eligibility
+// Update) is refused at once, said with where the secondary is set, and nothing is read again
+// for it over 60 s of the manual clock; Send All sends the other groups. One that needs the CT
+// ratio alone, or no ratio, goes, converted by the meter's CT ratio.
+TEST_F(DornixZSecondaryRatioTest, AWriteConvertingByAPtSecondaryOf0IsRefusedAtOnceAndReadsNothingAgain)
 {
     using Answer = UserPrompt::Answer;
+    using G = ZSettingsGroup;
     const struct {
         const char* what;
-        int items;
+        G group;
+        const char* key;
+        int items;  // the alarm rule's parameter, or -1
         ZQuantity quantity;
-        const char* setpoint;
-        bool waits;
+        const char* value;
+        bool refused;
     } rows[] = {
-        {"frequency", 0, ZQuantity::Frequency, "50.02", false},
-        {"current", 9, ZQuantity::Current, "6", false},
-        {"voltage", 1, ZQuantity::Voltage, "230", true},
+        {"a frequency setpoint", G::Alarm, "AlarmRule1TargetValue", 0, ZQuantity::Frequency, "50.02", false},
+        {"a current setpoint", G::Alarm, "AlarmRule1TargetValue", 9, ZQuantity::Current, "6", false},
+        {"a voltage setpoint", G::Alarm, "AlarmRule1TargetValue", 1, ZQuantity::Voltage, "230", true},
+        {"a power setpoint", G::Alarm, "AlarmRule1TargetValue", 17, ZQuantity::ActivePower, "10", true},
+        {"a voltage limit", G::VoltageEligibility, "UaEligibleUpperLimit", -1, ZQuantity::Voltage, "250", true},
     };
-    constexpr quint16 kSetpointRegister = 0x14F2;  // alarm rule 1's setpoint
+    constexpr quint16 kOtherRegister = 0x1027;  // the Other group's trend interval, after both
     DornixZFormat yardstick;
     yardstick.PTRatio = 1.0 + 996;  // any: nothing that goes may depend on it
     yardstick.CTRatio = 200 / 5.0;
-    const QString told = TFormDornixZForm::NotReportedText(TFormDornixZForm::RatiosWaitedFor(), true);
+    const QString told = NoRatioText({PtRatioReport(RatioState::ZeroSecondary)});
     for (const auto& row : rows) {
         for (const bool sendAll : {false, true}) {
             SCOPED_TRACE(std::string(row.what) + (sendAll ? ", Send All" : ", Update"));
-            ShowUnheardWindow();
-            Reply(0x0400, ZIdentityBlock("BDZ5 V1.00"));
-            Reply(0x1000, ZGeneralBlock(2222, 0x1C, 0, 100000, 0, 200));
-            // The meter's other settings, read with its ratios: untouched, they go back as held.
-            for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
-                if (group.Group != ZSettingsGroup::General)
-                    ReplyWithMeterWords(*form, group);
-            ASSERT_FALSE(RatioKnown(form->PTRatio));
-            form->Settings.SetInt("AlarmRule1Items", row.items);
-            form->Settings.SetText("AlarmRule1TargetValue", QString::fromLatin1(row.setpoint));
-            form->PageQueue.clear();
-            if (row.waits)
+            // The general block's reads over 60 s after the command, and the same window's without it.
+            HearMeter(0);
+            ASSERT_EQ(form->RatioStates().first, RatioState::ZeroSecondary);
+            const qsizetype alone = ReadsAfter(*form, HoldZeroPtSecondary, [] {}, 0x1000, 19);
+            HearMeter(0);
+            if (row.items >= 0)
+                form->Settings.SetInt("AlarmRule1Items", row.items);
+            form->Settings.SetText(QLatin1String(row.key), QString::fromLatin1(row.value));
+            if (row.refused)
                 prompt.answer(Answer::Ok, told);
-            if (sendAll)
-                form->SendAllSettings();
-            else
-                form->SendAlarmSettings();
-            EXPECT_EQ(prompt.pendingAnswers(), 0);
-            if (row.waits) {
-                EXPECT_EQ(ZSentWordAt(form->PageQueue, kSetpointRegister), -1);
-                EXPECT_TRUE(form->PageQueue.contains(QStringLiteral("01,03,10,00,00,13"))) << "the ratios are read";
+            QStringList queued;
+            const qsizetype reads = ReadsAfter(
+                *form, HoldZeroPtSecondary,
+                [&] { sendAll ? form->SendAllSettings() : form->SendGroupSettings(row.group); }, 0x1000, 19, &queued);
+            EXPECT_EQ(prompt.pendingAnswers(), 0) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+            if (row.refused) {
+                EXPECT_EQ(prompt.captions().value(prompt.captions().size() - 1), DornixZSettings::Group(row.group).Caption);
+                EXPECT_EQ(ReadsOf(queued, 0x1000, 19), sendAll ? ReadsOf(queued, 0x1000, 19) : 0) << "nothing is read for it";
+                // Send All's own read-back of the general block may stand for one the window makes.
+                EXPECT_LE(reads, alone + (sendAll ? ReadsOf(queued, 0x1000, 19) : 0))
+                    << "over 60 s nothing is read again for it";
+                for (const ZSettingsField& field : DornixZSettings::Group(row.group).Fields)
+                    EXPECT_EQ(ZSentWordAt(queued, field.Register), -1) << field.Key.toStdString();
+                // Send All sends the rest: the general group before, the Other group after.
+                EXPECT_EQ(ZSentWordAt(queued, 0x1007) >= 0, sendAll);
+                EXPECT_EQ(ZSentWordAt(queued, kOtherRegister) >= 0, sendAll);
                 continue;
             }
-            EXPECT_EQ(ZSentWordAt(form->PageQueue, kSetpointRegister),
-                      int(quint16(yardstick.ParseQuantity(row.quantity, QString::fromLatin1(row.setpoint)))));
+            EXPECT_EQ(ZSentWordAt(queued, 0x14F2),
+                      int(quint16(yardstick.ParseQuantity(row.quantity, QString::fromLatin1(row.value)))));
         }
+    }
+}
+
+// A PT secondary of 0 typed on the General page goes with Send All, as the meter takes it: the
+// groups after it that convert by the PT ratio it forms none of are refused at once, said as the
+// General settings' secondary, not waited for.
+TEST_F(DornixZSecondaryRatioTest, SendAllWritingAPtSecondaryOf0RefusesTheGroupsThatConvertByIt)
+{
+    HearMeter(1000);
+    ASSERT_TRUE(RatioKnown(form->PTRatio));
+    form->Settings.SetText("PT2", QStringLiteral("0.0"));
+    form->Settings.SetInt("AlarmRule1Items", 1);
+    form->Settings.SetText("AlarmRule1TargetValue", QStringLiteral("230"));
+    // Both the alarm setpoint typed and the voltage limits the meter held at its PT ratio convert by it.
+    const QString told = NoRatioText({PtRatioReport(RatioState::ZeroSecondary, true)});
+    prompt.answer(UserPrompt::Answer::Ok, told).answer(UserPrompt::Answer::Ok, told);
+    form->SendAllSettings();
+    EXPECT_EQ(prompt.captions(), (QStringList{DornixZSettings::Group(ZSettingsGroup::Alarm).Caption,
+                                              DornixZSettings::Group(ZSettingsGroup::VoltageEligibility).Caption}));
+    EXPECT_EQ(prompt.pendingAnswers(), 0) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(ZSentWordAt(form->PageQueue, 0x1007), 0) << "the secondary of 0 goes";
+    EXPECT_EQ(ZSentWordAt(form->PageQueue, 0x14F2), -1);
+    EXPECT_GE(ZSentWordAt(form->PageQueue, 0x1027), 0);
+    EXPECT_FALSE(form->PageQueue.contains(QStringLiteral("01,03,10,00,00,13")));
+}
+
+// The trend and waveform records of a meter whose PT secondary is 0 are read at once, without a
+// word: the frequency and currents show as the CT ratio scales them, the voltages are blank,
+// never "nan". A window that has not heard the general block yet reads it first, as before.
+TEST_F(DornixZSecondaryRatioTest, TrendAndWaveformRecordsReadShowingWhatNoUnusableRatioScales)
+{
+    HearMeter(0);
+    AnsweringMeter meter(*form, {});
+    HoldZeroPtSecondary(meter);
+    QList<uint16_t> ring(336 * 7);
+    for (int i = 0; i < ring.size(); ++i)
+        ring[i] = uint16_t(1000 + i % 7);
+    meter.Hold(0x2978, ring);
+    meter.Hold(0x107B, {100});
+    meter.Hold(0x2972, {2026, 3, 4, 5, 0, 0});
+
+    auto* trend = Show<TFrameQZ_Trend>(40);
+    ASSERT_NE(trend, nullptr);
+    trend->ButtonReadTrend->click();
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+    meter.RunFor(10000);
+    EXPECT_EQ(form->TrendRetrievalCount, 0);
+    EXPECT_FALSE(form->TrendText.contains(QLatin1String("nan"), Qt::CaseInsensitive));
+    const QList<QStringList> rows = trend->TrendRows();
+    ASSERT_EQ(rows.size(), 6 + 336);
+    for (int n = 0; n < 336; ++n) {
+        // No., Freq, Volts A-C, I A-C
+        const QStringList& line = rows[6 + n];
+        EXPECT_EQ(line.mid(1), (QStringList{"10", "", "", "", "40.08", "40.16", "40.24"})) << n;
+    }
+
+    QList<uint16_t> samples(6 * 160);
+    for (int i = 0; i < samples.size(); ++i)
+        samples[i] = 1000;
+    meter.Hold(0x168A, samples);
+    meter.Hold(0x1680, {2026, 3, 4, 5, 6, 7, 250, 0, 0, 1});  // record 1's header, captured by hand
+    auto* wave = Show<TFrameQZ_Wave>(39);
+    ASSERT_NE(wave, nullptr);
+    meter.RunFor(2000);  // the records' headers
+    wave->List->setCurrentItem(wave->List->topLevelItem(0));
+    ASSERT_TRUE(wave->ButtonReadWave->isEnabled());
+    wave->ButtonReadWave->click();
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(form->WaveRetrievalCount, 12);
+    meter.RunFor(2000);
+    EXPECT_EQ(form->WaveRetrievalCount, 0);
+    const QStringList tokens = wave->List->topLevelItem(0)->text(4).split(u';');
+    ASSERT_EQ(tokens.size(), 6 * 160);
+    for (int i = 0; i < tokens.size(); ++i) {
+        // The record holds voltage A, current A, voltage B, ... 160 samples each.
+        const bool voltage = (i / 160) % 2 == 0;
+        EXPECT_EQ(tokens[i], voltage ? QString() : QStringLiteral("173.72")) << i;  // 1000 x 40 x 0.004343
     }
 }
 
