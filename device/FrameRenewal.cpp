@@ -21,11 +21,120 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QValidator>
 
+#include <algorithm>
+
 namespace {
+
+// The page's layout when it was shown (the model and the firmware its page was laid out in).
+constexpr const char* kLayoutProperty = "carriedLayout";
+
+// The other buttons of a set of buttons showing one field (NoteRadioButtons), in order.
+QList<QAbstractButton*> ButtonSet(const QAbstractButton* first)
+{
+    QList<QAbstractButton*> buttons;
+    for (const QVariant& partner : first->property("settingsPartners").toList())
+        if (auto* other = qobject_cast<QAbstractButton*>(partner.value<QObject*>()))
+            buttons << other;
+    return buttons;
+}
+
+// A control of a page as another page of the same class finds it: its object name where no other
+// widget of the page has it, else its place, from the page down (class, name, rank among its
+// siblings of that class and name), so that unnamed buttons and repeated names are found too.
+QString ControlKey(const QWidget* page, const QWidget* control)
+{
+    if (!control->objectName().isEmpty() && page->findChildren<QWidget*>(control->objectName()).size() == 1)
+        return control->objectName();
+    QStringList steps;
+    for (const QWidget* w = control; w && w != page; w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        if (!parent)
+            return {};
+        int rank = 0;
+        for (const QWidget* sibling : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (sibling == w)
+                break;
+            if (sibling->metaObject() == w->metaObject() && sibling->objectName() == w->objectName())
+                ++rank;
+        }
+        steps.prepend(QStringLiteral("%1/%2#%3")
+                          .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                          .arg(rank));
+    }
+    return u'@' + steps.join(u'|');
+}
+
+QWidget* ControlOfKey(QWidget* page, const QString& key)
+{
+    if (!key.startsWith(u'@'))
+        return page->findChildren<QWidget*>(key).size() == 1 ? page->findChild<QWidget*>(key) : nullptr;
+    QWidget* at = page;
+    for (const QString& step : key.mid(1).split(u'|')) {
+        const QString className = step.section(u'/', 0, 0);
+        const QString rest = step.section(u'/', 1);
+        const QString name = rest.section(u'#', 0, -2);
+        int rank = rest.section(u'#', -1).toInt();
+        QWidget* next = nullptr;
+        for (QWidget* sibling : at->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (QString::fromLatin1(sibling->metaObject()->className()) == className && sibling->objectName() == name
+                && rank-- == 0) {
+                next = sibling;
+                break;
+            }
+        if (!next)
+            return nullptr;
+        at = next;
+    }
+    return at;
+}
+
+// A control the page hides (a row its firmware or connection lacks), not one on a tab or stack
+// page out of view: it must not take what was typed elsewhere.
+bool HiddenRow(const QWidget* control, const QWidget* page)
+{
+    for (const QWidget* w = control; w && w != page; w = w->parentWidget()) {
+        if (qobject_cast<const QStackedWidget*>(w->parentWidget()))
+            continue;
+        if (w->testAttribute(Qt::WA_WState_Hidden) && w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            return true;
+    }
+    return false;
+}
+
+QWidget* PageOf(QWidget* control)
+{
+    QWidget* w = control;
+    while (w && !w->inherits("TDevicePage"))
+        w = w->parentWidget();
+    return w;
+}
+
+struct Layout {
+    int model = -1;
+    QString firmware;
+};
+
+Layout LayoutNow(const TFormDeviceLogic& device) { return {device.ModelIndex, device.ModelFirmware()}; }
+
+// The layout a page was shown in; one shown before the window knew it, the window's now.
+Layout LayoutOfPage(const TFormDeviceLogic& device, const QWidget* page)
+{
+    const QVariantList held = page ? page->property(kLayoutProperty).toList() : QVariantList();
+    if (held.size() != 2)
+        return LayoutNow(device);
+    return {held[0].toInt(), held[1].toString()};
+}
+
+bool SameBand(const TFormDeviceLogic& device, const CarriedPage& carried)
+{
+    return carried.model == device.ModelIndex
+           && device.FirmwareBand(carried.firmware) == device.FirmwareBand(device.ModelFirmware());
+}
 
 // What the user can have changed of a control, in a form another control of its kind takes back.
 QVariant TypedState(const QWidget* control)
@@ -35,11 +144,11 @@ QVariant TypedState(const QWidget* control)
     if (const auto* combo = qobject_cast<const QComboBox*>(control))
         return QVariantList{combo->currentIndex(), combo->currentText()};
     if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
-        // A button noted for a set of buttons of one field brings the set's states, by name.
-        QVariantList states{QVariantList{button->objectName(), button->isChecked()}};
-        for (const QVariant& partner : button->property("settingsPartners").toList())
-            if (const auto* other = qobject_cast<const QAbstractButton*>(partner.value<QObject*>()))
-                states << QVariant(QVariantList{other->objectName(), other->isChecked()});
+        // A button noted for a set of buttons of one field brings the set's states, in the set's
+        // order: its buttons need no names of their own.
+        QVariantList states{button->isChecked()};
+        for (const QAbstractButton* other : ButtonSet(button))
+            states << other->isChecked();
         return states;
     }
     if (const auto* group = qobject_cast<const QGroupBox*>(control))
@@ -71,8 +180,10 @@ bool PutTypedState(QWidget* control, const QVariant& state)
         int at = 0;
         if (text.size() > edit->maxLength())
             return false;
+        // Only a text the field takes as a whole value: one it would still wait to be completed
+        // (a number past the range this layout allows) means something else here.
         if (const QValidator* validator = edit->validator())
-            if (validator->validate(text, at) == QValidator::Invalid)
+            if (validator->validate(text, at) != QValidator::Acceptable)
                 return false;
         const QString before = edit->text();
         edit->setText(state.toString());
@@ -98,18 +209,23 @@ bool PutTypedState(QWidget* control, const QVariant& state)
         return true;
     }
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-        const QWidget* page = control->window();
+        const QList<QAbstractButton*> buttons = QList<QAbstractButton*>{button} + ButtonSet(button);
+        const QVariantList states = state.toList();
+        if (states.size() != buttons.size())
+            return false;
         QList<std::pair<QAbstractButton*, bool>> set;
-        for (const QVariant& entry : state.toList()) {
-            const QVariantList named = entry.toList();
-            if (named.size() != 2)
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            // A choice the page hides (one this firmware lacks) is no choice here.
+            if (!buttons[i]->isEnabled() || (states[i].toBool() && HiddenRow(buttons[i], PageOf(buttons[i]))))
                 return false;
-            auto* target = named[0].toString() == button->objectName()
-                               ? button
-                               : page->findChild<QAbstractButton*>(named[0].toString());
-            if (!target || !target->isEnabled())
-                return false;
-            set.append({target, named[1].toBool()});
+            set.append({buttons[i], states[i].toBool()});
+        }
+        if (!states.contains(QVariant(true))) {
+            QList<QRadioButton*> radios;
+            for (QAbstractButton* each : buttons)
+                if (auto* radio = qobject_cast<QRadioButton*>(each))
+                    radios << radio;
+            ClearRadioButtons(radios);
         }
         // The one checked last, so that an exclusive set ends as it was left.
         for (const auto& [target, checked] : set)
@@ -122,8 +238,8 @@ bool PutTypedState(QWidget* control, const QVariant& state)
     }
     if (auto* group = qobject_cast<QGroupBox*>(control)) {
         const int index = state.toInt();
-        const qsizetype buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly).size();
-        if (index >= buttons)
+        const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+        if (index >= buttons.size() || (index >= 0 && HiddenRow(buttons[index], PageOf(group))))
             return false;
         SetRadioGroupIndex(group, index);
         return RadioGroupIndex(group) == index;
@@ -167,6 +283,11 @@ QString CaptionOf(const QWidget* control)
     const QString noted = NotedFieldCaption(control);
     if (!noted.isEmpty())
         return noted;
+    // A set of buttons is told by the box it stands in, not by its first choice.
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control); button && !ButtonSet(button).isEmpty())
+        for (const QWidget* w = control->parentWidget(); w && !w->inherits("TDevicePage"); w = w->parentWidget())
+            if (const auto* box = qobject_cast<const QGroupBox*>(w); box && !box->title().isEmpty())
+                return box->title().remove(u'&');
     for (const QWidget* w = control; w && !w->inherits("TDevicePage"); w = w->parentWidget()) {
         if (const auto* form = qobject_cast<const QFormLayout*>(w->parentWidget() ? w->parentWidget()->layout() : nullptr))
             if (auto* label = qobject_cast<QLabel*>(form->labelForField(const_cast<QWidget*>(w))))
@@ -187,11 +308,14 @@ QString CaptionOf(const QWidget* control)
 }
 
 // Tells the user which typed fields the new frame could not take back.
-void TellDropped(TFormDeviceLogic& device, const QStringList& captions)
+void TellDropped(TFormDeviceLogic& device, const QStringList& captions, bool otherLayout = false)
 {
-    const QString text = QObject::tr("What was typed in %1 and not sent was dropped: this device's page does not "
-                                     "have it or does not take the value.")
-                             .arg(captions.join(QStringLiteral(", ")));
+    const QString text =
+        (otherLayout ? QObject::tr("What was typed in %1 and not sent was dropped: it was typed for another model or "
+                                   "firmware, whose page and settings this device reads otherwise.")
+                     : QObject::tr("What was typed in %1 and not sent was dropped: this device's page does not "
+                                   "have it or does not take the value."))
+            .arg(captions.join(QStringLiteral(", ")));
     // Told once the handler that made the frame has returned, as the frame's own messages are.
     QMetaObject::invokeMethod(&device, [text] { Prompt().info(text); }, Qt::QueuedConnection);
 }
@@ -220,12 +344,33 @@ void TakeCarriedPage(TFormDeviceLogic& device)
     auto* page = qobject_cast<TDevicePage*>(frame->CurrentPage.data());
     if (page && carried->view.tab == 1 && !carried->view.path.isEmpty()) {
         carried->pageClass = page->PageClass();
+        // Tagged with the layout the page was shown in: an identity reply that brings this
+        // renewal has already changed the window's.
+        const Layout layout = LayoutOfPage(device, page);
+        carried->model = layout.model;
+        carried->firmware = layout.firmware;
+        QList<QWidget*> taken;
+        const auto take = [&](QWidget* control, const QStringList& readWith) {
+            const QString key = ControlKey(page, control);
+            if (key.isEmpty() || taken.contains(control))
+                return;
+            taken << control;
+            carried->fields.append({key, QString::fromLatin1(control->metaObject()->className()), CaptionOf(control),
+                                    TypedState(control), readWith});
+        };
         for (QWidget* control : page->findChildren<QWidget*>()) {
-            if (!SettingsRecord::Changed(control) || control->objectName().isEmpty())
+            if (!SettingsRecord::Changed(control))
                 continue;
-            carried->fields.append({control->objectName(), QString::fromLatin1(control->metaObject()->className()),
-                                    CaptionOf(control), TypedState(control)});
+            QStringList readWith;
+            for (const QWidget* partner : ReadWithOf(control))
+                readWith << ControlKey(page, partner);
+            take(control, readWith);
         }
+        // What the typed fields are read by goes with them, as the user sees it now.
+        for (const CarriedPage::Field& field : QList<CarriedPage::Field>(carried->fields))
+            for (const QString& key : field.readWith)
+                if (QWidget* partner = ControlOfKey(page, key))
+                    take(partner, {});
     }
     device.Carried = carried;
 }
@@ -233,6 +378,10 @@ void TakeCarriedPage(TFormDeviceLogic& device)
 void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool firstPages)
 {
     TFormDeviceUI* frame = device.UIFrame;
+    // Every page shown notes the layout it was laid out in: what is typed on it is meant for it.
+    if (frame)
+        if (QWidget* shown = frame->CurrentPage.data(); shown && !shown->property(kLayoutProperty).isValid())
+            shown->setProperty(kLayoutProperty, QVariantList{device.ModelIndex, device.ModelFirmware()});
     // The first pages are replaced by the carried view at once (its node's page made anew).
     if (!device.Carried || !frame || !node || firstPages)
         return;
@@ -249,20 +398,65 @@ void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool f
     if (!page || carried.fields.isEmpty())
         return;
     QStringList dropped;
-    for (const CarriedPage::Field& field : carried.fields) {
-        QWidget* control = page->findChild<QWidget*>(field.name);
-        if (!control || QString::fromLatin1(control->metaObject()->className()) != field.className
-            || page->PageClass() != carried.pageClass || !control->isEnabled()) {
+    // Behind another model or firmware band the same control may mean another thing: nothing
+    // typed for the other layout goes back.
+    if (!SameBand(device, carried) || page->PageClass() != carried.pageClass) {
+        for (const CarriedPage::Field& field : carried.fields)
             dropped << field.caption;
+        TellDropped(device, dropped, true);
+        return;
+    }
+    struct Given {
+        const CarriedPage::Field* field;
+        QWidget* control;
+        QVariant before;
+    };
+    QList<Given> given;
+    QStringList refused;
+    QStringList carriedNames;
+    for (const CarriedPage::Field& field : carried.fields)
+        carriedNames << field.name;
+    for (const CarriedPage::Field& field : carried.fields) {
+        QWidget* control = ControlOfKey(page, field.name);
+        if (!control || QString::fromLatin1(control->metaObject()->className()) != field.className
+            || !control->isEnabled()) {
+            refused << field.name;
             continue;
         }
+        const QVariant before = TypedState(control);
         // A control the page has not shown a value in yet takes its present state as shown, so
         // that what is given back counts as changed and replies keep it.
         if (!SettingsRecord::Noted(control))
             SettingsRecord::Note(control, QVariant());
-        if (!PutTypedState(control, field.state))
-            dropped << field.caption;
+        if (!PutTypedState(control, field.state)) {
+            refused << field.name;
+            continue;
+        }
+        given.append({&field, control, before});
     }
+    // With every entry in: one the page hides or disables (a row this layout or connection
+    // lacks, a choice made there turning it off) takes nothing; an entry whose fields it is read
+    // by did not all go back goes neither. The ones left are put back as they were.
+    for (bool again = true; again;) {
+        again = false;
+        for (qsizetype i = given.size() - 1; i >= 0; --i) {
+            const Given& g = given[i];
+            const bool alone = std::any_of(g.field->readWith.begin(), g.field->readWith.end(),
+                                           [&](const QString& key) { return refused.contains(key) || !carriedNames.contains(key); });
+            if (!alone && g.control->isEnabled() && !HiddenRow(g.control, page))
+                continue;
+            PutTypedState(g.control, g.before);
+            refused << g.field->name;
+            given.removeAt(i);
+            again = true;
+        }
+    }
+    for (const CarriedPage::Field& field : carried.fields)
+        if (refused.contains(field.name))
+            dropped << field.caption;
+    // Each entry given back is the user's until sent, though it shows what this meter holds.
+    for (const Given& g : std::as_const(given))
+        SettingsRecord::MarkChanged(g.control);
     page->RefreshUnsentNotice();
     if (!dropped.isEmpty())
         TellDropped(device, dropped);

@@ -26,15 +26,24 @@ void RenewFrame(TFormDeviceLogic& device);
 // Device sends them. A frame made again before that (the identity's reply after an address edit,
 // a window the window limit minimized) carries the same. The user's own move to another page
 // drops it, as a page change drops typed values.
+//
+// The fields are tagged with the layout they were entered for: the window's model and the
+// firmware its page was laid out in (ModelFirmware). They go back only to a page of the same
+// model and firmware band (TFormDeviceLogic::FirmwareBand); behind another, every one is dropped
+// and the user told once. A typed field goes with the fields it is read by (NoteReadWith) as the
+// user saw them, or not at all.
 struct CarriedPage {
     struct Field {
-        QString name;       // the control's object name on its page
+        QString name;       // the control on its page: its object name, or its place (ControlKey)
         QString className;  // its class: another kind of control under that name is another field
         QString caption;    // what the user is told when the field is dropped
         QVariant state;     // what the user made the control show
+        QStringList readWith;  // the fields (by name) it is read by: it goes back only with them
     };
     TFormDeviceUI::View view;
     QString pageClass;
+    int model = -1;       // the window's model when the page was laid out
+    QString firmware;     // the firmware the page was laid out in
     QList<Field> fields;
     // The view a frame showed instead, while the node is not in its trees yet (a node a reported
     // block brings): the user is still there until they choose another node.

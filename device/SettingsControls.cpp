@@ -48,6 +48,10 @@ QList<QAbstractButton*> Partners(const QWidget* control)
             buttons << button;
     return buttons;
 }
+// On an entry: the controls it is read by (NoteReadWith).
+constexpr const char* kReadWith = "settingsReadWith";
+// The shown state of a control marked changed: no state of a control equals it.
+constexpr const char* kMarkedChanged = "settingsMarkedChanged";
 // On the list item or radio button that shows a value none of the items names: that value.
 constexpr const char* kAsReadChoice = "settingsAsReadChoice";
 constexpr int kAsReadRole = Qt::UserRole + 0x41;
@@ -300,6 +304,14 @@ bool SettingsRecord::KeepsChange(const QWidget* control)
     return page && page->property(KeepChangesProperty).toBool() && Changed(control);
 }
 
+void SettingsRecord::MarkChanged(QWidget* control)
+{
+    if (!Noted(control))
+        return;
+    control->setProperty(kShownState, QVariantList{QVariant(QString::fromLatin1(kMarkedChanged)), QVariant()});
+    TellPage(control);
+}
+
 bool SettingsRecord::HoldsChanges(const QWidget* widget)
 {
     if (!widget)
@@ -322,6 +334,37 @@ void SettingsRecord::SettleChanges(QWidget* widget)
             child->setProperty(kAsRead, QVariant());
             child->setProperty(kShownState, QVariantList{ControlState(child)});
         }
+}
+
+void NoteReadWith(QWidget* page, const QString& field, const QStringList& partners)
+{
+    QWidget* entry = page ? page->findChild<QWidget*>(field) : nullptr;
+    if (!entry)
+        return;
+    QVariantList held = entry->property(kReadWith).toList();
+    for (const QString& name : partners)
+        if (QWidget* partner = page->findChild<QWidget*>(name); partner && partner != entry)
+            held << QVariant::fromValue<QObject*>(partner);
+    entry->setProperty(kReadWith, held);
+}
+
+void NoteRowsReadWith(QWidget* page, int first, int last, const QString& field, const QStringList& partners)
+{
+    for (int n = first; n <= last; ++n) {
+        QStringList named;
+        for (const QString& partner : partners)
+            named << partner.arg(n);
+        NoteReadWith(page, field.arg(n), named);
+    }
+}
+
+QList<QWidget*> ReadWithOf(const QWidget* control)
+{
+    QList<QWidget*> partners;
+    for (const QVariant& held : control ? control->property(kReadWith).toList() : QVariantList())
+        if (auto* partner = qobject_cast<QWidget*>(held.value<QObject*>()))
+            partners << partner;
+    return partners;
 }
 
 void NoteRadioButtons(const QList<QAbstractButton*>& buttons, int value)

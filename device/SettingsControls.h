@@ -75,6 +75,10 @@ std::optional<QVariant> Unchanged(const QWidget* control);
 void Forget(QWidget* control);
 // A noted control the user changed, while its page shows a reply: the change stays.
 bool KeepsChange(const QWidget* control);
+// Marks a noted control changed as it stands, whatever it showed: what the user's entry is read
+// with goes back beside it and counts as the user's until it is sent (or the control shows the
+// model anew).
+void MarkChanged(QWidget* control);
 // Whether any noted control of the page widget has been changed.
 bool HoldsChanges(const QWidget* widget);
 // The page's changed controls were sent: each now holds what the meter was given, and the next
@@ -88,6 +92,15 @@ inline constexpr const char* KeepChangesProperty = "settingsKeepChanges";
 inline constexpr const char* ChangedSlot = "SettingsControlChanged";
 
 }  // namespace SettingsRecord
+
+// The fields an entry is read by: an alarm rule's setpoint means something only under its item
+// and operator, a count only with its list. Where the entry goes the user's way (carried to the
+// next frame after a moment), they go with it as the user saw them. Named by their object names
+// on page; a name no control of the page has is left out.
+void NoteReadWith(QWidget* page, const QString& field, const QStringList& partners);
+QList<QWidget*> ReadWithOf(const QWidget* control);
+// The same for the rows first .. last of a table of rules, "%1" in the names the row's number.
+void NoteRowsReadWith(QWidget* page, int first, int last, const QString& field, const QStringList& partners);
 
 // Radio buttons of no group box of their own showing one field (0 the first, 1 the second ..),
 // each series checking them by its own rule: the record is the first button's, its state that of

@@ -180,6 +180,13 @@ public:
     // window that never heard a meter. Import, export and Send All of the user's settings keep
     // that layout; what is read from the meter waits for its identity.
     const QString& ModelFirmware() const { return FirmwareVersion.isEmpty() ? m_modelFirmware : FirmwareVersion; }
+    // The firmwares from which the series builds its settings pages or their writes otherwise
+    // (each a FirmwareFrom gate of its pages, writers and settings file). Firmwares between two
+    // steps share a band: the same pages and the same write layout, so what was typed for one
+    // means the same to another. None: every firmware of the series is one band.
+    virtual QList<const char*> LayoutFirmwareSteps() const { return {}; }
+    // The band of a firmware: the number of steps it reaches (an empty firmware reaches none).
+    int FirmwareBand(const QString& firmware) const;
     bool FirmwareBelow(const char* version) const { return !FirmwareFrom(version); }
     bool IsNetworkConnection() const;
     // The page in view, -1 without a UI frame.

@@ -17,6 +17,15 @@ bool TFormDeviceLogic::FirmwareFrom(const char* version) const
     return FirmwareAtLeast(ModelFirmware(), version);
 }
 
+int TFormDeviceLogic::FirmwareBand(const QString& firmware) const
+{
+    int band = 0;
+    for (const char* step : LayoutFirmwareSteps())
+        if (FirmwareAtLeast(firmware, step))
+            ++band;
+    return band;
+}
+
 bool TFormDeviceLogic::IsNetworkConnection() const { return Connection && Connection->IsNetwork; }
 
 int TFormDeviceLogic::CurrentPageIndex() const { return UIFrame ? UIFrame->PageIndex : -1; }

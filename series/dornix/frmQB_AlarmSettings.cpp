@@ -71,6 +71,9 @@ TFrameQB_AlarmSettings::TFrameQB_AlarmSettings(TFormDornix* frame)
     ButtonSetAlarmSettings = AddCommand(PanelButtom, QStringLiteral("ButtonSetAlarmSettings"), tr("Update Device"));
     PanelButtom->layout()->addWidget(ButtonSetAlarmSettings);
     connect(ButtonSetAlarmSettings, &QPushButton::clicked, this, &TFrameQB_AlarmSettings::ButtonSetAlarmSettingsClick);
+    // A setpoint means something only under its rule's item and operator.
+    NoteRowsReadWith(this, 1, 9, QStringLiteral("EditAlarmTarget%1"),
+                     {QStringLiteral("ComboAlarmVar%1"), QStringLiteral("ComboAlarmCondition%1")});
     UpdateFromModel();
 }
 

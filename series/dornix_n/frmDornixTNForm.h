@@ -125,6 +125,9 @@ public:
     TFormDornixTNForm(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass = {});
 
     void FormCreate() override;
+    // The settings pages and writes change from 2.01 (the pulse constant read the other way
+    // round, the long general block), 3.01 (the new register map) and 3.12 (the DO speed).
+    QList<const char*> LayoutFirmwareSteps() const override { return {"2.01", "3.01", "3.12"}; }
 
     void BuildPollRequest(QString& request) override;
     void F02Response(uint16_t startAddr, const QList<bool>& values) override;

@@ -4,6 +4,8 @@
 #include "series/dornix_n/frmDornixTN.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
+#include "device/SettingsControls.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -125,6 +127,9 @@ QNOutputSettingsPage::QNOutputSettingsPage(TFormDornixTN* owner, Variant variant
         auto* baudrate = Control<QComboBox>(QStringLiteral("ComboDevBaud"));
         baudrate->removeItem(baudrate->findText(QStringLiteral("57600")));
     }
+    // A setpoint means something only under its limit's item and operator.
+    NoteRowsReadWith(this, 1, 2, QStringLiteral("EditDO%1AlarmSetpoint"),
+                     {QStringLiteral("ComboDO%1AlarmVar"), QStringLiteral("ComboDO%1AlarmOperator")});
     UpdateFromModel();
 }
 

@@ -145,6 +145,9 @@ TFrameQM_AlarmSettings::TFrameQM_AlarmSettings(TFormDornixVI* owner)
     }
     Content->insertWidget(0, panel);
     LimitToReferenceWidth(panel);
+    // A setpoint means something only under its rule's item and operator.
+    NoteRowsReadWith(this, 1, RuleCount, QStringLiteral("EditAlarmTarget%1"),
+                     {QStringLiteral("ComboAlarmVar%1"), QStringLiteral("ComboAlarmCondition%1")});
 
     ButtonSetAlarmSettings = new QPushButton(tr("Update Device"), PanelButtom);
     ButtonSetAlarmSettings->setObjectName(QStringLiteral("ButtonSetAlarmSettings"));

@@ -3,6 +3,8 @@
 #include "series/dornix_z/frmDornixZ.h"
 #include "series/dornix_z/frmDornixZForm.h"
 
+#include "device/SettingsControls.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -118,6 +120,9 @@ TFrameQZ_AlarmSettings::TFrameQZ_AlarmSettings(TFormDornixZ* frame)
         AddCombo(inputs, n - 1, QStringLiteral("DI %1:").arg(n), QStringLiteral("ComboDI%1Wave").arg(n),
                  QStringLiteral("DI%1TriggerWaveformCapture").arg(n),
                  {tr("Disabled"), tr("From OFF to ON"), tr("From ON to OFF"), tr("Any Change")});
+    // A setpoint means something only under its rule's item and operator.
+    NoteRowsReadWith(this, 1, 16, QStringLiteral("EditAlarmTarget%1"),
+                     {QStringLiteral("ComboAlarmVar%1"), QStringLiteral("ComboAlarmCondition%1")});
     UpdateFromModel();
     if (Form && Form->ModelNumber == 2) {
         PanelAlarmSetWave1->hide();

@@ -246,6 +246,16 @@ TFrameFK3_GeneralSettings::TFrameFK3_GeneralSettings(TFormFalko350* frame, const
     connect(ButtonUpdate, &QPushButton::clicked, this, &TFrameFK3_GeneralSettings::ButtonUpdateClick);
     connect(ButtonChangePassword, &QPushButton::clicked, this, &TFrameFK3_GeneralSettings::ButtonChangePasswordClick);
 
+    // A setpoint means something only under its item and operator; a limit only with its sign,
+    // and on the 360 with its channel.
+    NoteReadWith(this, QStringLiteral("EditAlarmSetpoint"),
+                 {QStringLiteral("ComboAlarmVar"), QStringLiteral("ComboAlarmOperator")});
+    NoteRowsReadWith(this, 1, 2, QStringLiteral("EditRO%1AlarmSetpoint"),
+                     {QStringLiteral("ComboRO%1AlarmVar"), QStringLiteral("ComboRO%1AlarmOperator")});
+    NoteRowsReadWith(this, 1, 2, QStringLiteral("EditAO%1HighLimit"), {QStringLiteral("ComboAO%1HLOpt")});
+    NoteRowsReadWith(this, 1, 2, QStringLiteral("EditAO%1LowLimit"), {QStringLiteral("ComboAO%1LLOpt")});
+    for (const QString& limit : {QStringLiteral("EditHighLimit"), QStringLiteral("EditLowLimit")})
+        NoteReadWith(this, limit, {QStringLiteral("ComboAO")});
     UpdateFromModel();
     ApplyConnection(Form && Form->Connection && Form->Connection->IsNetwork);
     if (!Form)

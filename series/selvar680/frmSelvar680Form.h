@@ -121,6 +121,9 @@ public:
     TFormSelvar680Form(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass = {});
 
     void FormCreate() override;
+    // The base settings and net module pages and their writes change from 2.10, 2.20 (the SMTP
+    // password's length) and 2.60.
+    QList<const char*> LayoutFirmwareSteps() const override { return {"2.10", "2.20", "2.60"}; }
 
     // --- lifecycle, polling and page reads (frmSelvar680Form.cpp) ---
     void BuildPollRequest(QString& request) override;

@@ -36,6 +36,10 @@ TFrameSv680_AlarmSettings::TFrameSv680_AlarmSettings(TFormSelvar680* owner)
                 [this, c] { ComboAlarmVarChange(c); });
     QPushButton* update = AddButton(QStringLiteral("ButtonSetAlarmSettings"), tr("Update Device"));
     connect(update, &QPushButton::clicked, this, &TFrameSv680_AlarmSettings::ButtonSetAlarmSettingsClick);
+    // A setpoint means something only under its rule's item (and its data type) and operator.
+    NoteRowsReadWith(this, 1, 10, QStringLiteral("EditAlarmTarget%1"),
+                     {QStringLiteral("ComboAlarmVar%1"), QStringLiteral("ComboAlarmVar%1DataType"),
+                      QStringLiteral("ComboAlarmCondition%1")});
     UpdateFromModel();
 }
 
