@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 #include <QValidator>
 
+#include <utility>
+
 namespace {
 
 // What the user can have changed of a control, in a form another control of its kind takes back.
@@ -226,6 +228,9 @@ void TakeCarriedPage(TFormDeviceLogic& device)
             carried->fields.append({control->objectName(), QString::fromLatin1(control->metaObject()->className()),
                                     CaptionOf(control), TypedState(control)});
         }
+        const TDevicePage::CarriedExtras extras = page->TakeCarriedExtras();
+        carried->extras = extras.states;
+        carried->extrasCaptions = extras.captions;
     }
     device.Carried = carried;
 }
@@ -246,7 +251,7 @@ void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool f
     }
     device.Carried.reset();
     auto* page = qobject_cast<TDevicePage*>(frame->CurrentPage.data());
-    if (!page || carried.fields.isEmpty())
+    if (!page || (carried.fields.isEmpty() && carried.extrasCaptions.isEmpty()))
         return;
     QStringList dropped;
     for (const CarriedPage::Field& field : carried.fields) {
@@ -263,6 +268,11 @@ void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool f
         if (!PutTypedState(control, field.state))
             dropped << field.caption;
     }
+    // What the page held besides them, and what it computes from them, after them.
+    if (page->PageClass() == carried.pageClass)
+        dropped << page->GiveBackCarriedExtras(carried.extras);
+    else
+        dropped << carried.extrasCaptions;
     page->RefreshUnsentNotice();
     if (!dropped.isEmpty())
         TellDropped(device, dropped);
@@ -283,11 +293,13 @@ void CarriedViewOpened(TFormDeviceLogic& device)
     carried.shownInstead = device.UIFrame->CurrentView();
     // The frame lacks the page (another model or firmware, or a node a block brings later): the
     // view waits for it, what was typed there does not wait unseen.
-    if (!carried.fields.isEmpty()) {
+    if (!carried.fields.isEmpty() || !carried.extrasCaptions.isEmpty()) {
         QStringList captions;
         for (const CarriedPage::Field& field : std::as_const(carried.fields))
             captions << field.caption;
+        captions << std::exchange(carried.extrasCaptions, {});
         carried.fields.clear();
+        carried.extras.clear();
         TellDropped(device, captions);
     }
 }

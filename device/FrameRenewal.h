@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -36,6 +37,10 @@ struct CarriedPage {
     TFormDeviceUI::View view;
     QString pageClass;
     QList<Field> fields;
+    // What the page held besides its controls (TDevicePage::TakeCarriedExtras), and what the
+    // user is told of it when it is dropped.
+    QVariantList extras;
+    QStringList extrasCaptions;
     // The view a frame showed instead, while the node is not in its trees yet (a node a reported
     // block brings): the user is still there until they choose another node.
     std::optional<TFormDeviceUI::View> shownInstead;
