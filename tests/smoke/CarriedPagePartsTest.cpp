@@ -121,12 +121,7 @@ TEST_P(PickedListTest, APickedListGoesBackWithCountsOfItsOwnAndUpdateDeviceWrite
     // The yardstick: picked and sent at once.
     Pick(walk.Reopen(path), row);
     const QStringList picked = Shown(walk.Page(), row);
-    walk.TakeWrites();
-    ASSERT_NE(UpdateButton(walk.Page()), nullptr);
-    UpdateButton(walk.Page())->click();
-    walk.Drain();
-    const QStringList yardstick = walk.TakeWrites();
-    ASSERT_TRUE(prompt.refused.isEmpty()) << prompt.refused.join(u'\n').toStdString();
+    const QStringList yardstick = SendPage(walk, prompt);
     ASSERT_FALSE(yardstick.isEmpty());
 
     for (const MomentRow& moment : MomentRows()) {
@@ -139,13 +134,7 @@ TEST_P(PickedListTest, APickedListGoesBackWithCountsOfItsOwnAndUpdateDeviceWrite
         // The list and the counts of its entries, though the meter's reply came since.
         EXPECT_EQ(Shown(page, row), picked);
         EXPECT_TRUE(NoticeShown(page));
-        prompt.refused.clear();
-        walk.TakeWrites();
-        ASSERT_NE(UpdateButton(page), nullptr);
-        UpdateButton(page)->click();
-        walk.Drain();
-        EXPECT_EQ(walk.TakeWrites(), yardstick);
-        EXPECT_TRUE(prompt.refused.isEmpty()) << prompt.refused.join(u'\n').toStdString();
+        EXPECT_EQ(SendPage(walk, prompt), yardstick);
     }
 }
 
@@ -189,19 +178,6 @@ void OpenDialog(TDevicePage* page, const std::function<void(QDialog&)>& inDialog
     editor->ButtonHolidaySetting->click();
     PageDialogRunner = nullptr;
     EXPECT_TRUE(ran);
-}
-
-QStringList SendPage(MomentWalk& walk, AgreeingPrompt& prompt)
-{
-    prompt.refused.clear();
-    walk.TakeWrites();
-    TDevicePage* page = walk.Page();
-    if (!page || !UpdateButton(page))
-        return {QStringLiteral("no Update Device")};
-    UpdateButton(page)->click();
-    walk.Drain();
-    EXPECT_TRUE(prompt.refused.isEmpty()) << prompt.refused.join(u'\n').toStdString();
-    return walk.TakeWrites();
 }
 
 // Definitions generated into the tables go back with them; the rows changed in a dialog open at
@@ -335,8 +311,9 @@ TEST_P(ExportQuestionTest, AfterAMomentTheQuestionNamesThePagesStillHoldingTheFo
     // Connect: the new meter answers the page shown, which holds its values from then on.
     walk.Connect();
     const QStringList after = named();
-    if (before.contains(Caption(shown)))
+    if (before.contains(Caption(shown))) {
         EXPECT_FALSE(after.contains(Caption(shown))) << after.join(u',').toStdString();
+    }
     for (const QString& caption : after)
         EXPECT_TRUE(before.contains(caption)) << caption.toStdString();
     // A settings file loaded: its values are no meter's.

@@ -245,4 +245,18 @@ private:
     QList<uint16_t> m_reads;
 };
 
+// Update Device on the page shown: the writes it made, the page refusing nothing.
+inline QStringList SendPage(MomentWalk& walk, AgreeingPrompt& prompt)
+{
+    prompt.refused.clear();
+    walk.TakeWrites();
+    TDevicePage* page = walk.Page();
+    if (!page || !UpdateButton(page))
+        return {QStringLiteral("no Update Device")};
+    UpdateButton(page)->click();
+    walk.Drain();
+    EXPECT_TRUE(prompt.refused.isEmpty()) << prompt.refused.join(u'\n').toStdString();
+    return walk.TakeWrites();
+}
+
 }  // namespace smoke
