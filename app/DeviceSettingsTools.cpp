@@ -34,9 +34,17 @@ void ToolsExportDevicePara(DeviceSettingsHost* device)
 {
     if (!device)
         return;
+    // The whole model goes to the file: the groups still holding another meter's values are named.
+    const QStringList former = device->GroupsReadFromFormerMeter();
+    const QString formerText =
+        former.isEmpty() ? QString()
+                         : QStringLiteral("These groups hold values read from the meter that answered before the "
+                                          "address, connection or meter changed, not from the meter the window talks "
+                                          "to now: %1. \r\n")
+                               .arg(former.join(QStringLiteral("; ")));
     if (!Prompt().confirm(QStringLiteral("Please make sure you have read and checked each device settings page. "
-                                         "Otherwise, the export is only part of the device settings. \r\n"
-                                         "Are you sure you want to continue?")))
+                                         "Otherwise, the export is only part of the device settings. \r\n")
+                          + formerText + QStringLiteral("Are you sure you want to continue?")))
         return;
     const QString name = DeviceSettingsFileName(device->DeviceCaption());
     const QString proposed = LastFolder.isEmpty() ? name : QDir(LastFolder).filePath(name);
@@ -115,6 +123,8 @@ QString DeviceLogicSettingsHost::DeviceCaption() const { return device_.windowTi
 bool DeviceLogicSettingsHost::ImportSettings(const QString& fileName, QString* error)
 {
     if (device_.ImportSettings(fileName)) {
+        // The model holds the file's values now, no meter's.
+        device_.SettingsLoadedFromFile();
         // Settings the user chose: the automatic save writes the window's own file again.
         TFormDevice::ClearSettingsFileRefusal(&device_);
         return true;
@@ -157,3 +167,5 @@ bool DeviceLogicSettingsHost::ExportSettings(const QString& fileName, bool colle
 void DeviceLogicSettingsHost::SendAllSettings() { device_.SendAllSettings(); }
 
 bool DeviceLogicSettingsHost::ConfirmDevicePassword() { return device_.ConfirmDevicePassword(); }
+
+QStringList DeviceLogicSettingsHost::GroupsReadFromFormerMeter() const { return device_.GroupsReadFromFormerMeter(); }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -20,6 +21,9 @@ public:
     virtual bool ExportSettings(const QString& fileName, bool collect, QString* error) = 0;
     virtual void SendAllSettings() = 0;
     virtual bool ConfirmDevicePassword() = 0;
+    // The settings groups that hold values a meter reported before another may have answered
+    // (an address edit, another connection or line, another identity): none by default.
+    virtual QStringList GroupsReadFromFormerMeter() const { return {}; }
 };
 
 // A framework device window as a host: its caption is the window title. Its ImportSettings
@@ -33,12 +37,14 @@ public:
     bool ExportSettings(const QString& fileName, bool collect, QString* error) override;
     void SendAllSettings() override;
     bool ConfirmDevicePassword() override;
+    QStringList GroupsReadFromFormerMeter() const override;
 
 private:
     TFormDeviceLogic& device_;
 };
 
-// Tools, Export Device Settings: asks, proposes the window's file name, writes with the page's
+// Tools, Export Device Settings: asks (naming the groups that hold the values of the meter
+// that answered before the last moment), proposes the window's file name, writes with the page's
 // unsent edits. Nothing for no window.
 void ToolsExportDevicePara(DeviceSettingsHost* device);
 // Tools, Import Device Settings: true when a file was chosen and loaded ("Load the device

@@ -97,6 +97,37 @@ void TDevicePage::ShowModelKeepingChanges()
     RefreshUnsentNotice();
 }
 
+bool TDevicePage::CarriedExtras::Held() const
+{
+    return std::any_of(states.begin(), states.end(), [](const QVariant& state) { return state.isValid(); });
+}
+
+void TDevicePage::CarryBesideControls(TakeExtra take, GiveBackExtra giveBack)
+{
+    m_carriedParts.append({std::move(take), std::move(giveBack)});
+}
+
+TDevicePage::CarriedExtras TDevicePage::TakeCarriedExtras()
+{
+    CarriedExtras extras;
+    for (const auto& [take, giveBack] : std::as_const(m_carriedParts)) {
+        auto [state, captions] = take();
+        extras.states << state;
+        if (state.isValid())
+            extras.captions << captions;
+    }
+    return extras;
+}
+
+QStringList TDevicePage::GiveBackCarriedExtras(const QVariantList& states)
+{
+    QStringList dropped;
+    // Parts are registered as the page is made: a page of the same class has the same ones.
+    for (qsizetype i = 0; i < m_carriedParts.size(); ++i)
+        dropped << m_carriedParts[i].second(i < states.size() ? states[i] : QVariant());
+    return dropped;
+}
+
 bool TDevicePage::HoldsUnsentChanges() const { return SettingsRecord::HoldsChanges(this); }
 
 void TDevicePage::SettingsControlChanged(QWidget* control)

@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QWidget>
 
 #include <cstdint>
@@ -74,6 +76,26 @@ public:
     void RefreshUnsentNotice();
     // A noted control changed (by the user, or by showing the model).
     Q_INVOKABLE void SettingsControlChanged(QWidget* control);
+
+    // What a part of the page holds for the user besides its noted controls (the definitions a
+    // dialog made, the edits of a dialog open) goes with the changed controls when the frame goes
+    // (device/FrameRenewal.h), and what the part computes from those controls (a list's counts) is
+    // computed again once they are back. A part registers its take and give-back once: take answers
+    // what it holds (null: nothing) and the captions the user is told when that cannot go back;
+    // giveBack takes it back after the controls (null too) and answers the captions of what it
+    // could not take.
+    struct CarriedExtras {
+        QVariantList states;
+        QStringList captions;
+        bool Held() const;
+    };
+    using TakeExtra = std::function<std::pair<QVariant, QStringList>()>;
+    using GiveBackExtra = std::function<QStringList(const QVariant&)>;
+    void CarryBesideControls(TakeExtra take, GiveBackExtra giveBack);
+    // The frame goes: what the parts hold.
+    CarriedExtras TakeCarriedExtras();
+    // The carried controls went back to this page of the same class: the parts take their states.
+    QStringList GiveBackCarriedExtras(const QVariantList& states);
     // Coil and input states read for the page shown, passed on by the frame (the pages that
     // show them) while the page is in view, or once it is (ReceiveStates).
     virtual void ShowCoils(const QList<bool>&) {}
@@ -254,5 +276,6 @@ private:
     QString m_commandName;
     bool m_stretchAboveButtons;
     QLabel* m_unsentNotice = nullptr;
+    QList<std::pair<TakeExtra, GiveBackExtra>> m_carriedParts;
     mutable ChildLookup m_children{this};
 };

@@ -27,6 +27,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -371,6 +372,9 @@ void TakeCarriedPage(TFormDeviceLogic& device)
             for (const QString& key : field.readWith)
                 if (QWidget* partner = ControlOfKey(page, key))
                     take(partner, {});
+        const TDevicePage::CarriedExtras extras = page->TakeCarriedExtras();
+        carried->extras = extras.states;
+        carried->extrasCaptions = extras.captions;
     }
     device.Carried = carried;
 }
@@ -395,7 +399,7 @@ void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool f
     }
     device.Carried.reset();
     auto* page = qobject_cast<TDevicePage*>(frame->CurrentPage.data());
-    if (!page || carried.fields.isEmpty())
+    if (!page || (carried.fields.isEmpty() && carried.extrasCaptions.isEmpty()))
         return;
     QStringList dropped;
     // Behind another model or firmware band the same control may mean another thing: nothing
@@ -403,6 +407,7 @@ void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool f
     if (!SameBand(device, carried) || page->PageClass() != carried.pageClass) {
         for (const CarriedPage::Field& field : carried.fields)
             dropped << field.caption;
+        dropped << carried.extrasCaptions;
         TellDropped(device, dropped, true);
         return;
     }
@@ -457,6 +462,8 @@ void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool f
     // Each entry given back is the user's until sent, though it shows what this meter holds.
     for (const Given& g : std::as_const(given))
         SettingsRecord::MarkChanged(g.control);
+    // What the page held besides them, and what it computes from them, after them.
+    dropped << page->GiveBackCarriedExtras(carried.extras);
     page->RefreshUnsentNotice();
     if (!dropped.isEmpty())
         TellDropped(device, dropped);
@@ -477,11 +484,13 @@ void CarriedViewOpened(TFormDeviceLogic& device)
     carried.shownInstead = device.UIFrame->CurrentView();
     // The frame lacks the page (another model or firmware, or a node a block brings later): the
     // view waits for it, what was typed there does not wait unseen.
-    if (!carried.fields.isEmpty()) {
+    if (!carried.fields.isEmpty() || !carried.extrasCaptions.isEmpty()) {
         QStringList captions;
         for (const CarriedPage::Field& field : std::as_const(carried.fields))
             captions << field.caption;
+        captions << std::exchange(carried.extrasCaptions, {});
         carried.fields.clear();
+        carried.extras.clear();
         TellDropped(device, captions);
     }
 }

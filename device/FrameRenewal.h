@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -45,6 +46,10 @@ struct CarriedPage {
     int model = -1;       // the window's model when the page was laid out
     QString firmware;     // the firmware the page was laid out in
     QList<Field> fields;
+    // What the page held besides its controls (TDevicePage::TakeCarriedExtras), and what the
+    // user is told of it when it is dropped.
+    QVariantList extras;
+    QStringList extrasCaptions;
     // The view a frame showed instead, while the node is not in its trees yet (a node a reported
     // block brings): the user is still there until they choose another node.
     std::optional<TFormDeviceUI::View> shownInstead;

@@ -48,6 +48,23 @@ TParameterPickPage::TParameterPickPage(TDevicePage* page, int capacity, PickText
     , m_texts(texts)
     , m_registerUnits(registerUnits)
 {
+    // A changed list given back after a moment brings no counts: they follow it.
+    page->CarryBesideControls([] { return std::pair<QVariant, QStringList>(); },
+                              [this](const QVariant&) {
+                                  if (m_entries && SettingsRecord::Changed(m_entries))
+                                      CountEntriesAnew();
+                                  return QStringList();
+                              });
+}
+
+void TParameterPickPage::CountEntriesAnew()
+{
+    if (!CanPick())
+        return;
+    int units = 0;
+    for (int i = 0; i < m_entries->count(); ++i)
+        units += UnitsOf(m_entries->item(i)->text());
+    SetPickedUnits(units);
 }
 
 int TParameterPickPage::UnitsOf(const QString& entry) const
@@ -199,11 +216,10 @@ void TDataLogSettingsPage::SetPickedUnits(int units)
 
 void TDataLogSettingsPage::ShowDataLogValues(const DataLogSettingsValues& v)
 {
-    // An entry list or a bar the user changed stays through a reply, and so do the counts beside
-    // them: the write sends what the page shows.
+    // An entry list or a bar the user changed stays through a reply, and the counts follow the
+    // list kept, never the reply's: the write sends what the page shows.
     if (SettingsRecord::KeepsChange(ListDataLogSet)) {
-        if (m_counts.registers)
-            SetPickedUnits(EditRegisters->text().toInt());
+        CountEntriesAnew();
     } else {
         EditRegisters->setText(v.Registers);
         EditBytesUsed->setText(v.BytesUsed);

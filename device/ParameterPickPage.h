@@ -70,6 +70,9 @@ protected:
 
     // Before a write: an entry list beyond the space says so (false).
     bool EntriesFit() const;
+    // The counts of the entries the list holds now (a list the user changed: after a reply, or
+    // given back after a moment), never a count the meter or another list had.
+    void CountEntriesAnew();
 
     // Whether the page can change its entries (its logic form is there).
     virtual bool CanPick() const { return true; }

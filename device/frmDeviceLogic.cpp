@@ -530,6 +530,7 @@ void TFormDeviceLogic::ForgetMeterReports()
     m_reportedCoilsKnown.clear();
     m_reportedWords.clear();
     SetIdentityRefusal(0);
+    ++m_meterMoment;
     // The password the meter reported (written back over the network, checked by the write
     // gate) and the one accepted for it are that meter's too.
     MeterPassword.clear();
@@ -550,6 +551,7 @@ void TFormDeviceLogic::IdentityReported(const QString& text)
         ForgetMeterReports();
         for (qsizetype i = 0; i < m_decodingWords.size() && m_decodingStart + i <= 0xFFFF; ++i)
             m_reportedWords.insert(uint16_t(m_decodingStart + i), m_decodingWords[i]);
+        m_blockReadAt.insert(m_decodingStart, m_meterMoment);
         DropMeterQueues(QueueDrop::ReadsAndWrites);
         m_pageReadsOwed = true;
     }

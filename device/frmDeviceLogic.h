@@ -78,6 +78,12 @@ public:
     virtual QList<SettingsGroupOffer> SettingsGroups() const;
     // Whether the table names the group of this node caption and this model and firmware have it.
     bool HasSettingsGroup(const QString& caption) const;
+    // The settings pages (their tree captions) whose model still holds words a meter reported
+    // before the last moment another meter may answer (ForgetMeterReports), that the page's reads
+    // have not brought again since: what an export writes of them is the former meter's. A
+    // settings file loaded (SettingsLoadedFromFile) leaves none.
+    QStringList GroupsReadFromFormerMeter() const;
+    void SettingsLoadedFromFile() { m_blockReadAt.clear(); }
     // The settings model the series' settings pages store their controls into, kept as it is now:
     // the function puts it back. A page's settings write that queues nothing (refused, or stopped
     // at a question) gives the model back through it, so no typed value stays in it for a later
@@ -688,6 +694,12 @@ private:
     QList<bool> m_reportedCoilsKnown;
     // The words of every function-03 reply, by register.
     QHash<uint16_t, uint16_t> m_reportedWords;
+    // The moments another meter may answer, counted; and the one at which each block (by its
+    // start) was decoded last, kept over moments (GroupsReadFromFormerMeter).
+    int m_meterMoment = 0;
+    QHash<uint16_t, int> m_blockReadAt;
+    // The blocks that came while a settings page was shown, by the page's node path.
+    QHash<QString, QSet<uint16_t>> m_blocksOfPage;
     // The function-03 block being decoded: an identity reply that names another meter keeps it.
     uint16_t m_decodingStart = 0;
     QList<uint16_t> m_decodingWords;

@@ -9,6 +9,8 @@
 #include "device/frmPModbus.h"
 
 #include <QMetaObject>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 
@@ -137,6 +139,39 @@ void TFormDeviceLogic::BeforeDecoding(uint16_t startAddr, const QList<uint16_t>&
             page->FormatKeptBlocks();
     for (qsizetype i = 0; i < values.size() && startAddr + i <= 0xFFFF; ++i)
         m_reportedWords.insert(uint16_t(startAddr + i), values[i]);
+    m_blockReadAt.insert(startAddr, m_meterMoment);
+    // A block that came while a settings page was shown is one of the page's (some series read a
+    // page's blocks by its own tables rather than PageReads).
+    if (UIFrame && !UIFrame->TimerOnShow->isActive())
+        if (const TFormDeviceUI::View view = UIFrame->CurrentView(); view.tab == 1 && !view.path.isEmpty())
+            m_blocksOfPage[view.path].insert(startAddr);
+}
+
+QStringList TFormDeviceLogic::GroupsReadFromFormerMeter() const
+{
+    QStringList groups;
+    if (!UIFrame)
+        return groups;
+    // Each page of the settings tree is a group, by its caption; the blocks are those its page reads.
+    for (QTreeWidgetItemIterator it(UIFrame->TreeViewSettings); *it; ++it) {
+        const int page = (*it)->childCount() == 0 ? UIFrame->PageOfNode(*it) : -1;
+        if (page < 0)
+            continue;
+        QSet<uint16_t> starts = m_blocksOfPage.value(TFormDeviceUI::NodePath(*it));
+        for (const QString& read : PageReads(page)) {
+            const QStringList bytes = read.split(u',');
+            bool ok = bytes.size() >= 4 && bytes[1].toInt(nullptr, 16) == 0x03;
+            const uint16_t start = uint16_t(ok ? (bytes[2] + bytes[3]).toUInt(&ok, 16) : 0);
+            if (ok)
+                starts.insert(start);
+        }
+        if (std::any_of(starts.begin(), starts.end(), [this](uint16_t start) {
+                const auto at = m_blockReadAt.constFind(start);
+                return at != m_blockReadAt.cend() && *at < m_meterMoment;
+            }))
+            groups << (*it)->text(0);
+    }
+    return groups;
 }
 
 std::optional<uint16_t> TFormDeviceLogic::ReportedWord(uint16_t reg) const

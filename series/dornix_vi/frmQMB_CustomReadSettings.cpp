@@ -87,6 +87,12 @@ void TFrameQMB_CustomReadSettings::UpdateFromModel()
     if (!form)
         return;
     const DornixVISettings& s = form->Settings;
+    SplitSemicolonList(s.Text(QStringLiteral("CustomRead_DataSet")), form->CustomReadRegisters);
+    // A map the user changed stays through a reply, with the counts of its own entries.
+    if (SettingsRecord::KeepsChange(ListDataSet)) {
+        CountEntriesAnew();
+        return;
+    }
     EditBytesUsed->setText(s.Text(QStringLiteral("CustomRead_BytesUsed")));
     EditBytesRemaining->setText(s.Text(QStringLiteral("CustomRead_BytesRemaining")));
     bool ok = false;
@@ -94,12 +100,9 @@ void TFrameQMB_CustomReadSettings::UpdateFromModel()
     if (!ok)
         BytesUsedCount = 0;
     BytesRemainingCount = MapBytes - BytesUsedCount;
-    SplitSemicolonList(s.Text(QStringLiteral("CustomRead_DataSet")), form->CustomReadRegisters);
-    if (!SettingsRecord::KeepsChange(ListDataSet)) {
-        ListDataSet->clear();
-        ListDataSet->addItems(form->CustomReadRegisters);
-        SettingsRecord::Note(ListDataSet, form->CustomReadRegisters);
-    }
+    ListDataSet->clear();
+    ListDataSet->addItems(form->CustomReadRegisters);
+    SettingsRecord::Note(ListDataSet, form->CustomReadRegisters);
 }
 
 void TFrameQMB_CustomReadSettings::StoreToModel()

@@ -137,6 +137,12 @@ TFrameFK38_DataLogSettings::TFrameFK38_DataLogSettings(TFormFalko350* frame)
 
     if (ListBoxLoggingSoure->selectedItems().isEmpty())
         ListBoxLoggingSoure->item(0)->setSelected(true);
+    // A list given back after a moment shows the usage of its own items.
+    CarryBesideControls([] { return std::pair<QVariant, QStringList>(); },
+                        [this](const QVariant&) {
+                            UpdateRegisterUsage();
+                            return QStringList();
+                        });
     UpdateFromModel();
 }
 

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStyle>
@@ -35,9 +36,10 @@
 TOUEditorBase::TOUEditorBase(TOUSettingsAccess& access, QWidget* parent)
     : QWidget(parent), m_access(access)
 {
-    // The editor's controls keep what the user changed through every showing of the model
-    // until it is sent.
-    setProperty(SettingsRecord::KeepChangesProperty, true);
+    // The editor keeps its own record of the user's changes and its own notice; its controls
+    // keep what the user changed through a reply of the meter's, as its page does
+    // (UpdateFromModel), until it is sent.
+    setProperty(SettingsRecord::KeepChangesProperty, false);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     m_unsentLabel = NewUnsentChangesLabel(this);
@@ -68,8 +70,22 @@ QVariant TOUEditorBase::ControlValue(const Binding& b)
     return RadioPairValue(first, first->isChecked() ? 0 : static_cast<QRadioButton*>(b.second)->isChecked() ? 1 : -1);
 }
 
+bool TOUEditorBase::ShowingReply() const
+{
+    // The page the editor fills says whether it shows a reply; an editor of no page keeps changes.
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (const QVariant keeps = w->property(SettingsRecord::KeepChangesProperty); keeps.isValid())
+            return keeps.toBool();
+    return true;
+}
+
 void TOUEditorBase::UpdateFromModel()
 {
+    // A reply leaves what the user changed; every other showing of the model (a settings file
+    // imported, the page made) shows it in every control.
+    const QScopedValueRollback<bool> keeping(m_keepingChanges, ShowingReply());
+    setProperty(SettingsRecord::KeepChangesProperty, m_keepingChanges);
+    const auto keepNone = qScopeGuard([this] { setProperty(SettingsRecord::KeepChangesProperty, false); });
     m_refreshing = true;
     BeforeUpdate();
     // A control the user changed since it last showed the model keeps the change (the record's rule).

@@ -9,11 +9,15 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVBoxLayout>
+#include <QVariant>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class TOUSettingsAccess;
 class HolidayCodeDialog;
@@ -111,6 +115,16 @@ protected:
     virtual bool HoldsOtherUnsentChanges() const { return false; }
     // What the page showed has gone to the queue: nothing is held any longer.
     virtual void AfterSent() {}
+    // The model is shown as a reply of the meter's (UpdateFromModel): the user's changes stay.
+    bool KeepingChanges() const { return m_keepingChanges; }
+
+public:
+    // What the editor holds besides its controls, carried when its page's frame goes
+    // (TDevicePage::CarryBesideControls): the state and the captions of it; and back.
+    virtual std::pair<QVariant, QStringList> TakeCarried() { return {}; }
+    virtual QStringList GiveBackCarried(const QVariant&) { return {}; }
+
+protected:
 
     QVBoxLayout* Column = nullptr;  // the scrolling content, top to bottom
     int EntrySchedules = 14;        // the daily schedules an entry the user types may name
@@ -144,6 +158,8 @@ private:
     QLabel* m_unsentLabel = nullptr;
     QObject* m_entryWidths = nullptr;
     bool m_refreshing = false;
+    bool m_keepingChanges = false;
+    bool ShowingReply() const;
 };
 
 // The time-of-use settings page body of series Dornix VI and Dornix-N: parameters, billing,
@@ -207,8 +223,14 @@ public:
     // The dialog's generated years, counts and entries into the page's controls.
     void ApplyTables(const HolidayYearTables& tables);
     // The definitions the dialog stored into the model: until the page is sent they are the
-    // model's, whatever a reply of the meter's definitions puts there.
-    void KeepDefinitions(const HolidayDefinitions& definitions);
+    // model's, whatever a reply of the meter's definitions puts there. rows: those kept (all
+    // when none are named).
+    void KeepDefinitions(const HolidayDefinitions& definitions, const QList<int>& rows = {});
+
+    // The definitions kept, and the rows the user changed in the dialog open, go with the page
+    // when its frame goes; the dialog closes with it. They come back as definitions kept.
+    std::pair<QVariant, QStringList> TakeCarried() override;
+    QStringList GiveBackCarried(const QVariant& state) override;
 
 protected:
     void BeforeUpdate() override;
@@ -223,6 +245,8 @@ private:
     QCheckBox* m_check = nullptr;
     QPointer<HolidayCodeDialog> m_dialog;
     std::optional<HolidayDefinitions> m_keptDefinitions;
+    // The rows of m_keptDefinitions that are kept; the others are the model's.
+    std::array<bool, HolidayDefinitions::Count> m_keptRows{};
 };
 
 // The holiday-code dialog: 50 holiday definitions, generation of the page's ten year tables,
@@ -243,6 +267,8 @@ public:
     // Rows the user changed (or a rule file filled) since they last showed the model; a
     // refresh keeps them.
     bool HoldsUnsentChanges() const;
+    // The numbers (from 0) of those rows that the meter may take, as StoreToModel stores them.
+    QList<int> ChangedRows() const;
     QPushButton* ButtonGenerate = nullptr;
 
     void RefreshUnsentState();
@@ -271,6 +297,8 @@ public:
         Editor = new EditorT(m_access, editorArgs..., this);
         this->Content->insertWidget(0, Editor);
         FillColumnWith(this->Content, Editor);
+        this->CarryBesideControls([this] { return Editor->TakeCarried(); },
+                                  [this](const QVariant& state) { return Editor->GiveBackCarried(state); });
     }
     void UpdateFromModel() override { Editor->UpdateFromModel(); }
     void StoreToModel() override { Editor->StoreToModel(); }

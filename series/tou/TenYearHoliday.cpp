@@ -47,6 +47,13 @@ HolidayDefinitions ModelDefinitions(const TOUSettingsAccess& model)
     return rows;
 }
 
+void CopyRow(HolidayDefinitions& to, const HolidayDefinitions& from, int n)
+{
+    to.dates[n] = from.dates[n];
+    to.codes[n] = from.codes[n];
+    to.schedules[n] = from.schedules[n];
+}
+
 void StoreDefinitions(TOUSettingsAccess& model, const HolidayDefinitions& rows)
 {
     for (int n = 1; n <= HolidayDefinitions::Count; ++n) {
@@ -123,6 +130,9 @@ TenYearHolidayEditor::TenYearHolidayEditor(TOUSettingsAccess& access, const Vari
 
 void TenYearHolidayEditor::BeforeUpdate()
 {
+    // Only a reply leaves the definitions the page holds: a settings file shows its own.
+    if (!KeepingChanges())
+        m_keptDefinitions.reset();
     if (m_variant.submeter)
         ButtonHolidaySetting->setEnabled(Access().Flag(QStringLiteral("HolidaySettingEnabled")));
 }
@@ -131,16 +141,82 @@ void TenYearHolidayEditor::AfterUpdate()
 {
     // A reply of the meter's definitions does not replace those the dialog stored and the page
     // has not sent yet.
-    if (m_keptDefinitions)
-        StoreDefinitions(Access(), *m_keptDefinitions);
+    if (m_keptDefinitions) {
+        HolidayDefinitions rows = ModelDefinitions(Access());
+        for (int n = 0; n < HolidayDefinitions::Count; ++n)
+            if (m_keptRows[n])
+                CopyRow(rows, *m_keptDefinitions, n);
+        StoreDefinitions(Access(), rows);
+    }
     if (m_dialog)
         m_dialog->UpdateFromModel();
 }
 
-void TenYearHolidayEditor::KeepDefinitions(const HolidayDefinitions& definitions)
+void TenYearHolidayEditor::KeepDefinitions(const HolidayDefinitions& definitions, const QList<int>& rows)
 {
-    m_keptDefinitions = definitions;
+    if (!m_keptDefinitions)
+        m_keptRows.fill(false);
+    HolidayDefinitions kept = m_keptDefinitions.value_or(definitions);
+    for (int n = 0; n < HolidayDefinitions::Count; ++n)
+        if (rows.isEmpty() || rows.contains(n)) {
+            CopyRow(kept, definitions, n);
+            m_keptRows[n] = true;
+        }
+    m_keptDefinitions = kept;
     RefreshUnsentState();
+}
+
+namespace {
+
+QVariantList RowState(const HolidayDefinitions& rows, int n)
+{
+    return {n, rows.dates[n], rows.codes[n], rows.schedules[n]};
+}
+
+}  // namespace
+
+std::pair<QVariant, QStringList> TenYearHolidayEditor::TakeCarried()
+{
+    // The kept rows, then the rows changed in the dialog open, which the page holds unsent too
+    // (they go with Update Device as the dialog shows them).
+    QVariantList rows;
+    if (m_keptDefinitions)
+        for (int n = 0; n < HolidayDefinitions::Count; ++n)
+            if (m_keptRows[n])
+                rows << QVariant(RowState(*m_keptDefinitions, n));
+    if (m_dialog) {
+        const HolidayDefinitions shown = m_dialog->Rows();
+        for (int n : m_dialog->ChangedRows())
+            rows << QVariant(RowState(shown, n));
+        // Its page goes with the frame: what it would generate into is gone.
+        m_dialog->reject();
+    }
+    if (rows.isEmpty())
+        return {};
+    return {rows, {tr("TOU Holiday Code Defination")}};
+}
+
+QStringList TenYearHolidayEditor::GiveBackCarried(const QVariant& state)
+{
+    const QVariantList rows = state.toList();
+    if (rows.isEmpty())
+        return {};
+    HolidayDefinitions definitions = ModelDefinitions(Access());
+    QList<int> numbers;
+    for (const QVariant& row : rows) {
+        const QVariantList r = row.toList();
+        const int n = r.value(0, -1).toInt();
+        if (r.size() != 4 || n < 0 || n >= HolidayDefinitions::Count)
+            continue;
+        definitions.dates[n] = r[1].toString();
+        definitions.codes[n] = r[2].toInt();
+        definitions.schedules[n] = r[3].toInt();
+        numbers << n;
+    }
+    KeepDefinitions(definitions, numbers);
+    // In the model at once: Update Device and an export take them before any reply.
+    AfterUpdate();
+    return {};
 }
 
 bool TenYearHolidayEditor::HoldsOtherUnsentChanges() const
@@ -375,13 +451,6 @@ void CheckTypedRow(const HolidayDefinitions& typed, const HolidayDefinitions& sh
         checkListed(typed.schedules[n], 1, HolidayCodeSchedules, HolidayRowCaption(n + 1, HolidaySchedColumn));
 }
 
-void CopyRow(HolidayDefinitions& to, const HolidayDefinitions& from, int n)
-{
-    to.dates[n] = from.dates[n];
-    to.codes[n] = from.codes[n];
-    to.schedules[n] = from.schedules[n];
-}
-
 }  // namespace
 
 void HolidayCodeDialog::UpdateFromModel()
@@ -418,6 +487,22 @@ void HolidayCodeDialog::StoreToModel()
 }
 
 bool HolidayCodeDialog::HoldsUnsentChanges() const { return !(Rows() == m_shown); }
+
+QList<int> HolidayCodeDialog::ChangedRows() const
+{
+    const HolidayDefinitions rows = Rows();
+    QList<int> changed;
+    for (int n = 0; n < HolidayDefinitions::Count; ++n) {
+        if (!RowDiffers(rows, m_shown, n))
+            continue;
+        try {
+            CheckTypedRow(rows, m_shown, n);
+            changed << n;
+        } catch (const ConversionError&) {
+        }
+    }
+    return changed;
+}
 
 void HolidayCodeDialog::RefreshUnsentState()
 {

@@ -1,0 +1,380 @@
+// What a settings page holds for the user besides its changed controls, and what it derives from
+// them, over the moments at which another meter may answer: a picked register list goes back with
+// counts of its own, never a reply's; the holiday definitions a dialog made (or is making) go back
+// with the ten-year tables. What the user asks to be shown (Import Device Settings) shows in every
+// field; and the export's question names the pages that still hold the former meter's values.
+
+#include "app/DeviceSettingsTools.h"
+#include "foundation/CancellingPrompt.h"
+#include "device/DevicePage.h"
+#include "device/PageDialog.h"
+#include "device/ParameterPickPage.h"
+#include "device/SettingsControls.h"
+#include "series/tou/TOUEditors.h"
+#include "tests/smoke/MomentWalk.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using namespace smoke;
+
+const TypeRow& RowOf(int type)
+{
+    for (const TypeRow& row : Rows)
+        if (row.type == type)
+            return row;
+    return Rows[0];
+}
+
+// The moments, and the way the user prepares a page while stopped and sends it after Connect.
+struct MomentRow {
+    const char* name;
+    std::function<void(MomentWalk&, const std::function<void()>& prepare)> apply;
+};
+
+QList<MomentRow> MomentRows()
+{
+    QList<MomentRow> rows;
+    for (const MeterMomentCase& moment : MeterMoments())
+        rows.append({moment.name, [m = moment.moment](MomentWalk& walk, const std::function<void()>& prepare) {
+                         prepare();
+                         walk.ApplyMoment(m);
+                     }});
+    rows.append({"prepared while stopped, sent after Connect", [](MomentWalk& walk, const std::function<void()>& prepare) {
+                     walk.Stop();
+                     prepare();
+                     walk.Connect();
+                 }});
+    return rows;
+}
+
+// --- a picked list and its counts ----------------------------------------------------------------
+
+struct PickRow {
+    int type;
+    const char* page;       // the settings node's caption
+    const char* catalogue;  // the names to pick from, and the list picked into
+    const char* entries;
+    const char* counts[3];  // the edits of the counts that follow the list
+};
+
+const PickRow kPickRows[] = {
+    {10, "Data Log 1", "ListDataLog", "ListDataLogSet", {"EditRegisters", "EditBytesUsed", "EditBytesRemaining"}},
+    {11, "Data Log 2", "ListDataLog", "ListDataLogSet", {"EditRegisters", "EditBytesUsed", "EditBytesRemaining"}},
+    {10, "Custom Read", "ListData", "ListDataSet", {"EditBytesUsed", "EditBytesRemaining", nullptr}},
+    {16, "Data Log 1", "ListDataLog", "ListDataLogSet", {"EditRegisters", "EditBytesUsed", "EditBytesRemaining"}},
+};
+
+void PrintTo(const PickRow& row, std::ostream* os) { *os << row.type << " " << row.page; }
+
+class PickedListTest : public ::testing::TestWithParam<PickRow> {};
+
+// The user clears the list and picks three names of the first category.
+void Pick(TDevicePage* page, const PickRow& row)
+{
+    ASSERT_NE(page, nullptr);
+    auto* pick = dynamic_cast<TParameterPickPage*>(page);
+    ASSERT_NE(pick, nullptr);
+    pick->ButtonClearAll->click();
+    auto* catalogue = page->findChild<QListWidget*>(QLatin1String(row.catalogue));
+    ASSERT_NE(catalogue, nullptr);
+    ASSERT_GE(catalogue->count(), 3);
+    catalogue->clearSelection();
+    for (int i : {0, 2, 1})
+        catalogue->item(i)->setSelected(true);
+    pick->ButtonAdd->click();
+}
+
+QStringList Shown(const TDevicePage* page, const PickRow& row)
+{
+    QStringList shown;
+    const auto* list = page->findChild<QListWidget*>(QLatin1String(row.entries));
+    for (int i = 0; list && i < list->count(); ++i)
+        shown << list->item(i)->text();
+    for (const char* name : row.counts)
+        if (name)
+            shown << QLatin1String(name) + u'=' + page->findChild<QLineEdit*>(QLatin1String(name))->text();
+    return shown;
+}
+
+TEST_P(PickedListTest, APickedListGoesBackWithCountsOfItsOwnAndUpdateDeviceWritesIt)
+{
+    const PickRow& row = GetParam();
+    AgreeingPrompt prompt;
+    MomentWalk walk(RowOf(row.type));
+    const QString path = walk.PathEndingWith(QLatin1String(row.page));
+    ASSERT_FALSE(path.isEmpty());
+    // The yardstick: picked and sent at once.
+    Pick(walk.Reopen(path), row);
+    const QStringList picked = Shown(walk.Page(), row);
+    const QStringList yardstick = SendPage(walk, prompt);
+    ASSERT_FALSE(yardstick.isEmpty());
+
+    for (const MomentRow& moment : MomentRows()) {
+        SCOPED_TRACE(moment.name);
+        ASSERT_NE(walk.Reopen(path), nullptr);
+        moment.apply(walk, [&] { Pick(walk.Page(), row); });
+        TDevicePage* page = walk.Page();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(walk.Frame()->CurrentView().path, path);
+        // The list and the counts of its entries, though the meter's reply came since.
+        EXPECT_EQ(Shown(page, row), picked);
+        EXPECT_TRUE(NoticeShown(page));
+        EXPECT_EQ(SendPage(walk, prompt), yardstick);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PickedListTest, ::testing::ValuesIn(kPickRows));
+
+// --- holiday definitions -------------------------------------------------------------------------
+
+class HolidayDefinitionsTest : public ::testing::TestWithParam<int> {
+protected:
+    void TearDown() override { PageDialogRunner = nullptr; }
+};
+
+TenYearHolidayEditor* HolidayEditor(const TDevicePage* page)
+{
+    return page ? page->findChild<TenYearHolidayEditor*>() : nullptr;
+}
+
+// The user's definition of row 1: the 4th of July, code 1 (the same date each year), schedule 2.
+void DefineRowOne(QDialog& dialog)
+{
+    dialog.findChild<QLineEdit*>(QStringLiteral("EditActualDate1"))->setText(QStringLiteral("07/04/2030"));
+    dialog.findChild<QComboBox*>(QStringLiteral("CBHolidayCode1"))->setCurrentIndex(1);
+    dialog.findChild<QComboBox*>(QStringLiteral("CBSched1"))->setCurrentIndex(1);
+}
+
+// Years entered, the holidays enabled and the dialog opened, in which inDialog acts.
+void OpenDialog(TDevicePage* page, const std::function<void(QDialog&)>& inDialog)
+{
+    TenYearHolidayEditor* editor = HolidayEditor(page);
+    ASSERT_NE(editor, nullptr);
+    editor->findChild<QCheckBox*>(QStringLiteral("CheckHoliSetEnable"))->setChecked(true);
+    editor->findChild<QLineEdit*>(QStringLiteral("EditHolidayStartYear"))->setText(QStringLiteral("2030"));
+    editor->findChild<QLineEdit*>(QStringLiteral("EditHolidayEndYear"))->setText(QStringLiteral("2031"));
+    ASSERT_TRUE(editor->ButtonHolidaySetting->isEnabled());
+    bool ran = false;
+    PageDialogRunner = [&](QDialog& dialog) {
+        ran = true;
+        inDialog(dialog);
+        return int(QDialog::Rejected);
+    };
+    editor->ButtonHolidaySetting->click();
+    PageDialogRunner = nullptr;
+    EXPECT_TRUE(ran);
+}
+
+// Definitions generated into the tables go back with them; the rows changed in a dialog open at
+// the moment go back as the page's unsent definitions. Update Device writes what it writes
+// without the moment.
+TEST_P(HolidayDefinitionsTest, DefinitionsGoBackWithTheTablesAndFromADialogOpenAtTheMoment)
+{
+    AgreeingPrompt prompt;
+    MomentWalk walk(RowOf(GetParam()));
+    const QString path = walk.PathEndingWith(QStringLiteral("Holiday"));
+    ASSERT_FALSE(path.isEmpty());
+    const auto generate = [&] {
+        OpenDialog(walk.Page(), [](QDialog& dialog) {
+            DefineRowOne(dialog);
+            for (QPushButton* button : dialog.findChildren<QPushButton*>())
+                if (button->text() == QLatin1String("Generate"))
+                    button->click();
+        });
+    };
+    // The yardsticks: generated and sent; edited in the dialog and sent while it is open.
+    ASSERT_NE(walk.Reopen(path), nullptr);
+    generate();
+    const QStringList generated = SendPage(walk, prompt);
+    ASSERT_FALSE(generated.isEmpty());
+    ASSERT_NE(walk.Reopen(path), nullptr);
+    QStringList edited;
+    OpenDialog(walk.Page(), [&](QDialog& dialog) {
+        DefineRowOne(dialog);
+        edited = SendPage(walk, prompt);
+    });
+    ASSERT_FALSE(edited.isEmpty());
+    ASSERT_NE(edited, generated);
+
+    for (const MeterMomentCase& moment : MeterMoments()) {
+        SCOPED_TRACE(moment.name);
+        ASSERT_NE(walk.Reopen(path), nullptr);
+        generate();
+        walk.ApplyMoment(moment.moment);
+        ASSERT_NE(HolidayEditor(walk.Page()), nullptr);
+        EXPECT_TRUE(NoticeShown(walk.Page()));
+        EXPECT_EQ(SendPage(walk, prompt), generated);
+
+        SCOPED_TRACE("the dialog open at the moment");
+        ASSERT_NE(walk.Reopen(path), nullptr);
+        QStringList writes;
+        OpenDialog(walk.Page(), [&](QDialog& dialog) {
+            const QPointer<QDialog> open(&dialog);
+            DefineRowOne(dialog);
+            walk.ApplyMoment(moment.moment);
+            // The same meter keeps the page and its dialog: the user sends from there.
+            if (open && moment.kept)
+                writes = SendPage(walk, prompt);
+        });
+        if (!moment.kept) {
+            ASSERT_NE(HolidayEditor(walk.Page()), nullptr);
+            EXPECT_TRUE(NoticeShown(walk.Page()));
+            writes = SendPage(walk, prompt);
+        }
+        EXPECT_EQ(writes, edited);
+    }
+}
+
+// The Dornix VI, Dornix-N and Selvar 680 types whose pages have the ten-year holiday editor.
+INSTANTIATE_TEST_SUITE_P(Series, HolidayDefinitionsTest, ::testing::Values(10, 6, 16));
+
+// --- export and import ---------------------------------------------------------------------------
+
+// The names the export's question gives as holding the former meter's values.
+QStringList NamedInQuestion(const QStringList& told)
+{
+    static const QString lead = QStringLiteral("not from the meter the window talks to now: ");
+    for (const QString& text : told)
+        if (const qsizetype at = text.indexOf(lead); at >= 0) {
+            const QString names = text.mid(at + lead.size());
+            return names.left(names.indexOf(QStringLiteral(". \r\n"))).split(QStringLiteral("; "));
+        }
+    return {};
+}
+
+// Answers the export's question No; every other question Yes.
+class ExportPrompt final : public CancellingPrompt {
+public:
+    ExportPrompt() { SetPrompt(this); }
+    ~ExportPrompt() override { SetPrompt(nullptr); }
+    Answer message(const QString&, const QString& text, Icon, Buttons) override
+    {
+        told << text;
+        return text.contains(QLatin1String("the export is only part")) ? Answer::No : Answer::Yes;
+    }
+    QStringList told;
+};
+
+class ExportQuestionTest : public ::testing::TestWithParam<TypeRow> {};
+
+QString Caption(const QString& path) { return path.section(QStringLiteral(" > "), -1); }
+
+TEST_P(ExportQuestionTest, AfterAMomentTheQuestionNamesThePagesStillHoldingTheFormerMetersValues)
+{
+    ExportPrompt prompt;
+    MomentWalk walk(GetParam());
+    QStringList paths = walk.SettingsPaths();
+    ASSERT_FALSE(paths.isEmpty());
+    QStringList read;
+    for (const QString& path : paths.mid(0, 4)) {
+        walk.TakeReads();
+        ASSERT_NE(walk.Select(path), nullptr);
+        if (!walk.TakeReads().isEmpty())
+            read << Caption(path);
+    }
+    const QString shown = walk.Frame()->CurrentView().path;
+    DeviceLogicSettingsHost host(*walk.Device());
+    const auto named = [&] {
+        prompt.told.clear();
+        ToolsExportDevicePara(&host);
+        EXPECT_EQ(prompt.told.size(), 1);
+        return NamedInQuestion(prompt.told);
+    };
+    // The window talks to the meter it read: nothing is another's.
+    EXPECT_EQ(named(), QStringList());
+    walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
+    EXPECT_EQ(named(), QStringList());
+
+    // An address edit while stopped: what was read is the former meter's.
+    walk.Stop();
+    walk.EditAddress();
+    const QStringList before = named();
+    EXPECT_FALSE(before.isEmpty());
+    for (const QString& caption : before)
+        EXPECT_TRUE(std::any_of(paths.begin(), paths.end(), [&](const QString& path) { return Caption(path) == caption; }))
+            << caption.toStdString();
+    // Connect: the new meter answers the page shown, which holds its values from then on.
+    walk.Connect();
+    const QStringList after = named();
+    if (before.contains(Caption(shown))) {
+        EXPECT_FALSE(after.contains(Caption(shown))) << after.join(u',').toStdString();
+    }
+    for (const QString& caption : after)
+        EXPECT_TRUE(before.contains(caption)) << caption.toStdString();
+    // A settings file loaded: its values are no meter's.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.pmt"));
+    QString error;
+    ASSERT_TRUE(host.ExportSettings(file, false, &error)) << error.toStdString();
+    ASSERT_TRUE(host.ImportSettings(file, &error)) << error.toStdString();
+    EXPECT_EQ(named(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ExportQuestionTest, ::testing::ValuesIn(Rows));
+
+// Import Device Settings over fields typed and not sent on every settings page: each shows the
+// file's value, none is marked changed, no page says it holds unsent changes.
+class ImportOverTypedTest : public ::testing::TestWithParam<TypeRow> {};
+
+TEST_P(ImportOverTypedTest, TheFilesValuesShowInEveryTypedField)
+{
+    AgreeingPrompt prompt;
+    MomentWalk walk(GetParam());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.pmt"));
+    DeviceLogicSettingsHost host(*walk.Device());
+    QString error;
+    ASSERT_TRUE(host.ExportSettings(file, false, &error)) << error.toStdString();
+    smoke::Pattern pattern(uint32_t(0x96 + GetParam().type));
+    int typedPages = 0;
+    for (const QString& path : walk.SettingsPaths()) {
+        SCOPED_TRACE(path.toStdString());
+        TDevicePage* page = walk.Reopen(path);
+        if (!page)
+            continue;
+        QList<std::pair<QString, QString>> typed;
+        for (QLineEdit* edit : TypableEdits(page)) {
+            const QString name = edit->objectName();
+            if (name.isEmpty() || page->findChildren<QLineEdit*>(name).size() != 1 || !SettingsRecord::Noted(edit))
+                continue;
+            const QString before = edit->text();
+            edit->setText(before.isEmpty() || !before.back().isDigit() ? before + QString::number(1 + pattern.next() % 9)
+                                                                        : before.chopped(1) + QChar(u'0' + (before.back().digitValue() + 1) % 10));
+            if (SettingsRecord::Changed(edit))
+                typed.append({name, edit->text()});
+        }
+        if (typed.isEmpty())
+            continue;
+        ++typedPages;
+        ASSERT_TRUE(host.ImportSettings(file, &error)) << error.toStdString();
+        page = walk.Page();
+        ASSERT_NE(page, nullptr);
+        for (const auto& [name, text] : typed) {
+            const QLineEdit* edit = page->findChild<QLineEdit*>(name);
+            ASSERT_NE(edit, nullptr) << name.toStdString();
+            EXPECT_NE(edit->text(), text) << name.toStdString();
+            EXPECT_FALSE(SettingsRecord::Changed(edit)) << name.toStdString();
+        }
+        EXPECT_FALSE(NoticeShown(page));
+    }
+    EXPECT_GT(typedPages, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ImportOverTypedTest, ::testing::ValuesIn(Rows));
+
+}  // namespace
