@@ -298,8 +298,18 @@ TEST_F(TNLayoutPeer, AnotherFirmwareOverDisconnectAndConnectGoesOnInANewSet)
     ASSERT_NO_FATAL_FAILURE(RunSamples([] { return true; }, 2));
     line->StopPolling();
     ServeTN(*slave, "2.01");
+    const qsizetype before = slave->requests().size();
     ASSERT_TRUE(line->StartPolling());
+    // A sample begins at Connect, before the meter answered its probe.
+    clock.advance(Interval * 1000);
     ASSERT_NO_FATAL_FAILURE(RunSamples([this] { return Reports(tested, "2.01"); }));
+    // Once the "2.01" meter answered, no read built for "3.01" went to it.
+    const QStringList sent = SlaveRequestLog(*slave, 6, int(before));
+    const qsizetype identity = sent.indexOf(QStringLiteral("5:03:f000"));
+    ASSERT_GE(identity, 0);
+    for (const QString& read : sent.mid(identity))
+        for (const char* start : {":2180", ":2080", ":2160"})
+            EXPECT_FALSE(read.endsWith(QLatin1String(start))) << read.toStdString();
     EXPECT_EQ(RealTimeHeader(0), Header("Mon_Dornix-N9"));
     EXPECT_EQ(RealTimeHeader(1), Header("Mon_Dornix-N"));
     ExpectEveryRowUnderItsHeader();
