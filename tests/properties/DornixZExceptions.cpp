@@ -53,8 +53,9 @@ QList<ExceptionRow> Rows()
         // A source meter whose PT secondary is 0 (an all-zero image) reported no PT ratio.
         {.kind = RowKind::Refused,
          .reason = "a PT secondary of 0 forms no PT ratio: the voltage limits have no text in volts and are filed "
-                   "empty, which their group refuses, said (the groups after it are not written)",
-         .group = "Import and Update", .text = "'' is not a valid floating point value for Voltage Eligibility Range"},
+                   "empty; the general write sends that secondary of 0, so their group is refused at once, said "
+                   "(the groups after it go)",
+         .group = "Import and Update", .text = "The General settings sent before it hold a PT secondary of 0"},
         {.kind = RowKind::NotFiled, .reason = "the device address is written to the file and never read from it",
          .first = 0x1001},
         {.kind = RowKind::NotFiled, .reason = "the password is filed empty: the fresh window keeps its meter's",
