@@ -467,6 +467,8 @@ TEST_F(DornixFormTest, LoggingSampleQueuesItsReadsAndTakesThePagesReplies)
 {
     form->DeviceLogItems = ToLogItems({true, false, true, false, true});
     EXPECT_EQ(form->LogRequestCount(), 5);
+    // A sample is built only for a meter that named itself.
+    form->IdentityText = QStringLiteral("a meter");
     form->StartLogSample();
     EXPECT_EQ(form->LogQueue, (QStringList{"01,03,01,30,00,24", "01,03,01,56,00,10", "01,03,01,68,00,08",
                                            "01,03,01,70,00,66", "01,03,01,D6,00,63"}));

@@ -555,6 +555,8 @@ TEST_F(DornixTNFormTest, LoggingReadsByCategoryGenerationAndModel)
     for (const auto& row : rows) {
         SCOPED_TRACE(QStringLiteral("model %1, firmware %2").arg(row.model).arg(row.firmware).toStdString());
         Make(row.model, row.firmware);
+        // A sample is built only for a meter that named itself.
+        form->IdentityText = QStringLiteral("a meter of firmware %1").arg(QLatin1String(row.firmware));
         form->DeviceLogItems = row.items;
         const int count = row.reads.isEmpty() ? 0 : int(row.reads.count(u' ')) + 1;
         EXPECT_EQ(form->LogRequestCount(), count);

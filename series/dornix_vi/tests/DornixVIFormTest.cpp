@@ -586,6 +586,8 @@ TEST_F(DornixVIFormTest, LoggingReadsOfTheItems)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Make(row.model, false, row.firmware);
+        // A sample is built only for a meter that named itself.
+        form->IdentityText = QStringLiteral("a meter of firmware %1").arg(QLatin1String(row.firmware));
         form->ReportedModelIndex = row.reported;
         form->DeviceLogItems = row.items;
         shell.onlyLogThd = row.onlyTHD;

@@ -399,7 +399,8 @@ TEST_F(Selvar680DecodeTest, CountersAndPulseInputsByTheirColumns)
     // Another address may be another meter: its inputs log nothing until it reports their kinds.
     form->MoveToAddress(9);
     form->IdentityText = QStringLiteral("identified again");
-    EXPECT_EQ(form->PulseInputColumns[1].Name, QString());
+    // Its column is headed as the settings name the input until the kinds come; no value goes under it.
+    EXPECT_EQ(form->PulseInputColumns[1].Name, QStringLiteral("Water"));
     ASSERT_TRUE(form->StartLogSample());
     Serve({{0x3A00, Pad(counts, 32)}});
     EXPECT_TRUE(form->LogReceived[lcCounter]);
