@@ -203,8 +203,10 @@ bool PutTypedState(QWidget* control, const QVariant& state)
             return true;
         }
         // The item of the same text; a list that names it otherwise is another field.
+        // A word no item names (shown "as read") goes back only where the list shows that same
+        // word already: the meter's code, as the user saw it.
         const int index = combo->findText(held[1].toString(), Qt::MatchExactly);
-        if (index < 0 || combo->itemData(index, Qt::UserRole + 0x41).isValid())
+        if (index < 0 || (combo->itemData(index, Qt::UserRole + 0x41).isValid() && combo->currentIndex() != index))
             return false;
         combo->setCurrentIndex(index);
         return true;
