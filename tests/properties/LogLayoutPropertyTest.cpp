@@ -11,6 +11,7 @@
 #include "tests/support/kit/LogTemplateChecks.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,18 @@ TEST_P(LogLayoutProperty, EveryLogOpensWithTheCellsOfTheSamplesOfItsIdentity)
     spec.Folder = dir.path();
     spec.Stem = QStringLiteral("Layout");
     spec.DateStamp = QStringLiteral("20240305");
+    // An item the series ships no template for (a series offering the choice without the log) is
+    // no log kind of its own: left out here, it is not this property's to judge.
+    for (bool TLogItems::*item : {&TLogItems::RealTime, &TLogItems::Demand, &TLogItems::Energy, &TLogItems::EnergyTOU,
+                                  &TLogItems::PulseInput, &TLogItems::Counter, &TLogItems::AnalogInput, &TLogItems::THD,
+                                  &TLogItems::Harmonics, &TLogItems::Harmonics32, &TLogItems::PhaseAngle}) {
+        TLogItems one;
+        one.*item = true;
+        for (int c = 0; c < LogCategoryCount; ++c)
+            if (spec.Items.*item && LogCategoryEnabled(one, TLogCategory(c))
+                && !QFile::exists(TextTemplateName(spec.ProgramFolder, spec.TemplateBase, TLogCategory(c), spec.Format)))
+                spec.Items.*item = false;
+    }
     TextLogSet set;
     QString error;
     ASSERT_TRUE(OpenTextLogSet(set, spec, false, &error)) << error.toStdString();

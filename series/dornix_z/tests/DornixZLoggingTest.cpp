@@ -55,6 +55,8 @@ TEST_F(DornixZLoggingTest, TheSampleQueuesTheReadsOfItsCategories)
         {false, false, false, true, false, true, {vh, ih}},
         {false, true, false, false, true, false, {d1, d2, en}},
     };
+    // A sample is built only for a meter that named itself.
+    form->IdentityText = QStringLiteral("a meter");
     for (const auto& c : cases) {
         Log(c.realTime, c.demand, c.thd, c.harmonics, c.energy);
         shell.onlyLogThd = c.onlyTHD;
