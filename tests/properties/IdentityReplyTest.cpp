@@ -1,10 +1,9 @@
 // What every device type's window does at the reply to its identification.
 //
-// The one-shot reads of every page that has them: counted in the window's
-// queue right after the reply that brought the identity, each read of the page is there once and
-// the page's run ends the queue in its order. After the same meter's identity (its page's reads
-// queued by the reply) and after another meter's (the reply made the frame anew), and again when
-// the frame is made anew while the reads wait (it shows the page again).
+// The reads of every page that has them, counted in the window's queue while they wait: each
+// read of the page is there once and the page's run ends the queue in its order, however the page
+// came to be shown again before they went (another page between, the identity reply, the frame
+// made anew).
 //
 // A device that answers its identification with an exception: the window says why, on every page
 // shown, and the write gate says the same, until the identity comes.
@@ -17,6 +16,8 @@
 
 #include <QLabel>
 #include <QTreeWidgetItemIterator>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -95,20 +96,40 @@ public:
         return Frame();
     }
 
-    // Shows the node of the path in a tree (the settings tree or the readings tree) and answers
-    // what it asks.
-    void Show(bool settings, const QString& path)
+    // The window's frame with its first pages shown, as its first-show timer shows them in a
+    // frame made anew (the view the frame before it had).
+    TFormDeviceUI* FirstShown()
     {
-        if (!ShownFrame())
-            return;
+        TFormDeviceUI* frame = ShownFrame();
+        if (frame && frame->TimerOnShow->isActive()) {
+            frame->TimerOnShowTimer();
+            QCoreApplication::sendPostedEvents();
+        }
+        return Frame();
+    }
+
+    // Shows the node of the path in a tree (the settings tree or the readings tree), as a click
+    // or an arrow key does, and sends nothing: false when the window has no such node.
+    bool Select(bool settings, const QString& path)
+    {
+        if (!FirstShown())
+            return false;
         QTreeWidget* tree = settings ? Frame()->TreeViewSettings : Frame()->TreeViewData;
         QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(tree, path);
         if (!node)
-            return;
+            return false;
         Frame()->PageControlIndex->setCurrentWidget(tree == Frame()->TreeViewData ? Frame()->TabSheetDataView
                                                                                     : Frame()->TabSheetParaSet);
         tree->setCurrentItem(node);
-        Drain();
+        QCoreApplication::sendPostedEvents();
+        return true;
+    }
+
+    // The same, and answers what it asks.
+    void Show(bool settings, const QString& path)
+    {
+        if (Select(settings, path))
+            Drain();
     }
 
     void Drain() override
@@ -161,46 +182,100 @@ std::string TypeName(const ::testing::TestParamInfo<TypeRow>& info)
     return std::string(info.param.series) + std::to_string(info.param.type);
 }
 
-class PageReadsOnce : public ::testing::TestWithParam<TypeRow> {};
+// A device type and one of its window's trees (true: the settings tree).
+using TypeTree = std::tuple<TypeRow, bool>;
 
-TEST_P(PageReadsOnce, EveryPagesReadsAreQueuedOnceAfterTheIdentityAndAfterTheFrameItRenews)
+class PageReadsOnce : public ::testing::TestWithParam<TypeTree> {};
+
+// Each page with reads, X, is shown among another page's, Y, before any read went: X, Y, X as
+// arrow keys in the tree do; after a user's moment Y, X while the identity is awaited, so the
+// identity reply queues X's reads, then Y, X again while they wait, then the frame made anew
+// (a model adopted shows the page again). After each, X's reads wait once each and end the queue
+// in the page's order, for the same meter answering again and for another.
+TEST_P(PageReadsOnce, EveryPagesReadsAreQueuedOnceInTheirOrderWhateverWasShownWhileTheyWaited)
 {
-    const TypeRow& row = GetParam();
+    const auto& [row, settings] = GetParam();
     RecordingPrompt prompt;
     PageWindow window(row);
     ASSERT_NE(window.Frame(), nullptr);
     ASSERT_TRUE(window.Device()->Identified());
     QStringList faults;
     int pages = 0;
-    for (bool settings : {false, true}) {
+    {
         ASSERT_TRUE(window.ShownFrame()) << "no frame for the identity " << window.Device()->IdentityText.toStdString()
                                          << (window.Device()->Unsupported ? ", unsupported" : "");
-        const QStringList paths =
+        // The tree's pages that read, with their reads as this meter's layout has them.
+        const QStringList leaves =
             smoke::TreeLeaves(settings ? window.Frame()->TreeViewSettings : window.Frame()->TreeViewData);
-        for (const QString& path : paths) {
-            window.Show(settings, path);
+        QStringList paths;
+        QList<QStringList> readsOf;
+        for (const QString& path : leaves) {
+            if (!window.Select(settings, path))
+                continue;
+            const QStringList reads = window.Device()->PageReads(window.Device()->PolledPage());
+            if (!reads.isEmpty()) {
+                paths << path;
+                readsOf << reads;
+            }
+        }
+        window.Drain();
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const QString& path = paths[i];
+            // Y: the next page that reads something else, else any other page of the tree.
+            QString other;
+            for (qsizetype k = 1; k < paths.size() && other.isEmpty(); ++k)
+                if (readsOf[(i + k) % paths.size()] != readsOf[i])
+                    other = paths[(i + k) % paths.size()];
+            for (const QString& leaf : leaves)
+                if (other.isEmpty() && leaf != path)
+                    other = leaf;
             TFormDeviceLogic* device = window.Device();
+            const auto check = [&](const QString& when) {
+                device = window.Device();
+                if (!device || !window.Frame())
+                    faults << QStringLiteral("%1, %2: the window lost its frame").arg(path, when);
+                else if (const QString fault = PageReadsFault(*device); !fault.isEmpty())
+                    faults << QStringLiteral("%1, %2: %3").arg(path, when, fault);
+            };
+            const auto showOther = [&] {
+                if (!other.isEmpty())
+                    window.Select(settings, other);
+            };
+            // X, Y, X before any read went, the meter identified (a tree of one page: X alone).
+            window.Show(settings, other.isEmpty() ? path : other);
+            window.Select(settings, path);
+            showOther();
+            window.Select(settings, path);
+            device = window.Device();
             if (!window.Frame() || device->PageReads(device->PolledPage()).isEmpty())
                 continue;
             ++pages;
+            if (!other.isEmpty())
+                check(QStringLiteral("shown, another page shown and shown again"));
+            window.Drain();
             for (bool another : {false, true}) {
-                // A user's moment: only the probe goes until an identity comes.
+                const QString meter = another ? QStringLiteral("another meter") : QStringLiteral("the same meter");
+                // A user's moment: only the probe goes until an identity comes, and the page's
+                // reads wait for it.
                 window.Connection().LineChanged();
+                showOther();
+                window.Select(settings, path);
                 if (!window.AnswerProbe(another)) {
                     faults << path + QStringLiteral(": no probe went");
                     continue;
                 }
-                const QString meter = another ? QStringLiteral("another meter") : QStringLiteral("the same meter");
-                const QString fault = PageReadsFault(*device);
-                if (!fault.isEmpty())
-                    faults << QStringLiteral("%1, %2: %3").arg(path, meter, fault);
+                check(meter + QStringLiteral(", the identity"));
+                showOther();
+                window.Select(settings, path);
+                check(meter + QStringLiteral(", another page shown and this one again before its reads went"));
                 // The frame made anew (a model adopted) shows the page again while its reads wait.
-                device->RebuildUIPending = true;
-                RenewFrame(*device);
-                QCoreApplication::sendPostedEvents();
-                const QString renewed = PageReadsFault(*device);
-                if (!renewed.isEmpty())
-                    faults << QStringLiteral("%1, %2, the frame made anew: %3").arg(path, meter, renewed);
+                if ((device = window.Device())) {
+                    device->RebuildUIPending = true;
+                    RenewFrame(*device);
+                    QCoreApplication::sendPostedEvents();
+                    window.FirstShown();
+                }
+                check(meter + QStringLiteral(", the frame made anew"));
                 window.Drain();
             }
         }
@@ -276,6 +351,14 @@ TEST_P(IdentityRefused, EveryPageAndTheWriteGateSayWhyUntilTheIdentityComes)
 
 INSTANTIATE_TEST_SUITE_P(EveryType, IdentityRefused, ::testing::ValuesIn(smoke::Rows), TypeName);
 
-INSTANTIATE_TEST_SUITE_P(EveryType, PageReadsOnce, ::testing::ValuesIn(smoke::Rows), TypeName);
+std::string TypeTreeName(const ::testing::TestParamInfo<TypeTree>& info)
+{
+    const TypeRow& row = std::get<0>(info.param);
+    return std::string(row.series) + std::to_string(row.type) + (std::get<1>(info.param) ? "_Settings" : "_Readings");
+}
+
+// A CTest test per device type and tree, so that each fits its time on a loaded machine.
+INSTANTIATE_TEST_SUITE_P(EveryType, PageReadsOnce,
+                         ::testing::Combine(::testing::ValuesIn(smoke::Rows), ::testing::Bool()), TypeTreeName);
 
 }  // namespace
