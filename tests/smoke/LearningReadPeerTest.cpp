@@ -1,11 +1,14 @@
 #include "tests/smoke/SeriesLinePeer.h"
 
 #include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 // Two windows of each series on one line to the libmodbus slave, over a network connection and
 // over a serial line on a pseudo-terminal, with a short time-out: meter A, whose identity reply
@@ -166,5 +169,179 @@ std::string CaseName(const testing::TestParamInfo<LearningCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, LearningReadPeer, testing::ValuesIn(Cases()), CaseName);
+
+// The node of the path in a window's tree shown, as a click does; false when the frame lacks it.
+bool ShowNode(TFormDeviceLogic& form, bool settings, const QString& path)
+{
+    TFormDeviceUI* frame = form.UIFrame;
+    QTreeWidget* tree = frame ? (settings ? frame->TreeViewSettings : frame->TreeViewData) : nullptr;
+    QTreeWidgetItem* node = tree ? TFormDeviceUI::FindNodeByPath(tree, path) : nullptr;
+    if (!node)
+        return false;
+    frame->PageControlIndex->setCurrentWidget(settings ? frame->TabSheetParaSet : frame->TabSheetDataView);
+    tree->setCurrentItem(node);
+    return true;
+}
+
+// Meter A answers one read that learns it never, or "busy", while its page that reads the
+// identity block again (the meter-information page) is shown again and again, with another page
+// between: every reply to it is A's identity unchanged. The failed read's tries keep their
+// spacing: before a fourth failure each waits for B's page reads and two time-outs of the line,
+// after it each rests a rest interval; the same identity again sends it no sooner.
+class LearningReadAgainPeer : public LearningReadPeer {
+protected:
+    // A rest interval several times as long as a turn of the two pages.
+    static constexpr int kAgainTimeoutMs = 200;
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(
+            StartLine(GetParam().type, GetParam().serial, PeerPace{kIntervalMs, kAgainTimeoutMs}));
+    }
+};
+
+TEST_P(LearningReadAgainPeer, TheSameIdentityAgainSendsAFailedLearningReadNoSooner)
+{
+    const QList<LearningRead> reads = LearningReadList();
+    ASSERT_FALSE(reads.isEmpty());
+    slave->clearRequests();
+    TFormDeviceLogic* a = Add(kA);
+    Add(kB);
+    // A's page that reads the identity block, and another page of its tree; the read faulted
+    // is one that only learns the meter (neither page reads it).
+    const QString probe = a->IdentificationProbe().mid(2);
+    bool settings = false;
+    QString identityPage;
+    QString otherPage;
+    QStringList pageReads;
+    for (const bool tree : {false, true}) {
+        QTreeWidget* view = tree ? a->UIFrame->TreeViewSettings : a->UIFrame->TreeViewData;
+        for (QTreeWidgetItemIterator it(view); *it; ++it) {
+            if ((*it)->childCount() > 0 || !ShowNode(*a, tree, TFormDeviceUI::NodePath(*it)))
+                continue;
+            const QStringList shown = a->PageReads(a->PolledPage());
+            const bool identity = std::any_of(shown.cbegin(), shown.cend(), [&probe](const QString& read) {
+                return read.mid(2).compare(probe, Qt::CaseInsensitive) == 0;
+            });
+            if (identity && identityPage.isEmpty()) {
+                settings = tree;
+                identityPage = TFormDeviceUI::NodePath(*it);
+                pageReads << shown;
+            }
+        }
+    }
+    ASSERT_FALSE(identityPage.isEmpty()) << "a page of A reads its identity block";
+    // The other page: the one that reads least, so that A's queue empties soon after each turn.
+    QTreeWidget* view = settings ? a->UIFrame->TreeViewSettings : a->UIFrame->TreeViewData;
+    QStringList otherReads;
+    for (QTreeWidgetItemIterator it(view); *it; ++it) {
+        const QString path = TFormDeviceUI::NodePath(*it);
+        if ((*it)->childCount() > 0 || path == identityPage || !ShowNode(*a, settings, path))
+            continue;
+        const QStringList shown = a->PageReads(a->PolledPage());
+        if (otherPage.isEmpty() || shown.size() < otherReads.size()) {
+            otherPage = path;
+            otherReads = shown;
+        }
+    }
+    ASSERT_FALSE(otherPage.isEmpty());
+    pageReads << otherReads;
+    // Compared by the block's start: a page's count may follow the firmware the meter reports.
+    const LearningRead* faulted = nullptr;
+    for (const LearningRead& read : reads)
+        if (!faulted && std::none_of(pageReads.cbegin(), pageReads.cend(), [&read](const QString& page) {
+                const QStringList b = page.split(u',');
+                return b[2].toInt(nullptr, 16) * 256 + b[3].toInt(nullptr, 16) == read.start;
+            }))
+            faulted = &read;
+    ASSERT_NE(faulted, nullptr) << "a read that only learns the meter";
+    slave->setBlockFault(kA, faulted->start, faulted->count, GetParam().fault, GetParam().exceptionCode);
+    ASSERT_TRUE(ShowNode(*a, settings, identityPage));
+
+    QSet<QString> learning;
+    for (const LearningRead& read : reads)
+        learning << read.text;
+    const QString probeText = ProbeText();
+    {
+        const FirstShowTimers::LetRun rebuilt;
+        EXPECT_TRUE(connection->StartPolling());
+        EXPECT_TRUE(WaitFor([&] {
+            const QList<Received> log = Log();
+            return std::any_of(log.cbegin(), log.cend(), [&](const Received& r) {
+                return r.address == kB && r.text != probeText && !learning.contains(r.text);
+            });
+        })) << "B's pages are read";
+        // The user steps to the other page and back whenever A's page reads have gone and a pass
+        // of its page ended (a little while with an empty queue): each time A's page reads the
+        // identity block again, well within a rest interval.
+        const auto tried = [&] {
+            const QList<Received> log = Log();
+            return std::count_if(log.cbegin(), log.cend(), [&](const Received& r) {
+                return r.address == kA && r.text == faulted->text;
+            });
+        };
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(8000);
+        std::optional<std::chrono::steady_clock::time_point> emptySince;
+        while (std::chrono::steady_clock::now() < end && tried() < 6) {
+            QTest::qWait(25);
+            const auto now = std::chrono::steady_clock::now();
+            if (!a->PageQueue.isEmpty())
+                emptySince.reset();
+            else if (!emptySince)
+                emptySince = now;
+            else if (now - *emptySince >= std::chrono::milliseconds(100)) {
+                ShowNode(*a, settings, otherPage);
+                ShowNode(*a, settings, identityPage);
+                emptySince.reset();
+            }
+        }
+    }
+    EndRun();
+    const QList<Received> log = Log();
+    QStringList shown;
+    QList<qsizetype> tries;
+    for (qsizetype i = 0; i < log.size(); ++i) {
+        shown << QStringLiteral("%1:%2").arg(log[i].address).arg(log[i].text);
+        if (log[i].address == kA && log[i].text == faulted->text)
+            tries << i;
+    }
+    SCOPED_TRACE(shown.mid(0, 300).join(u' ').toStdString());
+    ASSERT_GE(tries.size(), 5) << faulted->text.toStdString() << " rests after its fourth failure and is tried again";
+    int identityAgain = 0;
+    const qint64 restMs = connection->ProbeRestMs();
+    for (qsizetype k = 1; k < tries.size(); ++k) {
+        const auto between = [&](auto&& match) {
+            return std::count_if(log.cbegin() + tries[k - 1], log.cbegin() + tries[k], match);
+        };
+        identityAgain += between([&](const Received& r) { return r.address == kA && r.text == probeText; }) > 0;
+        const auto gapMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(log[tries[k]].at - log[tries[k - 1]].at).count();
+        SCOPED_TRACE(testing::Message() << "try " << k + 1 << " of " << faulted->text.toStdString() << ", "
+                                        << gapMs << " ms after the one before");
+        if (k < 4) {
+            EXPECT_GE(between([](const Received& r) { return r.address == kB; }), 1);
+            EXPECT_GE(gapMs, 2 * kAgainTimeoutMs - kIntervalMs);
+        } else {
+            EXPECT_GE(gapMs, restMs - kIntervalMs) << "a rest interval after the failure before";
+        }
+    }
+    EXPECT_GE(identityAgain, 3) << "A's identity was read again between tries";
+}
+
+// A CTest test per series, kind of line and failure. Dornix-Z owes its learning read again only
+// at the reply to its probe or to another meter, never at a page's read of its identity.
+std::vector<LearningCase> AgainCases()
+{
+    std::vector<LearningCase> cases;
+    for (const int type : {6, 8, 12, 15, 16})
+        for (const bool serial : {false, true}) {
+            cases.push_back({type, serial, ModbusSlave::BlockFault::Ignore});
+            cases.push_back({type, serial, ModbusSlave::BlockFault::Exception, 6});
+        }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, LearningReadAgainPeer, testing::ValuesIn(AgainCases()), CaseName);
+
 
 } // namespace

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Each series' own window (its frame, the reads that learn its meter, its page's reads) against
@@ -44,14 +46,37 @@ protected:
         qsizetype firstPage = -1;  // the live meter's first page read in the log
         QList<Received> log;
         int liveTimeouts = 0;
+        QSet<qsizetype> missed;  // the live meter's requests left unanswered, in the log
     };
 
     // Polls the live meter beside silentCount silent addresses (added first, probed first) until
-    // the silent ones rest and the live meter had some page reads, or alone for a while.
-    Outcome Run(int silentCount, const QSet<QString>& learning)
+    // the silent ones rest and the live meter had some page reads, or alone for a while. With
+    // missEvery, the live meter leaves every missEvery-th of its page reads (not its probe nor
+    // what learns it) unanswered.
+    Outcome Run(int silentCount, const QSet<QString>& learning, int missEvery = 0)
     {
         Outcome outcome;
         slave->clearRequests();
+        const QString probeText = ProbeText();
+        const auto livePageRead = [&learning, probeText](uint8_t address, const QString& text) {
+            return address == kLive && text != probeText && !learning.contains(text);
+        };
+        if (missEvery > 0) {
+            const int header = serial ? 1 : 7;
+            slave->setReplyFilter([=, count = std::make_shared<std::atomic<int>>(0)](
+                                      const QByteArray& request, const QByteArray&) -> std::optional<QByteArray> {
+                if (request.size() < header + 5)
+                    return std::nullopt;
+                const auto byte = [&request](int at) { return int(uint8_t(request[at])); };
+                const QString text = TextOf(byte(header), byte(header + 1) * 256 + byte(header + 2),
+                                            byte(header + 3) * 256 + byte(header + 4));
+                if (!livePageRead(uint8_t(byte(header - 1)), text) || ++*count % missEvery != 0)
+                    return std::nullopt;
+                return QByteArray();
+            });
+        } else {
+            slave->setReplyFilter({});
+        }
         std::set<int> silentAddresses;
         std::vector<TFormDeviceLogic*> silent;
         for (int i = 0; i < silentCount; ++i) {
@@ -60,10 +85,9 @@ protected:
         }
         slave->setSilentAddresses(silentAddresses);
         TFormDeviceLogic* live = Add(kLive);
-        const QString probeText = ProbeText();
         const auto firstPage = [&](const QList<Received>& log) {
             for (qsizetype i = 0; i < log.size(); ++i)
-                if (log[i].address == kLive && log[i].text != probeText && !learning.contains(log[i].text))
+                if (livePageRead(log[i].address, log[i].text))
                     return i;
             return qsizetype(-1);
         };
@@ -87,8 +111,14 @@ protected:
         }
         outcome.liveTimeouts = live->NoResponseCount;
         EndRun();
+        slave->setReplyFilter({});
         outcome.log = Log();
         outcome.firstPage = firstPage(outcome.log);
+        // The filter saw the requests in the order the log holds them.
+        int pageReads = 0;
+        for (qsizetype i = 0; i < outcome.log.size() && missEvery > 0; ++i)
+            if (livePageRead(outcome.log[i].address, outcome.log[i].text) && ++pageReads % missEvery == 0)
+                outcome.missed << i;
         return outcome;
     }
 };
@@ -144,6 +174,48 @@ TEST_P(SilentAddressPeer, ASilentAddressCostsTheLiveMeterOneTryAndAThirdOfTheLin
                                   log[beside.firstPage].at - log[0].at).count();
         EXPECT_LE(besideMs, aloneMs + silentCount * (kTimeoutMs + kIntervalMs) + 3000) << "alone: " << aloneMs << " ms";
     }
+}
+
+// The live meter leaves every third of its page reads unanswered (each is answered when tried
+// again, so it never rests) beside one silent address. A retry of the silent address waits for
+// the live meter's whole pass and for two time-outs of line its answered queries held since the
+// try before, or else for a whole rest interval: the live meter's time-outs are no answered line.
+// The line its answered queries held is at most the time from each to the next request.
+TEST_P(SilentAddressPeer, ALiveMetersTimeOutsAreNoAnsweredLineForASilentAddressesRetry)
+{
+    const QSet<QString> learning = LearningReads();
+    ASSERT_FALSE(learning.isEmpty());
+    const Outcome beside = Run(1, learning, 3);
+    ASSERT_GE(beside.firstPage, 0);
+    const QList<Received>& log = beside.log;
+    QStringList shown;
+    for (qsizetype i = 0; i < log.size(); ++i)
+        shown << QStringLiteral("%1:%2%3").arg(log[i].address).arg(log[i].text, beside.missed.contains(i) ? "(missed)" : "");
+    SCOPED_TRACE(shown.join(u' ').toStdString());
+    QList<qsizetype> tries;
+    for (qsizetype i = 0; i < log.size() && tries.size() < 4; ++i)
+        if (log[i].address != kLive)
+            tries << i;
+    ASSERT_EQ(tries.size(), 4);
+    int missedBetween = 0;
+    const qint64 restMs = connection->ProbeRestMs();
+    for (qsizetype k = 1; k < tries.size(); ++k) {
+        qint64 answeredMs = 0;
+        for (qsizetype i = tries[k - 1] + 1; i < tries[k]; ++i) {
+            if (log[i].address != kLive)
+                continue;
+            if (beside.missed.contains(i))
+                ++missedBetween;
+            else
+                answeredMs += std::chrono::duration_cast<std::chrono::milliseconds>(log[i + 1].at - log[i].at).count();
+        }
+        const auto gapMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(log[tries[k]].at - log[tries[k - 1]].at).count();
+        EXPECT_TRUE(answeredMs >= 2 * kTimeoutMs || gapMs >= restMs)
+            << "try " << k + 1 << ": " << gapMs << " ms after the try before, the live meter's answered reads held "
+            << answeredMs << " ms of it";
+    }
+    EXPECT_GE(missedBetween, 2) << "the live meter missed replies between the silent address's tries";
 }
 
 // A CTest test per series and kind of line.
