@@ -343,5 +343,4 @@ std::vector<LearningCase> AgainCases()
 
 INSTANTIATE_TEST_SUITE_P(Series, LearningReadAgainPeer, testing::ValuesIn(AgainCases()), CaseName);
 
-
 } // namespace
