@@ -196,3 +196,55 @@ TEST_F(Selvar680InputsPeer, KindsAsTheSettingsHoldThemKeepOneFile)
     EXPECT_TRUE(TestedHeader(lcPulseInput, 1).isEmpty()) << "no second file";
     ExpectEveryRowUnderItsHeader();
 }
+
+namespace {
+
+// A Selvar 680 with no users: its supply readings, demands and energies hold distinct values.
+void ServeSupply(ModbusSlave& slave)
+{
+    slave.setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', "2.60")));
+    const auto fill = [&slave](int start, int count, float first) {
+        QList<uint16_t> words;
+        for (int i = 0; words.size() < count; ++i)
+            words += SingleWords(first + 1.25f * float(i));
+        words.resize(count);
+        slave.setHoldingRegisters(start, Words(words));
+    };
+    fill(0x2000, 66, 50.0f);
+    fill(0x2D00, 63, 300.0f);
+    fill(0x2D3F, 72, 400.0f);
+    fill(0x2500, 56, 1000.0f);
+    fill(0x2B00, 58, 2000.0f);
+    fill(0x2B38, 56, 3000.0f);
+}
+
+// A Selvar 680 window logging the supply's readings, demands and energies from before its meter
+// named itself, beside the same meter alone.
+class Selvar680LayoutPeer : public LogLayoutPeer {
+protected:
+    Selvar680LayoutPeer()
+    {
+        Items = {.RealTime = true, .Demand = true, .Energy = true};
+        Interval = 5;
+    }
+    TFormDeviceLogic* NewWindow() override
+    {
+        auto* form = new TFormSelvar680Form(nullptr, 1);
+        form->FormCreate();
+        form->DeviceTypeIndex = TFormSelvar680Form::SeriesBase + 1;
+        return form;
+    }
+    void Serve(ModbusSlave& meter, const char*) override { ServeSupply(meter); }
+    bool Reports(TFormDeviceLogic* form, const char*) override { return form->FirmwareVersion == QLatin1String("2.60"); }
+};
+
+}  // namespace
+
+// Logging starts at Connect before the meter named itself (silent first, refusing its identity
+// read first, behind a silent address probed first): every row of every file under its header.
+TEST_P(Selvar680LayoutPeer, AMeterLateToNameItselfIsLoggedUnderItsOwnHeaders)
+{
+    LogLateMeter("2.60");
+}
+
+INSTANTIATE_TEST_SUITE_P(Late, Selvar680LayoutPeer, ::testing::ValuesIn(LateMeters), LateMeterName);
