@@ -15,6 +15,7 @@
 #include <bit>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,10 +44,12 @@ std::vector<uint16_t> RealTimeBlock(float voltageA)
     return words;
 }
 
-// A Dornix VI meter of firmware "3.40" with ratios of 1.
-void ServeVI(ModbusSlave& meter)
+// A Dornix VI "CA" meter of the firmware given with ratios of 1. Its harmonic ratios hold distinct
+// values; a meter below "3.01" keeps neither the 32nd to 63rd harmonics nor per-phase energies,
+// and their registers hold other words, so a value read for "3.40" shows.
+void ServeVI(ModbusSlave& meter, const char* firmware = "3.40")
 {
-    meter.setHoldingRegisters(0xF000, Words(ViIdentityBlock("CA", '1', "3.40")));
+    meter.setHoldingRegisters(0xF000, Words(ViIdentityBlock("CA", '1', firmware)));
     // General settings: PT 100.0 V / 100.0 V and CT 5 / 5, so the ratios are 1 however the
     // readings are taken; the readings are secondary values.
     std::vector<uint16_t> general(29, 0);
@@ -78,6 +81,20 @@ void ServeVI(ModbusSlave& meter)
     for (int w = 0; w < 30; w += 2)
         PutU32(phases, w, uint32_t(10 * (w + 1)));
     meter.setHoldingRegisters(0x4620, phases);
+
+    const auto counting = [&meter](int start, int count, int first) {
+        std::vector<uint16_t> words(size_t(count), 0);
+        for (int i = 0; i < count; ++i)
+            words[size_t(i)] = uint16_t(first + i);
+        meter.setHoldingRegisters(start, words);
+    };
+    counting(0x4062, 102, 100);
+    counting(0x40C8, 99, 300);
+    counting(0x4500, 96, 500);
+    counting(0x4560, 96, 700);
+    if (QLatin1String(firmware) < QLatin1String("3.01"))
+        for (const auto& [start, count] : {std::pair{0x4500, 96}, {0x4560, 96}, {0x4620, 30}})
+            meter.setHoldingRegisters(start, std::vector<uint16_t>(size_t(count), 0x6D6F));
 }
 
 // A Dornix VI meter, firmware "3.40", served by the libmodbus slave over TCP and logged by a
@@ -266,4 +283,56 @@ TEST_F(VILayoutPeer, ARestartOnADayWhoseLogHasAnotherLayoutBeginsANewSet)
 {
     ASSERT_NO_FATAL_FAILURE(LogAlone("3.40"));
     ASSERT_NO_FATAL_FAILURE(RestartBesideAnotherLayout("3.40", lcRealTime, QStringLiteral("Time\tVa\tVb")));
+}
+
+namespace {
+
+// A Dornix VI window logging the harmonics of a "CA" meter, whose 32nd to 63rd harmonics come
+// with firmware "3.01", beside the same meter of each firmware alone.
+class VIFirmwarePeer : public VILayoutPeer {
+protected:
+    VIFirmwarePeer()
+    {
+        Items = {.RealTime = true, .Energy = true, .Harmonics = true};
+        Interval = 5;
+    }
+    void Serve(ModbusSlave& meter, const char* firmware) override { ServeVI(meter, firmware); }
+    bool Reports(TFormDeviceLogic* form, const char* firmware) override
+    {
+        return form->FirmwareVersion == QLatin1String(firmware);
+    }
+};
+
+}  // namespace
+
+// A window logging a "3.40" meter finds a "2.60" meter behind it over a Disconnect and Connect:
+// nothing built for "3.40" (the high harmonics, the per-phase energies) reaches it, and its logs
+// go on in a new set without the high-harmonic logs, each row of every file under its header.
+TEST_F(VIFirmwarePeer, AnotherFirmwareOverDisconnectAndConnectGoesOnInANewSet)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("3.40"));
+    ASSERT_NO_FATAL_FAILURE(LogAlone("2.60"));
+    ASSERT_NO_FATAL_FAILURE(AddTested());
+    ServeVI(*slave, "3.40");
+    PollUntilSettled(line, tested, [this] { return Reports(tested, "3.40"); });
+    window->OperateStartMonitorExecute();
+    ASSERT_TRUE(window->LoggingActive());
+    ASSERT_NO_FATAL_FAILURE(RunSamples([] { return true; }, 2));
+    line->StopPolling();
+    ServeVI(*slave, "2.60");
+    const qsizetype before = slave->requests().size();
+    ASSERT_TRUE(line->StartPolling());
+    // A sample begins at Connect, before the meter answered its probe.
+    clock.advance(Interval * 1000);
+    ASSERT_NO_FATAL_FAILURE(RunSamples([this] { return Reports(tested, "2.60"); }));
+    const QStringList sent = SlaveRequestLog(*slave, 6, int(before));
+    const qsizetype identity = sent.indexOf(QStringLiteral("5:03:f000"));
+    ASSERT_GE(identity, 0) << sent.join(u' ').toStdString();
+    for (const QString& read : sent.mid(identity))
+        for (const char* start : {":4500", ":4560", ":4620"})
+            EXPECT_FALSE(read.endsWith(QLatin1String(start))) << read.toStdString();
+    EXPECT_FALSE(TestedHeader(lcVHS32, 0).isEmpty());
+    EXPECT_FALSE(TestedHeader(lcVHS, 1).isEmpty()) << "a new set";
+    EXPECT_TRUE(TestedHeader(lcVHS32, 1).isEmpty()) << "no high harmonics of a \"2.60\" meter";
+    ExpectEveryRowUnderItsHeader();
 }
