@@ -310,27 +310,9 @@ protected:
 // go on in a new set without the high-harmonic logs, each row of every file under its header.
 TEST_F(VIFirmwarePeer, AnotherFirmwareOverDisconnectAndConnectGoesOnInANewSet)
 {
-    ASSERT_NO_FATAL_FAILURE(LogAlone("3.40"));
-    ASSERT_NO_FATAL_FAILURE(LogAlone("2.60"));
-    ASSERT_NO_FATAL_FAILURE(AddTested());
-    ServeVI(*slave, "3.40");
-    PollUntilSettled(line, tested, [this] { return Reports(tested, "3.40"); });
-    window->OperateStartMonitorExecute();
-    ASSERT_TRUE(window->LoggingActive());
-    ASSERT_NO_FATAL_FAILURE(RunSamples([] { return true; }, 2));
-    line->StopPolling();
-    ServeVI(*slave, "2.60");
-    const qsizetype before = slave->requests().size();
-    ASSERT_TRUE(line->StartPolling());
-    // A sample begins at Connect, before the meter answered its probe.
-    clock.advance(Interval * 1000);
-    ASSERT_NO_FATAL_FAILURE(RunSamples([this] { return Reports(tested, "2.60"); }));
-    const QStringList sent = SlaveRequestLog(*slave, 6, int(before));
-    const qsizetype identity = sent.indexOf(QStringLiteral("5:03:f000"));
-    ASSERT_GE(identity, 0) << sent.join(u' ').toStdString();
-    for (const QString& read : sent.mid(identity))
-        for (const char* start : {":4500", ":4560", ":4620"})
-            EXPECT_FALSE(read.endsWith(QLatin1String(start))) << read.toStdString();
+    QStringList sent;
+    ASSERT_NO_FATAL_FAILURE(LogOverAnotherMeterBehind("3.40", "2.60", sent));
+    ExpectNoReadAt(sent, {0x4500, 0x4560, 0x4620});
     EXPECT_FALSE(TestedHeader(lcVHS32, 0).isEmpty());
     EXPECT_FALSE(TestedHeader(lcVHS, 1).isEmpty()) << "a new set";
     EXPECT_TRUE(TestedHeader(lcVHS32, 1).isEmpty()) << "no high harmonics of a \"2.60\" meter";

@@ -73,26 +73,10 @@ INSTANTIATE_TEST_SUITE_P(Late, FalkoLayoutPeer, ::testing::ValuesIn(LateMeters),
 // headed alike for both firmwares, go on in the same files with no charge but the "1.05" meter's.
 TEST_F(FalkoLayoutPeer, AnotherFirmwareOverDisconnectAndConnectGetsOnlyItsOwnReads)
 {
-    ASSERT_NO_FATAL_FAILURE(LogAlone("2.11"));
-    ASSERT_NO_FATAL_FAILURE(LogAlone("1.05"));
-    ASSERT_NO_FATAL_FAILURE(AddTested());
-    ServeFalko(*slave, "2.11");
-    PollUntilSettled(line, tested, [this] { return Reports(tested, "2.11"); });
-    window->OperateStartMonitorExecute();
-    ASSERT_TRUE(window->LoggingActive());
-    ASSERT_NO_FATAL_FAILURE(RunSamples([] { return true; }, 2));
-    line->StopPolling();
-    ServeFalko(*slave, "1.05");
-    const qsizetype before = slave->requests().size();
-    ASSERT_TRUE(line->StartPolling());
-    // A sample begins at Connect, before the meter answered its probe.
-    clock.advance(Interval * 1000);
-    ASSERT_NO_FATAL_FAILURE(RunSamples([this] { return Reports(tested, "1.05"); }));
-    const QStringList sent = SlaveRequestLog(*slave, 6, int(before), WithCount::Yes);
-    const qsizetype identity = sent.indexOf(QStringLiteral("5:03:f000x9"));
-    ASSERT_GE(identity, 0) << sent.join(u' ').toStdString();
-    EXPECT_FALSE(sent.mid(identity).contains(QStringLiteral("5:03:0300x16"))) << sent.join(u' ').toStdString();
-    EXPECT_TRUE(sent.mid(identity).contains(QStringLiteral("5:03:0300x8"))) << sent.join(u' ').toStdString();
+    QStringList sent;
+    ASSERT_NO_FATAL_FAILURE(LogOverAnotherMeterBehind("2.11", "1.05", sent));
+    EXPECT_FALSE(sent.contains(QStringLiteral("5:03:0300x16"))) << sent.join(u' ').toStdString();
+    EXPECT_TRUE(sent.contains(QStringLiteral("5:03:0300x8"))) << sent.join(u' ').toStdString();
     EXPECT_TRUE(TestedHeader(lcEnergy, 1).isEmpty()) << "one header for both firmwares: no new set";
     ExpectEveryRowUnderItsHeader();
 }
