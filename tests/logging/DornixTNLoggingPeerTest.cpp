@@ -239,16 +239,9 @@ protected:
     }
     TFormDeviceLogic* NewWindow() override
     {
-        auto* form = new TFormDornixTNForm(nullptr, 2);
-        form->FormCreate();
-        form->DeviceTypeIndex = TFormDornixTNForm::SeriesBase + 2;
-        return form;
+        return MadeWindow<TFormDornixTNForm>(2, TFormDornixTNForm::SeriesBase + 2);
     }
     void Serve(ModbusSlave& meter, const char* firmware) override { ServeTN(meter, firmware); }
-    bool Reports(TFormDeviceLogic* form, const char* firmware) override
-    {
-        return form->FirmwareVersion == QLatin1String(firmware);
-    }
     // The header of the tested window's Real-Time log of a set.
     QString RealTimeHeader(int set) const { return TestedHeader(lcRealTime, set); }
     static QString Header(const char* base) { return TemplateHeader(QLatin1String(base), lcRealTime); }

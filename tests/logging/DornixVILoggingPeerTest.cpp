@@ -257,15 +257,8 @@ protected:
         Items = {.RealTime = true, .Demand = true, .Energy = true};
         Interval = 4;
     }
-    TFormDeviceLogic* NewWindow() override
-    {
-        auto* form = new TFormDornixVIForm(nullptr, 0);
-        form->FormCreate();
-        form->DeviceTypeIndex = TFormDornixVIForm::SeriesBase;
-        return form;
-    }
+    TFormDeviceLogic* NewWindow() override { return MadeWindow<TFormDornixVIForm>(0, TFormDornixVIForm::SeriesBase); }
     void Serve(ModbusSlave& meter, const char*) override { ServeVI(meter); }
-    bool Reports(TFormDeviceLogic* form, const char*) override { return form->FirmwareVersion == QLatin1String("3.40"); }
 };
 
 }  // namespace
@@ -297,10 +290,6 @@ protected:
         Interval = 5;
     }
     void Serve(ModbusSlave& meter, const char* firmware) override { ServeVI(meter, firmware); }
-    bool Reports(TFormDeviceLogic* form, const char* firmware) override
-    {
-        return form->FirmwareVersion == QLatin1String(firmware);
-    }
 };
 
 }  // namespace

@@ -45,16 +45,9 @@ protected:
     }
     TFormDeviceLogic* NewWindow() override
     {
-        auto* form = new TFormFalko350Form(nullptr, 1);
-        form->FormCreate();
-        form->DeviceTypeIndex = TFormFalko350Form::SeriesBase + 1;
-        return form;
+        return MadeWindow<TFormFalko350Form>(1, TFormFalko350Form::SeriesBase + 1);
     }
     void Serve(ModbusSlave& meter, const char* firmware) override { ServeFalko(meter, firmware); }
-    bool Reports(TFormDeviceLogic* form, const char* firmware) override
-    {
-        return form->FirmwareVersion == QLatin1String(firmware);
-    }
 };
 
 }  // namespace

@@ -152,9 +152,7 @@ protected:
     Selvar680InputsPeer() { Items.PulseInput = true; }
     TFormDeviceLogic* NewWindow() override
     {
-        auto* form = new TFormSelvar680Form(nullptr, 1);
-        form->FormCreate();
-        form->DeviceTypeIndex = TFormSelvar680Form::SeriesBase + 1;
+        auto* form = MadeWindow<TFormSelvar680Form>(1, TFormSelvar680Form::SeriesBase + 1);
         form->Settings.PulseInputNames[0] = QStringLiteral("Water");
         form->Settings.PulseInputNames[1] = QStringLiteral("Gas");
         for (int n = 0; n < 8; ++n)
@@ -229,13 +227,9 @@ protected:
     }
     TFormDeviceLogic* NewWindow() override
     {
-        auto* form = new TFormSelvar680Form(nullptr, 1);
-        form->FormCreate();
-        form->DeviceTypeIndex = TFormSelvar680Form::SeriesBase + 1;
-        return form;
+        return MadeWindow<TFormSelvar680Form>(1, TFormSelvar680Form::SeriesBase + 1);
     }
     void Serve(ModbusSlave& meter, const char*) override { ServeSupply(meter); }
-    bool Reports(TFormDeviceLogic* form, const char*) override { return form->FirmwareVersion == QLatin1String("2.60"); }
 };
 
 }  // namespace

@@ -178,12 +178,25 @@ class LogLayoutPeer : public LoggingPeerFixture, public ::testing::WithParamInte
 protected:
     virtual TFormDeviceLogic* NewWindow() = 0;
     virtual void Serve(ModbusSlave& meter, const char* variant) = 0;
-    virtual bool Reports(TFormDeviceLogic* form, const char* variant) = 0;
+    // By default a variant is the firmware the window heard its meter report.
+    virtual bool Reports(TFormDeviceLogic* form, const char* variant)
+    {
+        return form->FirmwareVersion == QLatin1String(variant);
+    }
 
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(StartProgram());
         ASSERT_TRUE(slave);
+    }
+    // A window of the series' form class, created as the device type given.
+    template <class Form>
+    static Form* MadeWindow(int model, int deviceType)
+    {
+        auto* form = new Form(nullptr, model);
+        form->FormCreate();
+        form->DeviceTypeIndex = deviceType;
+        return form;
     }
     TFormDeviceLogic* AddWindow(TFormPModbus* connection, uint8_t address, const QString& stem)
     {
@@ -303,7 +316,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(RunSamples([this, after] { return Reports(tested, after); }));
         const QStringList all = SlaveRequestLog(*slave, 6, int(from), WithCount::Yes);
         const QString identity = QStringLiteral("%1:03:%2x").arg(Address).arg(IdentityStart, 4, 16, QLatin1Char('0'));
-        const auto found = std::find_if(all.begin(), all.end(), [&](const QString& r) { return r.startsWith(identity); });
+        const auto found =
+            std::find_if(all.begin(), all.end(), [&](const QString& r) { return r.startsWith(identity); });
         ASSERT_NE(found, all.end()) << all.join(u' ').toStdString();
         sent = QStringList(found, all.end());
     }
