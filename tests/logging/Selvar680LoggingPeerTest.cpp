@@ -132,16 +132,18 @@ TEST_F(Selvar680LoggingPeer, SupplyAndUsersReachTheirOwnTextLogs)
 
 namespace {
 
-// A Selvar 680 whose DI1 and DI2 count pulses (block 0x080F) and hold distinct counts.
-void ServeCountingInputs(ModbusSlave& slave)
+// A Selvar 680 of the firmware given whose inputs hold distinct counts: with "2.60" DI1 and DI2
+// count pulses (block 0x080F), with "2.70" DI1 alone, and its counts are others.
+void ServeCountingInputs(ModbusSlave& slave, const char* firmware = "2.60")
 {
-    slave.setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', "2.60")));
+    const bool first = QLatin1String(firmware) == QLatin1String("2.60");
+    slave.setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', firmware)));
     std::vector<uint16_t> inputs(28, 0);
-    inputs[0] = 0x0003;
+    inputs[0] = first ? 0x0003 : 0x0001;
     slave.setHoldingRegisters(0x080F, inputs);
     QList<uint16_t> counts;
     for (int n = 0; n < 8; ++n)
-        counts += Int32Words(1234 + 1111 * n);
+        counts += Int32Words((first ? 1234 : 5678) + 1111 * n);
     slave.setHoldingRegisters(0x3A00, Words(counts));
 }
 
@@ -159,15 +161,25 @@ protected:
             form->Settings.DiTypes[size_t(n)] = n < 2 && counterInSettings[n] ? 1 : 0;
         return form;
     }
-    void Serve(ModbusSlave& meter, const char*) override { ServeCountingInputs(meter); }
-    bool Reports(TFormDeviceLogic* form, const char*) override
+    void Serve(ModbusSlave& meter, const char* firmware) override { ServeCountingInputs(meter, firmware); }
+    // The firmware, and the DI kinds of the meter that reported it.
+    bool Reports(TFormDeviceLogic* form, const char* firmware) override
     {
-        return static_cast<TFormSelvar680Form*>(form)->ReportedDiKind(0) != nullptr;
+        return LogLayoutPeer::Reports(form, firmware)
+               && static_cast<TFormSelvar680Form*>(form)->ReportedDiKind(0) != nullptr;
     }
     void LogInputsFromConnect()
     {
-        ASSERT_NO_FATAL_FAILURE(LogAlone("kinds"));
-        ASSERT_NO_FATAL_FAILURE(LogFromConnect(LateMeter::SilentFirst, "kinds"));
+        ASSERT_NO_FATAL_FAILURE(LogAlone("2.60"));
+        ASSERT_NO_FATAL_FAILURE(LogFromConnect(LateMeter::SilentFirst, "2.60"));
+    }
+    // The header of the last set of the tested window's pulse-input log.
+    QString LastInputHeader() const
+    {
+        QString header;
+        for (int set = 0; !TestedHeader(lcPulseInput, set).isEmpty(); ++set)
+            header = TestedHeader(lcPulseInput, set);
+        return header;
     }
     bool counterInSettings[2] = {true, true};
 };
@@ -193,6 +205,29 @@ TEST_F(Selvar680InputsPeer, KindsAsTheSettingsHoldThemKeepOneFile)
     EXPECT_EQ(TestedHeader(lcPulseInput, 0).section(u'\t', 0, 2), QStringLiteral("Time\tWater\tGas"));
     EXPECT_TRUE(TestedHeader(lcPulseInput, 1).isEmpty()) << "no second file";
     ExpectEveryRowUnderItsHeader();
+}
+
+// A window logging a meter whose DI1 and DI2 count finds one behind it over a Disconnect and
+// Connect whose DI2 is a state input: its log goes on in a new file whose header has no column for
+// DI2, and every row of every file sits under its own header.
+TEST_F(Selvar680InputsPeer, AnotherMetersKindsOverDisconnectAndConnectGoOnInANewFile)
+{
+    QStringList sent;
+    ASSERT_NO_FATAL_FAILURE(LogOverAnotherMeterBehind("2.60", "2.70", sent));
+    EXPECT_EQ(TestedHeader(lcPulseInput, 0).section(u'\t', 0, 2), QStringLiteral("Time\tWater\tGas"));
+    EXPECT_EQ(LastInputHeader().section(u'\t', 0, 2), QStringLiteral("Time\tWater\tUnused"));
+    ExpectEveryRowUnderItsHeader();
+}
+
+// Started with "/L" on a day whose pulse-input log names DI2 "Unused" (written while it was a
+// state input), a window whose meter counts on DI1 and DI2 leaves that file as it is and begins a
+// new set naming both.
+TEST_F(Selvar680InputsPeer, ARestartOnADayWhoseLogHasOtherInputsBeginsANewSet)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("2.60"));
+    const QString other = QStringLiteral("Time\tWater") + QStringLiteral("\tUnused").repeated(7);
+    ASSERT_NO_FATAL_FAILURE(RestartBesideAnotherLayout("2.60", lcPulseInput, other));
+    EXPECT_EQ(TestedHeader(lcPulseInput, 1).section(u'\t', 0, 2), QStringLiteral("Time\tWater\tGas"));
 }
 
 namespace {
