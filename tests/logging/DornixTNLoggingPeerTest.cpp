@@ -239,16 +239,9 @@ protected:
     }
     TFormDeviceLogic* NewWindow() override
     {
-        auto* form = new TFormDornixTNForm(nullptr, 2);
-        form->FormCreate();
-        form->DeviceTypeIndex = TFormDornixTNForm::SeriesBase + 2;
-        return form;
+        return MadeWindow<TFormDornixTNForm>(2, TFormDornixTNForm::SeriesBase + 2);
     }
     void Serve(ModbusSlave& meter, const char* firmware) override { ServeTN(meter, firmware); }
-    bool Reports(TFormDeviceLogic* form, const char* firmware) override
-    {
-        return form->FirmwareVersion == QLatin1String(firmware);
-    }
     // The header of the tested window's Real-Time log of a set.
     QString RealTimeHeader(int set) const { return TestedHeader(lcRealTime, set); }
     static QString Header(const char* base) { return TemplateHeader(QLatin1String(base), lcRealTime); }
@@ -288,28 +281,10 @@ INSTANTIATE_TEST_SUITE_P(Late, TNLayoutPeer, ::testing::ValuesIn(LateMeters), La
 // and its logs go on in a new set headed for "2.01".
 TEST_F(TNLayoutPeer, AnotherFirmwareOverDisconnectAndConnectGoesOnInANewSet)
 {
-    ASSERT_NO_FATAL_FAILURE(LogAlone("3.01"));
-    ASSERT_NO_FATAL_FAILURE(LogAlone("2.01"));
-    ASSERT_NO_FATAL_FAILURE(AddTested());
-    ServeTN(*slave, "3.01");
-    PollUntilSettled(line, tested, [this] { return Reports(tested, "3.01"); });
-    window->OperateStartMonitorExecute();
-    ASSERT_TRUE(window->LoggingActive());
-    ASSERT_NO_FATAL_FAILURE(RunSamples([] { return true; }, 2));
-    line->StopPolling();
-    ServeTN(*slave, "2.01");
-    const qsizetype before = slave->requests().size();
-    ASSERT_TRUE(line->StartPolling());
-    // A sample begins at Connect, before the meter answered its probe.
-    clock.advance(Interval * 1000);
-    ASSERT_NO_FATAL_FAILURE(RunSamples([this] { return Reports(tested, "2.01"); }));
+    QStringList sent;
+    ASSERT_NO_FATAL_FAILURE(LogOverAnotherMeterBehind("3.01", "2.01", sent));
     // Once the "2.01" meter answered, no read built for "3.01" went to it.
-    const QStringList sent = SlaveRequestLog(*slave, 6, int(before));
-    const qsizetype identity = sent.indexOf(QStringLiteral("5:03:f000"));
-    ASSERT_GE(identity, 0);
-    for (const QString& read : sent.mid(identity))
-        for (const char* start : {":2180", ":2080", ":2160"})
-            EXPECT_FALSE(read.endsWith(QLatin1String(start))) << read.toStdString();
+    ExpectNoReadAt(sent, {0x2180, 0x2080, 0x2160});
     EXPECT_EQ(RealTimeHeader(0), Header("Mon_Dornix-N9"));
     EXPECT_EQ(RealTimeHeader(1), Header("Mon_Dornix-N"));
     ExpectEveryRowUnderItsHeader();

@@ -15,6 +15,7 @@
 #include <bit>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,10 +44,12 @@ std::vector<uint16_t> RealTimeBlock(float voltageA)
     return words;
 }
 
-// A Dornix VI meter of firmware "3.40" with ratios of 1.
-void ServeVI(ModbusSlave& meter)
+// A Dornix VI "CA" meter of the firmware given with ratios of 1. Its harmonic ratios hold distinct
+// values; a meter below "3.01" keeps neither the 32nd to 63rd harmonics nor per-phase energies,
+// and their registers hold other words, so a value read for "3.40" shows.
+void ServeVI(ModbusSlave& meter, const char* firmware = "3.40")
 {
-    meter.setHoldingRegisters(0xF000, Words(ViIdentityBlock("CA", '1', "3.40")));
+    meter.setHoldingRegisters(0xF000, Words(ViIdentityBlock("CA", '1', firmware)));
     // General settings: PT 100.0 V / 100.0 V and CT 5 / 5, so the ratios are 1 however the
     // readings are taken; the readings are secondary values.
     std::vector<uint16_t> general(29, 0);
@@ -78,6 +81,20 @@ void ServeVI(ModbusSlave& meter)
     for (int w = 0; w < 30; w += 2)
         PutU32(phases, w, uint32_t(10 * (w + 1)));
     meter.setHoldingRegisters(0x4620, phases);
+
+    const auto counting = [&meter](int start, int count, int first) {
+        std::vector<uint16_t> words(size_t(count), 0);
+        for (int i = 0; i < count; ++i)
+            words[size_t(i)] = uint16_t(first + i);
+        meter.setHoldingRegisters(start, words);
+    };
+    counting(0x4062, 102, 100);
+    counting(0x40C8, 99, 300);
+    counting(0x4500, 96, 500);
+    counting(0x4560, 96, 700);
+    if (QLatin1String(firmware) < QLatin1String("3.01"))
+        for (const auto& [start, count] : {std::pair{0x4500, 96}, {0x4560, 96}, {0x4620, 30}})
+            meter.setHoldingRegisters(start, std::vector<uint16_t>(size_t(count), 0x6D6F));
 }
 
 // A Dornix VI meter, firmware "3.40", served by the libmodbus slave over TCP and logged by a
@@ -240,15 +257,8 @@ protected:
         Items = {.RealTime = true, .Demand = true, .Energy = true};
         Interval = 4;
     }
-    TFormDeviceLogic* NewWindow() override
-    {
-        auto* form = new TFormDornixVIForm(nullptr, 0);
-        form->FormCreate();
-        form->DeviceTypeIndex = TFormDornixVIForm::SeriesBase;
-        return form;
-    }
+    TFormDeviceLogic* NewWindow() override { return MadeWindow<TFormDornixVIForm>(0, TFormDornixVIForm::SeriesBase); }
     void Serve(ModbusSlave& meter, const char*) override { ServeVI(meter); }
-    bool Reports(TFormDeviceLogic* form, const char*) override { return form->FirmwareVersion == QLatin1String("3.40"); }
 };
 
 }  // namespace
@@ -266,4 +276,34 @@ TEST_F(VILayoutPeer, ARestartOnADayWhoseLogHasAnotherLayoutBeginsANewSet)
 {
     ASSERT_NO_FATAL_FAILURE(LogAlone("3.40"));
     ASSERT_NO_FATAL_FAILURE(RestartBesideAnotherLayout("3.40", lcRealTime, QStringLiteral("Time\tVa\tVb")));
+}
+
+namespace {
+
+// A Dornix VI window logging the harmonics of a "CA" meter, whose 32nd to 63rd harmonics come
+// with firmware "3.01", beside the same meter of each firmware alone.
+class VIFirmwarePeer : public VILayoutPeer {
+protected:
+    VIFirmwarePeer()
+    {
+        Items = {.RealTime = true, .Energy = true, .Harmonics = true};
+        Interval = 5;
+    }
+    void Serve(ModbusSlave& meter, const char* firmware) override { ServeVI(meter, firmware); }
+};
+
+}  // namespace
+
+// A window logging a "3.40" meter finds a "2.60" meter behind it over a Disconnect and Connect:
+// nothing built for "3.40" (the high harmonics, the per-phase energies) reaches it, and its logs
+// go on in a new set without the high-harmonic logs, each row of every file under its header.
+TEST_F(VIFirmwarePeer, AnotherFirmwareOverDisconnectAndConnectGoesOnInANewSet)
+{
+    QStringList sent;
+    ASSERT_NO_FATAL_FAILURE(LogOverAnotherMeterBehind("3.40", "2.60", sent));
+    ExpectNoReadAt(sent, {0x4500, 0x4560, 0x4620});
+    EXPECT_FALSE(TestedHeader(lcVHS32, 0).isEmpty());
+    EXPECT_FALSE(TestedHeader(lcVHS, 1).isEmpty()) << "a new set";
+    EXPECT_TRUE(TestedHeader(lcVHS32, 1).isEmpty()) << "no high harmonics of a \"2.60\" meter";
+    ExpectEveryRowUnderItsHeader();
 }

@@ -206,13 +206,7 @@ protected:
         Interval = 5;
         IdentityStart = 0x0400;
     }
-    TFormDeviceLogic* NewWindow() override
-    {
-        auto* form = new TFormDornixZForm(nullptr, 4);
-        form->FormCreate();
-        form->DeviceTypeIndex = 3;
-        return form;
-    }
+    TFormDeviceLogic* NewWindow() override { return MadeWindow<TFormDornixZForm>(4, 3); }
     void Serve(ModbusSlave& meter, const char*) override { ServeZ(meter); }
     bool Reports(TFormDeviceLogic* form, const char*) override
     {

@@ -520,13 +520,7 @@ protected:
         Items = {.RealTime = true, .Demand = true, .Energy = true};
         IdentityStart = 0x0510;
     }
-    TFormDeviceLogic* NewWindow() override
-    {
-        auto* form = new TFormDornixForm(nullptr, 1);
-        form->FormCreate();
-        form->DeviceTypeIndex = 13;
-        return form;
-    }
+    TFormDeviceLogic* NewWindow() override { return MadeWindow<TFormDornixForm>(1, 13); }
     void Serve(ModbusSlave& meter, const char*) override { ::Serve(meter, {}); }
     bool Reports(TFormDeviceLogic* form, const char*) override
     {

@@ -132,16 +132,18 @@ TEST_F(Selvar680LoggingPeer, SupplyAndUsersReachTheirOwnTextLogs)
 
 namespace {
 
-// A Selvar 680 whose DI1 and DI2 count pulses (block 0x080F) and hold distinct counts.
-void ServeCountingInputs(ModbusSlave& slave)
+// A Selvar 680 of the firmware given whose inputs hold distinct counts: with "2.60" DI1 and DI2
+// count pulses (block 0x080F), with "2.70" DI1 alone, and its counts are others.
+void ServeCountingInputs(ModbusSlave& slave, const char* firmware = "2.60")
 {
-    slave.setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', "2.60")));
+    const bool first = QLatin1String(firmware) == QLatin1String("2.60");
+    slave.setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', firmware)));
     std::vector<uint16_t> inputs(28, 0);
-    inputs[0] = 0x0003;
+    inputs[0] = first ? 0x0003 : 0x0001;
     slave.setHoldingRegisters(0x080F, inputs);
     QList<uint16_t> counts;
     for (int n = 0; n < 8; ++n)
-        counts += Int32Words(1234 + 1111 * n);
+        counts += Int32Words((first ? 1234 : 5678) + 1111 * n);
     slave.setHoldingRegisters(0x3A00, Words(counts));
 }
 
@@ -152,24 +154,32 @@ protected:
     Selvar680InputsPeer() { Items.PulseInput = true; }
     TFormDeviceLogic* NewWindow() override
     {
-        auto* form = new TFormSelvar680Form(nullptr, 1);
-        form->FormCreate();
-        form->DeviceTypeIndex = TFormSelvar680Form::SeriesBase + 1;
+        auto* form = MadeWindow<TFormSelvar680Form>(1, TFormSelvar680Form::SeriesBase + 1);
         form->Settings.PulseInputNames[0] = QStringLiteral("Water");
         form->Settings.PulseInputNames[1] = QStringLiteral("Gas");
         for (int n = 0; n < 8; ++n)
             form->Settings.DiTypes[size_t(n)] = n < 2 && counterInSettings[n] ? 1 : 0;
         return form;
     }
-    void Serve(ModbusSlave& meter, const char*) override { ServeCountingInputs(meter); }
-    bool Reports(TFormDeviceLogic* form, const char*) override
+    void Serve(ModbusSlave& meter, const char* firmware) override { ServeCountingInputs(meter, firmware); }
+    // The firmware, and the DI kinds of the meter that reported it.
+    bool Reports(TFormDeviceLogic* form, const char* firmware) override
     {
-        return static_cast<TFormSelvar680Form*>(form)->ReportedDiKind(0) != nullptr;
+        return LogLayoutPeer::Reports(form, firmware)
+               && static_cast<TFormSelvar680Form*>(form)->ReportedDiKind(0) != nullptr;
     }
     void LogInputsFromConnect()
     {
-        ASSERT_NO_FATAL_FAILURE(LogAlone("kinds"));
-        ASSERT_NO_FATAL_FAILURE(LogFromConnect(LateMeter::SilentFirst, "kinds"));
+        ASSERT_NO_FATAL_FAILURE(LogAlone("2.60"));
+        ASSERT_NO_FATAL_FAILURE(LogFromConnect(LateMeter::SilentFirst, "2.60"));
+    }
+    // The header of the last set of the tested window's pulse-input log.
+    QString LastInputHeader() const
+    {
+        QString header;
+        for (int set = 0; !TestedHeader(lcPulseInput, set).isEmpty(); ++set)
+            header = TestedHeader(lcPulseInput, set);
+        return header;
     }
     bool counterInSettings[2] = {true, true};
 };
@@ -196,3 +206,74 @@ TEST_F(Selvar680InputsPeer, KindsAsTheSettingsHoldThemKeepOneFile)
     EXPECT_TRUE(TestedHeader(lcPulseInput, 1).isEmpty()) << "no second file";
     ExpectEveryRowUnderItsHeader();
 }
+
+// A window logging a meter whose DI1 and DI2 count finds one behind it over a Disconnect and
+// Connect whose DI2 is a state input: its log goes on in a new file whose header has no column for
+// DI2, and every row of every file sits under its own header.
+TEST_F(Selvar680InputsPeer, AnotherMetersKindsOverDisconnectAndConnectGoOnInANewFile)
+{
+    QStringList sent;
+    ASSERT_NO_FATAL_FAILURE(LogOverAnotherMeterBehind("2.60", "2.70", sent));
+    EXPECT_EQ(TestedHeader(lcPulseInput, 0).section(u'\t', 0, 2), QStringLiteral("Time\tWater\tGas"));
+    EXPECT_EQ(LastInputHeader().section(u'\t', 0, 2), QStringLiteral("Time\tWater\tUnused"));
+    ExpectEveryRowUnderItsHeader();
+}
+
+// Started with "/L" on a day whose pulse-input log names DI2 "Unused" (written while it was a
+// state input), a window whose meter counts on DI1 and DI2 leaves that file as it is and begins a
+// new set naming both.
+TEST_F(Selvar680InputsPeer, ARestartOnADayWhoseLogHasOtherInputsBeginsANewSet)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("2.60"));
+    const QString other = QStringLiteral("Time\tWater") + QStringLiteral("\tUnused").repeated(7);
+    ASSERT_NO_FATAL_FAILURE(RestartBesideAnotherLayout("2.60", lcPulseInput, other));
+    EXPECT_EQ(TestedHeader(lcPulseInput, 1).section(u'\t', 0, 2), QStringLiteral("Time\tWater\tGas"));
+}
+
+namespace {
+
+// A Selvar 680 with no users: its supply readings, demands and energies hold distinct values.
+void ServeSupply(ModbusSlave& slave)
+{
+    slave.setHoldingRegisters(0xF000, Words(SvIdentityBlock("HC", '2', "2.60")));
+    const auto fill = [&slave](int start, int count, float first) {
+        QList<uint16_t> words;
+        for (int i = 0; words.size() < count; ++i)
+            words += SingleWords(first + 1.25f * float(i));
+        words.resize(count);
+        slave.setHoldingRegisters(start, Words(words));
+    };
+    fill(0x2000, 66, 50.0f);
+    fill(0x2D00, 63, 300.0f);
+    fill(0x2D3F, 72, 400.0f);
+    fill(0x2500, 56, 1000.0f);
+    fill(0x2B00, 58, 2000.0f);
+    fill(0x2B38, 56, 3000.0f);
+}
+
+// A Selvar 680 window logging the supply's readings, demands and energies from before its meter
+// named itself, beside the same meter alone.
+class Selvar680LayoutPeer : public LogLayoutPeer {
+protected:
+    Selvar680LayoutPeer()
+    {
+        Items = {.RealTime = true, .Demand = true, .Energy = true};
+        Interval = 5;
+    }
+    TFormDeviceLogic* NewWindow() override
+    {
+        return MadeWindow<TFormSelvar680Form>(1, TFormSelvar680Form::SeriesBase + 1);
+    }
+    void Serve(ModbusSlave& meter, const char*) override { ServeSupply(meter); }
+};
+
+}  // namespace
+
+// Logging starts at Connect before the meter named itself (silent first, refusing its identity
+// read first, behind a silent address probed first): every row of every file under its header.
+TEST_P(Selvar680LayoutPeer, AMeterLateToNameItselfIsLoggedUnderItsOwnHeaders)
+{
+    LogLateMeter("2.60");
+}
+
+INSTANTIATE_TEST_SUITE_P(Late, Selvar680LayoutPeer, ::testing::ValuesIn(LateMeters), LateMeterName);

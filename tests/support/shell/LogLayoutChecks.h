@@ -23,7 +23,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <functional>
 #include <optional>
 #include <string>
@@ -176,12 +178,25 @@ class LogLayoutPeer : public LoggingPeerFixture, public ::testing::WithParamInte
 protected:
     virtual TFormDeviceLogic* NewWindow() = 0;
     virtual void Serve(ModbusSlave& meter, const char* variant) = 0;
-    virtual bool Reports(TFormDeviceLogic* form, const char* variant) = 0;
+    // By default a variant is the firmware the window heard its meter report.
+    virtual bool Reports(TFormDeviceLogic* form, const char* variant)
+    {
+        return form->FirmwareVersion == QLatin1String(variant);
+    }
 
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(StartProgram());
         ASSERT_TRUE(slave);
+    }
+    // A window of the series' form class, created as the device type given.
+    template <class Form>
+    static Form* MadeWindow(int model, int deviceType)
+    {
+        auto* form = new Form(nullptr, model);
+        form->FormCreate();
+        form->DeviceTypeIndex = deviceType;
+        return form;
     }
     TFormDeviceLogic* AddWindow(TFormPModbus* connection, uint8_t address, const QString& stem)
     {
@@ -278,6 +293,41 @@ protected:
         ASSERT_NO_FATAL_FAILURE(LogAlone(variant));
         ASSERT_NO_FATAL_FAILURE(LogFromConnect(GetParam(), variant));
         ExpectEveryRowUnderItsHeader();
+    }
+    // A window logging a meter of variant `before` finds one of variant `after` behind it over a
+    // Disconnect and Connect, a sample beginning at Connect before it answered; each variant was
+    // logged alone too. sent: the requests the slave took from the new meter's identity read on,
+    // as "address:function:startxcount".
+    void LogOverAnotherMeterBehind(const char* before, const char* after, QStringList& sent)
+    {
+        ASSERT_NO_FATAL_FAILURE(LogAlone(before));
+        ASSERT_NO_FATAL_FAILURE(LogAlone(after));
+        ASSERT_NO_FATAL_FAILURE(AddTested());
+        Serve(*slave, before);
+        PollUntilSettled(line, tested, [this, before] { return Reports(tested, before); });
+        window->OperateStartMonitorExecute();
+        ASSERT_TRUE(window->LoggingActive());
+        ASSERT_NO_FATAL_FAILURE(RunSamples([] { return true; }, 2));
+        line->StopPolling();
+        Serve(*slave, after);
+        const qsizetype from = slave->requests().size();
+        ASSERT_TRUE(line->StartPolling());
+        clock.advance(Interval * 1000);
+        ASSERT_NO_FATAL_FAILURE(RunSamples([this, after] { return Reports(tested, after); }));
+        const QStringList all = SlaveRequestLog(*slave, 6, int(from), WithCount::Yes);
+        const QString identity = QStringLiteral("%1:03:%2x").arg(Address).arg(IdentityStart, 4, 16, QLatin1Char('0'));
+        const auto found =
+            std::find_if(all.begin(), all.end(), [&](const QString& r) { return r.startsWith(identity); });
+        ASSERT_NE(found, all.end()) << all.join(u' ').toStdString();
+        sent = QStringList(found, all.end());
+    }
+    // No request of sent reads a block starting at one of the addresses given.
+    static void ExpectNoReadAt(const QStringList& sent, std::initializer_list<uint16_t> starts)
+    {
+        for (const QString& request : sent)
+            for (uint16_t start : starts)
+                EXPECT_FALSE(request.contains(QStringLiteral(":03:%1x").arg(start, 4, 16, QLatin1Char('0'))))
+                    << request.toStdString() << " in " << sent.join(u' ').toStdString();
     }
     // Today's log of the category holds another layout (its header, an empty row): a restart
     // with "/L" of the window, which reports the variant, leaves it as it is and begins a new set.
