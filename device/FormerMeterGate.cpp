@@ -1,9 +1,12 @@
 #include "device/FormerMeterGate.h"
 
+#include "comm/ModbusFrame.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 
 #include <QStringList>
+
+#include <optional>
 
 bool PageReadFromMeterBehind(TFormDeviceLogic& logic, const QWidget* page, const QString& command)
 {
@@ -16,11 +19,12 @@ bool PageReadFromMeterBehind(TFormDeviceLogic& logic, const QWidget* page, const
     if (view.tab != 1 || !logic.GroupsReadFromFormerMeter().contains(caption))
         return true;
     for (const QString& read : logic.PageReads(frame->PageIndex)) {
-        const QStringList bytes = read.split(u',');
-        bool ok = bytes.size() >= 6 && bytes[1].toInt(nullptr, 16) == 0x03;
-        const uint16_t start = uint16_t(ok ? (bytes[2] + bytes[3]).toUInt(&ok, 16) : 0);
-        const int count = ok ? int((bytes[4] + bytes[5]).toUInt(&ok, 16)) : 0;
-        if (!ok || logic.ReportedWords(start, count))
+        const std::optional<ModbusRequest> request = ParseRequestText(read.toLatin1(), RequestRows::Standard);
+        if (!request || request->function() != 0x03 || request->word(3) < 0 || request->word(5) < 0)
+            continue;
+        const uint16_t start = uint16_t(request->word(3));
+        const int count = request->word(5);
+        if (logic.ReportedWords(start, count))
             continue;
         // The page's reads go again as one run, in their order; the box names the page.
         logic.PageActivated();
