@@ -7,6 +7,7 @@
 #include "foundation/glbMain.h"
 #include "device/ClockChoice.h"
 #include "device/EditElision.h"
+#include "device/FormerMeterGate.h"
 #include "device/PageColumn.h"
 #include "device/SettingsControls.h"
 #include "device/frmDeviceLogic.h"
@@ -455,7 +456,7 @@ bool TDevicePage::ConfirmCommand(const QString& question, const QString& caption
 bool TDevicePage::ConfirmCommand(const std::function<QString()>& question, const QString& caption,
                                  UserPrompt::Icon icon, UserPrompt::Buttons buttons)
 {
-    if (!m_logic || !m_logic->ConfirmDevicePassword())
+    if (!m_logic || !PageReadFromMeterBehind(*m_logic, this, CommandName()) || !m_logic->ConfirmDevicePassword())
         return false;
     return Prompt().message(caption, question(), icon, buttons) == UserPrompt::Answer::Yes;
 }

@@ -1,9 +1,18 @@
 #include "series/tou/TOUSettingsAccess.h"
 #include "device/SettingsWrite.h"
 
+#include "device/DevicePage.h"
+#include "device/FormerMeterGate.h"
 #include "device/frmDeviceLogic.h"
+#include "device/frmDeviceUI.h"
 
-bool TOUDeviceAccess::ConfirmDevicePassword() { return m_logic.ConfirmDevicePassword(); }
+bool TOUDeviceAccess::ConfirmDevicePassword()
+{
+    // The editor's page writes from the model as every settings page does: a former meter's tables
+    // are read anew first.
+    const QWidget* page = m_logic.UIFrame ? m_logic.UIFrame->CurrentPage.data() : nullptr;
+    return PageReadFromMeterBehind(m_logic, page, TDevicePage::CommandNameOf(page)) && m_logic.ConfirmDevicePassword();
+}
 
 void TOUDeviceAccess::Queue(const QStringList& requests) { QueueWrites(m_logic, requests); }
 

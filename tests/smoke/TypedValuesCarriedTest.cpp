@@ -189,11 +189,12 @@ private:
     {
         QList<uint16_t> words = m_row.Identity(count, m_firmware);
         if (m_meter > 0) {
-            // The last non-zero word of the identity (its date, or a character after the code).
+            // The last non-zero word of the identity (its date, or the character after the code:
+            // the register after a classic meter's text is its temperature, no part of who it is).
             for (qsizetype i = words.size() - 1; i >= 0; --i)
                 if (words[i] != 0) {
-                    if (m_row.charPerRegister && i + 1 < words.size())
-                        words[i + 1] = uint16_t('0' + m_meter % 10);
+                    if (m_row.charPerRegister && i > 0)
+                        words[i - 1] = uint16_t('0' + m_meter % 10);
                     else
                         words[i] = uint16_t(words[i] ^ (m_meter % 7 + 1));
                     break;
@@ -682,10 +683,6 @@ TEST_P(TypedValuesCarriedTest, EveryKindOfEntryGoesWithWhatItIsReadByOrIsDropped
             bool written = false;
             QStringList typedKinds;
             for (MeterMoment moment : {MeterMoment::OtherIdentity, MeterMoment::DisconnectAndConnect}) {
-                // The classic series' General and Alarm writes after another meter's identity
-                // still hold words of the meter before (not traced yet): left to its own fix.
-                if (moment == MeterMoment::OtherIdentity && QByteArray(GetParam().series) == "Dornix")
-                    continue;
                 SCOPED_TRACE(moment == MeterMoment::OtherIdentity ? "(a) another meter of the band" : "(c) Disconnect and Connect");
                 page = walk.Reopen(path);
                 ASSERT_NE(page, nullptr);

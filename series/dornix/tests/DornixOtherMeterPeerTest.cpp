@@ -1,0 +1,221 @@
+#include "series/dornix/frmDornix.h"
+#include "series/dornix/tests/DornixTestSupport.h"
+
+#include "device/DevicePage.h"
+#include "device/SettingsControls.h"
+#include "device/SettingsWrite.h"
+#include "tests/support/QtPrinters.h"
+#include "tests/support/kit/FirstShowTimers.h"
+#include "tests/support/kit/SeriesPeerFixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr uint8_t kAddressA = 7;
+constexpr uint8_t kAddressB = 9;
+
+// Two classic Dornix+ meters of one band (versions 1.05 and 1.06) whose settings differ in every
+// register, the second at the address the user moves the window to.
+struct ClassicMeter {
+    QList<uint16_t> identity;
+    QMap<uint16_t, std::vector<uint16_t>> blocks;  // the settings blocks by their start
+};
+
+std::vector<uint16_t> AlarmBlock(uint16_t enabled, uint16_t delay, uint16_t toDO1, uint16_t toDO2, int itemBase,
+                                 uint16_t op, uint16_t setpointBase)
+{
+    std::vector<uint16_t> words{enabled, delay, toDO1, toDO2};
+    for (int n = 0; n < 9; ++n)
+        words.insert(words.end(), {uint16_t(itemBase + n), op, uint16_t(setpointBase + 7 * n)});
+    return words;
+}
+
+const ClassicMeter kMeterA{
+    IdentityBlock("1.05", "AA", '1'),
+    {{0x0100, {42, kAddressA, 9600, 0, 0, 0, 400, 400, 5, 0, 1, 2, 5, 1000, 0, 500, 1, 1500, 30}},
+     {0x0113, {15}},
+     {0x0330, AlarmBlock(0x0005, 2, 0x0001, 0x0002, 0, 0, 100)}}};
+const ClassicMeter kMeterB{
+    IdentityBlock("1.06", "AA", '1'),
+    {{0x0100, {43, kAddressB, 19200, 1, 2, 1, 0x86A0, 100, 50, 1, 3, 4, 10, 2000, 1, 800, 0, 900, 60}},
+     {0x0113, {20}},
+     {0x0330, AlarmBlock(0x01F0, 5, 0x0100, 0x0080, 10, 1, 300)}}};
+
+// A settings page, the blocks it reads and writes, and one field the user types there: the
+// register it lands in and the word the typed value is written as.
+struct TypedField {
+    const char* page;
+    QList<uint16_t> blocks;  // the last is the one meter B is late with in the early row
+    const char* control;
+    std::function<void(QWidget*)> type;
+    uint16_t address;
+    uint16_t typed;
+};
+
+class DornixOtherMeterPeer : public SeriesPeerFixture<TFormDornixForm>,
+                             public ::testing::WithParamInterface<ModbusSlave::Transport> {
+protected:
+    bool Network() const { return GetParam() == ModbusSlave::Transport::Tcp; }
+
+    void Serve(const ClassicMeter& meter)
+    {
+        slave->setHoldingRegisters(0x0510, Words(meter.identity));
+        for (auto block = meter.blocks.begin(); block != meter.blocks.end(); ++block)
+            slave->setHoldingRegisters(block.key(), block.value());
+    }
+
+    void StartWindowOnMeterA()
+    {
+        if (Network())
+            ASSERT_NO_FATAL_FAILURE(StartTcp());
+        else
+            ASSERT_NO_FATAL_FAILURE(StartSerial(12));
+        Serve(kMeterA);
+        ASSERT_NO_FATAL_FAILURE(AddMadeForm(1, kAddressA));
+        form->AddressChangePauseMs = 0;
+        ASSERT_TRUE(PollUntilFirmware("1.05"));
+        // The frame made for the meter shows its first page, whose reads go, before a page is opened.
+        ASSERT_TRUE(WaitFor([&] {
+            return form->UIFrame && !form->UIFrame->TimerOnShow->isActive() && form->ReportedWords(0x0130, 36).has_value();
+        }));
+    }
+
+    TDevicePage* Page() const
+    {
+        return form->UIFrame ? qobject_cast<TDevicePage*>(form->UIFrame->CurrentPage.data()) : nullptr;
+    }
+
+    TDevicePage* Open(const char* path)
+    {
+        TFormDeviceUI* frame = form->UIFrame;
+        QTreeWidgetItem* node = frame ? TFormDeviceUI::FindNodeByPath(frame->TreeViewSettings, QLatin1String(path)) : nullptr;
+        if (!node)
+            return nullptr;
+        frame->PageControlIndex->setCurrentWidget(frame->TabSheetParaSet);
+        frame->TreeViewSettings->setCurrentItem(node);
+        return Page();
+    }
+
+    QWidget* Shown(const char* control) const { return Page() ? Page()->findChild<QWidget*>(QLatin1String(control)) : nullptr; }
+
+    // Update Device on the page shown, the question answered Yes (and the password the meter
+    // holds given, over the network).
+    QAbstractButton* UpdateButton() const
+    {
+        for (QAbstractButton* button : Page()->findChildren<QAbstractButton*>())
+            if (button->text().remove(u'&') == QLatin1String("Update Device") && button->isEnabled())
+                return button;
+        return nullptr;
+    }
+
+    void ClickUpdate(const ClassicMeter& meter)
+    {
+        if (Network())
+            prompt.answerPassword(QStringLiteral("%1").arg(meter.blocks[0x0100][0], 4, 10, QLatin1Char('0')));
+        prompt.answer(UserPrompt::Answer::Yes);
+        ASSERT_NE(UpdateButton(), nullptr);
+        UpdateButton()->click();
+    }
+
+    // Whether the window holds the words at start as the meter reported them.
+    bool Reported(uint16_t start, const std::vector<uint16_t>& words) const
+    {
+        const auto reported = form->ReportedWords(start, int(words.size()));
+        return reported && std::vector<uint16_t>(reported->begin(), reported->end()) == words;
+    }
+    bool ReportedAll(const ClassicMeter& meter, const QList<uint16_t>& blocks) const
+    {
+        return std::all_of(blocks.begin(), blocks.end(),
+                           [&](uint16_t start) { return Reported(start, meter.blocks[start]); });
+    }
+
+    QStringList Log() const { return SlaveRequestLog(*slave, Network() ? 6 : 0); }
+    qsizetype WritesTo(uint16_t address) const
+    {
+        return Log().filter(QStringLiteral("%1:10:").arg(address)).size();
+    }
+
+    const FirstShowTimers::LetRun framesOfTheMeter;
+};
+
+// A field typed on meter A's page stays through the user's edit to the address where meter B, of
+// the same model and band, answers. Update Device writes the typed word and, in every other
+// register of the page's groups, B's word, never A's. Clicked before B reported one of the page's
+// blocks, it writes nothing built from A's: the user is told the block is being read.
+TEST_P(DornixOtherMeterPeer, WhatIsNotTypedGoesBackAsTheMeterBehindTheWindowHoldsIt)
+{
+    const TypedField fields[] = {
+        {"General", {0x0100, 0x0113}, "EditLightTime",
+         [](QWidget* w) { static_cast<QLineEdit*>(w)->setText(QStringLiteral("45")); }, 0x0112, 45},
+        {"Alarm", {0x0330}, "ComboAlarmDelay", [](QWidget* w) { static_cast<QComboBox*>(w)->setCurrentIndex(7); },
+         0x0331, 7},
+    };
+    for (const TypedField& field : fields)
+        for (const bool early : {false, true}) {
+            SCOPED_TRACE(std::string(field.page) + (early ? ", clicked before B's block came" : ""));
+            ASSERT_NO_FATAL_FAILURE(StartWindowOnMeterA());
+            ASSERT_NE(Open(field.page), nullptr);
+            ASSERT_TRUE(WaitFor([&] { return ReportedAll(kMeterA, field.blocks); }));
+            ASSERT_NE(Shown(field.control), nullptr);
+            field.type(Shown(field.control));
+            ASSERT_TRUE(SettingsRecord::Changed(Shown(field.control)));
+
+            Serve(kMeterB);
+            const uint16_t late = field.blocks.last();
+            if (early)
+                slave->setBlockFault(kAddressB, late, int(kMeterB.blocks[late].size()), ModbusSlave::BlockFault::Ignore);
+            form->MoveToAddress(kAddressB);
+            // B's page, with what was typed on A's, once B's general block came (and the page's).
+            ASSERT_TRUE(WaitFor([&] {
+                return form->FirmwareVersion == QLatin1String("1.06") && Shown(field.control)
+                       && SettingsRecord::Changed(Shown(field.control)) && Reported(0x0100, kMeterB.blocks[0x0100])
+                       && (early || ReportedAll(kMeterB, field.blocks));
+            }));
+            if (early) {
+                ASSERT_FALSE(Reported(late, kMeterB.blocks[late]));
+                // Neither the question nor the password: the page waits for B's block, read now.
+                prompt.answer(UserPrompt::Answer::Ok, TFormDeviceLogic::NotReportedText(
+                                                          QStringLiteral("\"%1\" settings").arg(field.page), true));
+                UpdateButton()->click();
+                EXPECT_EQ(WritesQueued(*form), 0);
+                EXPECT_EQ(prompt.pendingAnswers(), 0);
+                slave->clearBlockFaults();
+                ASSERT_TRUE(WaitFor([&] { return ReportedAll(kMeterB, field.blocks); }));
+                EXPECT_EQ(WritesTo(kAddressB), 0) << Log().join(u' ').toStdString();
+                EXPECT_TRUE(SettingsRecord::Changed(Shown(field.control)));
+            }
+
+            ASSERT_NO_FATAL_FAILURE(ClickUpdate(kMeterB));
+            QMap<uint16_t, std::vector<uint16_t>> expected = kMeterB.blocks;
+            for (uint16_t start : field.blocks)
+                if (field.address >= start && field.address < start + expected[start].size())
+                    expected[start][field.address - start] = field.typed;
+            // Every write of the page's groups went (the alarm group's in two); the meter holds
+            // B's words but the typed one.
+            ASSERT_TRUE(WaitFor([&] { return WritesTo(kAddressB) >= 2; })) << Log().join(u' ').toStdString();
+            for (uint16_t start : field.blocks)
+                EXPECT_TRUE(WaitFor([&] { return slave->holdingRegisters(start, int(expected[start].size())) == expected[start]; }))
+                    << start << ": " << ::testing::PrintToString(slave->holdingRegisters(start, int(expected[start].size())));
+            StopPolling();
+            form.reset();
+            connection.reset();
+            route.reset();
+            slave.reset();
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, DornixOtherMeterPeer,
+                         ::testing::Values(ModbusSlave::Transport::Tcp, ModbusSlave::Transport::Rtu),
+                         [](const auto& info) { return info.param == ModbusSlave::Transport::Tcp ? "Tcp" : "Rtu"; });
+
+}  // namespace
