@@ -1058,6 +1058,51 @@ TEST(TypedValuesCarriedView, AFalkoDataLogPageComesBackOnceItsNodesCome)
     }
 }
 
+// What was typed on the Falko 380's Data Log settings page waits with the view while the meter
+// now answering has not said it has a data log: given back when it says so, and said, once, when
+// the user goes to another page first (this meter has none).
+TEST(TypedValuesCarriedView, WhatWasTypedOnAPageALaterBlockBringsWaitsWithItOrIsSaid)
+{
+    const TypeRow& falko380 = Rows[15];
+    ASSERT_EQ(QByteArray(falko380.code), QByteArray("HFx1"));
+    for (const bool dataLog : {true, false}) {
+        SCOPED_TRACE(dataLog ? "the new meter has a data log" : "the new meter has none");
+        AgreeingPrompt prompt;
+        MomentWalk walk(falko380);
+        walk.held.insert(0xF209, 1);  // the option block: a data log
+        walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
+        TDevicePage* page = walk.Reopen(QStringLiteral("Data Log"));
+        ASSERT_NE(page, nullptr);
+        auto* interval = page->findChild<QLineEdit*>(QStringLiteral("EditLoggingInterval"));
+        ASSERT_NE(interval, nullptr);
+        interval->setText(interval->text() == QLatin1String("7") ? QStringLiteral("8") : QStringLiteral("7"));
+        const QString typed = interval->text();
+        prompt.told.clear();
+        walk.held.insert(0xF209, dataLog ? 1 : 0);
+        walk.ApplyMoment(MeterMoment::OtherIdentity);
+        if (dataLog) {
+            EXPECT_TRUE(prompt.Dropped().isEmpty()) << prompt.told.join(u'\n').toStdString();
+            ASSERT_EQ(walk.Frame()->CurrentView().path, QStringLiteral("Data Log"));
+            interval = walk.Page()->findChild<QLineEdit*>(QStringLiteral("EditLoggingInterval"));
+            EXPECT_EQ(interval->text(), typed);
+            EXPECT_TRUE(SettingsRecord::Changed(interval));
+            continue;
+        }
+        EXPECT_TRUE(prompt.Dropped().isEmpty()) << "said before the meter's option block and the user's move";
+        ASSERT_NE(walk.Frame(), nullptr);
+        ASSERT_EQ(TFormDeviceUI::FindNodeByPath(walk.Frame()->TreeViewSettings, QStringLiteral("Data Log")), nullptr);
+        QString elsewhere;
+        for (const QString& path : walk.SettingsPaths())
+            if (elsewhere.isEmpty() && path != walk.Frame()->CurrentView().path)
+                elsewhere = path;
+        ASSERT_NE(walk.Reopen(elsewhere), nullptr);
+        QCoreApplication::sendPostedEvents();
+        const QStringList dropped = prompt.Dropped();
+        ASSERT_EQ(dropped.size(), 1) << prompt.told.join(u'\n').toStdString();
+        EXPECT_TRUE(dropped[0].contains(QLatin1String("Interval"))) << dropped[0].toStdString();
+    }
+}
+
 // The settings page of the walk's window that holds a control of the name; nullptr for none.
 TDevicePage* PageWith(MomentWalk& walk, const QString& control, QString* path)
 {
