@@ -208,7 +208,12 @@ bool PutTypedState(QWidget* control, const QVariant& state)
         const int index = combo->findText(held[1].toString(), Qt::MatchExactly);
         if (index < 0 || (combo->itemData(index, Qt::UserRole + 0x41).isValid() && combo->currentIndex() != index))
             return false;
-        combo->setCurrentIndex(index);
+        // Chosen as the user chose it: the lists that follow it (a rule's names of its group) are
+        // filled for it before they take their own items back.
+        if (combo->currentIndex() != index) {
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+        }
         return true;
     }
     if (auto* button = qobject_cast<QAbstractButton*>(control)) {
@@ -323,6 +328,17 @@ void TellDropped(TFormDeviceLogic& device, const QStringList& captions, bool oth
     QMetaObject::invokeMethod(&device, [text] { Prompt().info(text); }, Qt::QueuedConnection);
 }
 
+// Tells the user that what was typed on a page the frame has not shown again was dropped.
+void TellWaitingDropped(TFormDeviceLogic& device, const CarriedPage& carried)
+{
+    QStringList captions;
+    for (const CarriedPage::Field& field : carried.fields)
+        captions << field.caption;
+    captions << carried.extrasCaptions;
+    if (!captions.isEmpty())
+        TellDropped(device, captions);
+}
+
 bool UserChoseAnother(const CarriedPage& carried, const TFormDeviceUI& frame)
 {
     // A frame that has not shown its first pages yet showed the user nothing to choose from.
@@ -334,6 +350,8 @@ bool UserChoseAnother(const CarriedPage& carried, const TFormDeviceUI& frame)
 
 }  // namespace
 
+QString CarriedFieldCaption(const QWidget* control) { return CaptionOf(control); }
+
 void TakeCarriedPage(TFormDeviceLogic& device)
 {
     TFormDeviceUI* frame = device.UIFrame;
@@ -342,6 +360,8 @@ void TakeCarriedPage(TFormDeviceLogic& device)
     // A carried view no frame has shown yet stays: the user has not been anywhere else since.
     if (device.Carried && !UserChoseAnother(*device.Carried, *frame))
         return;
+    if (device.Carried && device.Carried->shownInstead)
+        TellWaitingDropped(device, *device.Carried);
     auto carried = std::make_shared<CarriedPage>();
     carried->view = frame->CurrentView();
     auto* page = qobject_cast<TDevicePage*>(frame->CurrentPage.data());
@@ -394,9 +414,13 @@ void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool f
     const CarriedPage carried = *device.Carried;
     const int tab = node->treeWidget() == frame->TreeViewSettings ? 1 : 0;
     if (tab != carried.view.tab || TFormDeviceUI::NodePath(node) != carried.view.path) {
-        // The user went to another page: what they typed goes, as at any page change.
-        if (!carried.shownInstead || UserChoseAnother(carried, *frame))
+        // The user went to another page: what they typed goes, as at any page change; what
+        // waited unseen for its page is said.
+        if (!carried.shownInstead || UserChoseAnother(carried, *frame)) {
+            if (carried.shownInstead)
+                TellWaitingDropped(device, carried);
             device.Carried.reset();
+        }
         return;
     }
     device.Carried.reset();
@@ -484,8 +508,12 @@ void CarriedViewOpened(TFormDeviceLogic& device)
         return;
     CarriedPage& carried = *device.Carried;
     carried.shownInstead = device.UIFrame->CurrentView();
-    // The frame lacks the page (another model or firmware, or a node a block brings later): the
-    // view waits for it, what was typed there does not wait unseen.
+    // The frame lacks the page. Of the layout it was typed for, the node comes with a block the
+    // meter reports later (an option): what was typed waits with the view, given back when the
+    // page comes and said if the user goes elsewhere first. Of another model or firmware band
+    // it never goes back: dropped now and said.
+    if (SameBand(device, carried))
+        return;
     if (!carried.fields.isEmpty() || !carried.extrasCaptions.isEmpty()) {
         QStringList captions;
         for (const CarriedPage::Field& field : std::as_const(carried.fields))
@@ -503,6 +531,7 @@ void ResumeCarriedView(TFormDeviceLogic& device)
     if (!device.Carried || !frame || !device.Carried->shownInstead || frame->TimerOnShow->isActive())
         return;
     if (UserChoseAnother(*device.Carried, *frame)) {
+        TellWaitingDropped(device, *device.Carried);
         device.Carried.reset();
         return;
     }

@@ -55,6 +55,10 @@ struct CarriedPage {
     std::optional<TFormDeviceUI::View> shownInstead;
 };
 
+// What the user is told a carried field is when it is dropped: the caption its refusals use, else
+// its label's (a set of buttons: the box it stands in).
+QString CarriedFieldCaption(const QWidget* control);
+
 // Before the window's frame goes: its view and the typed fields of its settings page shown.
 // What an earlier renewal carried and no frame has shown yet stays carried.
 void TakeCarriedPage(TFormDeviceLogic& device);

@@ -114,6 +114,8 @@ void TParameterPickPage::ButtonAddClick()
 {
     if (!CanPick())
         return;
+    // The list is the user's from now on: its counts are those of its entries, not a reply's.
+    CountEntriesAnew();
     const int category = ComboDataType->currentIndex();
     for (int row = 0; row < m_catalogue->count(); ++row) {
         if (!m_catalogue->item(row)->isSelected())
@@ -141,14 +143,10 @@ void TParameterPickPage::ButtonRemoveClick()
 {
     if (!CanPick())
         return;
-    int units = PickedUnits();
-    for (int i = m_entries->count() - 1; i >= 0; --i) {
-        if (!m_entries->item(i)->isSelected())
-            continue;
-        units -= UnitsOf(m_entries->item(i)->text());
-        delete m_entries->takeItem(i);
-    }
-    SetPickedUnits(std::max(units, 0));
+    for (int i = m_entries->count() - 1; i >= 0; --i)
+        if (m_entries->item(i)->isSelected())
+            delete m_entries->takeItem(i);
+    CountEntriesAnew();
 }
 
 void TParameterPickPage::ButtonClearAllClick()

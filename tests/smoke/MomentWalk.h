@@ -4,7 +4,8 @@
 // same words for the same registers and acknowledges every write (which the walk keeps), and which
 // meets the moments at which another meter may answer (MeterMoments): after each but a Disconnect
 // and Connect, a meter of the same model and firmware with another identity answers, holding the
-// same words.
+// same words unless the walk salts them (another meter's values) or replaces the meter by one of
+// another firmware.
 
 #include "foundation/CancellingPrompt.h"
 #include "foundation/UserPrompt.h"
@@ -30,7 +31,9 @@
 
 namespace smoke {
 
-// Answers every question Yes (of any default) and every message Ok, and keeps what it was told.
+// Answers every question Yes (of any default; with yes cleared No, or No to the question counted
+// noAt only) and every message Ok, and keeps what it was told. A question is no refusal, whatever
+// its icon (the data-log pages' erase question is a warning with No as its default).
 class AgreeingPrompt final : public CancellingPrompt {
 public:
     AgreeingPrompt() { SetPrompt(this); }
@@ -38,18 +41,30 @@ public:
     Answer message(const QString&, const QString& text, Icon icon, Buttons buttons) override
     {
         told << text;
-        // A warning asked as a question is no refusal.
         if (icon == Icon::Error || (icon == Icon::Warning && buttons == Buttons::Ok))
             refused << text;
         if (text.contains(QLatin1String("is wrong")) || text.contains(QLatin1String("Too many")))
             refused << text;
+        if (buttons == Buttons::Ok)
+            return Answer::Ok;
+        const bool agree = yes && questions != noAt;
+        ++questions;
         switch (buttons) {
         case Buttons::YesNo:
         case Buttons::YesNoCancel:
-        case Buttons::YesNoDefaultNo: return Answer::Yes;
-        case Buttons::OkCancel: return Answer::Ok;
+        case Buttons::YesNoDefaultNo: return agree ? Answer::Yes : Answer::No;
+        case Buttons::OkCancel: return agree ? Answer::Ok : Answer::Cancel;
         default: return Answer::Ok;
         }
+    }
+    // The boxes that said what was typed was dropped.
+    QStringList Dropped() const
+    {
+        QStringList boxes;
+        for (const QString& text : told)
+            if (text.contains(QLatin1String("dropped")))
+                boxes << text;
+        return boxes;
     }
     // The files the file choosers name.
     std::optional<QString> openFile(const QString&, const QString&, const QString&, QString*, const QString&) override
@@ -63,6 +78,9 @@ public:
     std::optional<QString> file;
     QStringList told;
     QStringList refused;
+    bool yes = true;
+    int noAt = -1;
+    int questions = 0;
 };
 
 inline uint16_t MeterWordAt(uint16_t address)
@@ -122,16 +140,43 @@ public:
         return Select(path);
     }
 
-    // The writes the meter received since the last call, without the address they went to; and
-    // the starts of the function-03 reads it answered.
+    // Requests the walk answered as the identification probe.
+    int probes = 0;
+    // Added to every word the meter holds: another meter's values differ from this one's in
+    // every register (and in every other coil) for an odd change.
+    int salt = 0;
+    // Registers the meter holds apart from its usual words.
+    QHash<uint16_t, uint16_t> held;
+    // Registers that hold one of the codes their field names (a list's items): the meter holds
+    // the one its seed draws, another for each change of salt.
+    QHash<uint16_t, QList<uint16_t>> named;
+
+    // The meter answering from now on names this firmware, when it is next asked who it is.
+    void SetFirmware(const char* firmware) { m_firmware = firmware; }
+    // The meter answering from now on is one of this firmware; its identity reply comes at once.
+    void ReplaceMeter(const char* firmware)
+    {
+        m_firmware = firmware;
+        AnotherIdentity();
+        ShowAsTheTimerWould();
+        Drain();
+        ShowAsTheTimerWould();
+    }
+
+    // The writes the meter received since the last call, without the address they went to; the
+    // starts of the function-03 reads it answered; and the words it answered them with.
     QStringList TakeWrites() { return std::exchange(m_writes, {}); }
     QList<uint16_t> TakeReads() { return std::exchange(m_reads, {}); }
+    QHash<uint16_t, uint16_t> TakeWordsRead() { return std::exchange(m_wordsRead, {}); }
 
+    // The moment; after each but a Disconnect and Connect another meter answers (of the same
+    // model and firmware, its identity's date another).
     void ApplyMoment(MeterMoment moment)
     {
         ApplyMeterMoment(*m_device, m_connection, moment, [this] { AnotherIdentity(); });
-        if (moment != MeterMoment::DisconnectAndConnect)
+        if (moment != MeterMoment::DisconnectAndConnect && moment != MeterMoment::OtherIdentity)
             ++m_meter;
+        // A new frame's first show, as its timer brings it; then the new meter answers.
         ShowFirstPages();
         Drain();
         ShowAsTheTimerWould();
@@ -165,6 +210,7 @@ public:
             m_device->ShowDeviceUI();
             StopFirstShow(m_device);
         }
+        // A frame shows its first pages once.
         if (Frame() && Frame() != m_shown) {
             m_shown = Frame();
             Frame()->TimerOnShow->stop();
@@ -172,6 +218,7 @@ public:
         }
     }
 
+    // A frame a reply made anew shows its first pages, as its timer would.
     void ShowAsTheTimerWould()
     {
         for (int i = 0; i < 3 && Frame() && Frame() != m_shown; ++i) {
@@ -188,45 +235,61 @@ public:
     }
 
 private:
+    // The identity reply of the next meter, at once.
     void AnotherIdentity()
     {
+        ++m_meter;
+        // The probe as it goes out, at the window's address.
         const QString probe = QStringLiteral("01") + m_device->IdentificationProbe().mid(2);
         const auto parsed = ParseRequestText(probe.toLatin1(), RequestRows::Standard);
         ASSERT_TRUE(parsed.has_value()) << probe.toStdString();
-        m_device->F03Response(uint16_t(parsed->word(3)), IdentityWords(parsed->word(5), m_meter + 1));
+        m_device->F03Response(uint16_t(parsed->word(3)), IdentityWords(parsed->word(5)));
         m_device->AfterResponse();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // The identity of the meter numbered meter: its last non-zero word (a date) differs.
-    QList<uint16_t> IdentityWords(int count, int meter) const
+    // The identity of the meter answering: past the first, its last non-zero word (a date, or the
+    // character after the code: the register after a classic meter's text is its temperature, no
+    // part of who it is) differs.
+    QList<uint16_t> IdentityWords(int count) const
     {
-        QList<uint16_t> words = m_row.Identity(count, m_row.firmwares[0]);
-        if (meter > 0)
+        QList<uint16_t> words = m_row.Identity(count, m_firmware);
+        if (m_meter > 0)
             for (qsizetype i = words.size() - 1; i >= 0; --i)
                 if (words[i] != 0) {
-                    if (m_row.charPerRegister && i + 1 < words.size())
-                        words[i + 1] = uint16_t('0' + meter % 10);
+                    if (m_row.charPerRegister && i > 0)
+                        words[i - 1] = uint16_t('0' + m_meter % 10);
                     else
-                        words[i] = uint16_t(words[i] ^ (meter % 7 + 1));
+                        words[i] = uint16_t(words[i] ^ (m_meter % 7 + 1));
                     break;
                 }
         return words;
     }
 
+    uint16_t WordOf(uint16_t address) const
+    {
+        if (const auto codes = named.constFind(address); codes != named.cend() && !codes->isEmpty())
+            return codes->at(int((MeterWordAt(uint16_t(address ^ 0x5A5A)) + salt / 17) % codes->size()));
+        return held.value(address, uint16_t((MeterWordAt(address) + salt) % 50));
+    }
+
     void Answer(const QString& request, bool identity)
     {
-        const WalkReplies replies{[](uint16_t start, int count) {
+        if (identity)
+            ++probes;
+        const WalkReplies replies{[this](uint16_t start, int count) {
                                       QList<bool> bits;
                                       for (int k = 0; k < count; ++k)
-                                          bits << bool(MeterWordAt(uint16_t(start + k)) & 1);
+                                          bits << bool((MeterWordAt(uint16_t(start + k)) + salt) & 1);
                                       return bits;
                                   },
                                   [&](uint16_t start, int count) {
-                                      QList<uint16_t> words = identity ? IdentityWords(count, m_meter) : QList<uint16_t>();
-                                      for (int k = int(words.size()); k < count; ++k)
-                                          words << MeterWordAt(uint16_t(start + k));
+                                      QList<uint16_t> words = identity ? IdentityWords(count) : QList<uint16_t>();
+                                      for (int k = int(words.size()); k < count; ++k) {
+                                          words << WordOf(uint16_t(start + k));
+                                          m_wordsRead.insert(uint16_t(start + k), words.last());
+                                      }
                                       if (!identity)
                                           m_reads << start;
                                       return words;
@@ -239,10 +302,12 @@ private:
     }
 
     TypeRow m_row;
+    const char* m_firmware = m_row.firmwares[0];
     QPointer<TFormDeviceUI> m_shown;
     int m_meter = 0;
     QStringList m_writes;
     QList<uint16_t> m_reads;
+    QHash<uint16_t, uint16_t> m_wordsRead;
 };
 
 // Update Device on the page shown: the writes it made, the page refusing nothing.

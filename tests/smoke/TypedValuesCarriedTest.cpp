@@ -9,12 +9,12 @@
 #include "foundation/UserPrompt.h"
 #include "comm/ModbusFrame.h"
 #include "device/DevicePage.h"
+#include "device/FrameRenewal.h"
 #include "device/SettingsControls.h"
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 #include "device/frmPModbus.h"
-#include "tests/smoke/DeviceWindowWalk.h"
-#include "tests/smoke/SmokeDeviceTypes.h"
+#include "tests/smoke/MomentWalk.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/MeterMoments.h"
 
@@ -25,16 +25,19 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -44,209 +47,6 @@
 namespace {
 
 using namespace smoke;
-
-// Answers every question Yes (or, with yes cleared, No) and every message Ok, and keeps what it
-// was told. A question is no refusal, whatever its icon (the data-log pages' erase question is a
-// warning with No as its default).
-class YesPrompt final : public CancellingPrompt {
-public:
-    YesPrompt() { SetPrompt(this); }
-    ~YesPrompt() override { SetPrompt(nullptr); }
-    Answer message(const QString&, const QString& text, Icon icon, Buttons buttons) override
-    {
-        told << text;
-        switch (buttons) {
-        case Buttons::YesNo:
-        case Buttons::YesNoCancel:
-        case Buttons::YesNoDefaultNo: ++questions; return yes ? Answer::Yes : Answer::No;
-        case Buttons::OkCancel: ++questions; return yes ? Answer::Ok : Answer::Cancel;
-        case Buttons::Ok: break;
-        }
-        if (icon == Icon::Error || icon == Icon::Warning)
-            refused << text;
-        return Answer::Ok;
-    }
-    // The boxes that said what was typed was dropped.
-    QStringList Dropped() const
-    {
-        QStringList boxes;
-        for (const QString& text : told)
-            if (text.contains(QLatin1String("dropped")))
-                boxes << text;
-        return boxes;
-    }
-    bool yes = true;
-    int questions = 0;
-    QStringList told;
-    QStringList refused;
-};
-
-uint16_t WordAt(uint16_t address)
-{
-    uint32_t x = address * 2654435761u;
-    x ^= x >> 15;
-    return uint16_t(x % 50);
-}
-
-// A window of the type on a serial line that polls; its meter answers every read with the same
-// words for the same registers and acknowledges every write, which the walk keeps.
-class CarryWalk final : public SettingsWindow {
-public:
-    explicit CarryWalk(const TypeRow& row)
-        : SettingsWindow(row.type)
-        , m_row(row)
-    {
-        Start();
-        m_shown = Frame();
-        ShowAsTheTimerWould();
-    }
-
-    TFormPModbus& Connection() { return m_connection; }
-    // The meter answering from now on is one of this firmware; its identity reply comes at once.
-    void ReplaceMeter(const char* firmware)
-    {
-        m_firmware = firmware;
-        AnotherIdentity();
-        ShowAsTheTimerWould();
-        Drain();
-        ShowAsTheTimerWould();
-    }
-    // The page of the path made anew, as the user opens it again.
-    TDevicePage* Reopen(const QString& path)
-    {
-        if (Frame())
-            Frame()->TreeViewSettings->setCurrentItem(nullptr);
-        return Select(path);
-    }
-    // Requests the walk answered as the identification probe.
-    int probes = 0;
-    // Added to every word the meter holds: another meter's values differ from this one's in
-    // every register (and in every other coil) for an odd change.
-    int salt = 0;
-    // The meter answering from now on names this firmware, when it is next asked who it is.
-    void SetFirmware(const char* firmware) { m_firmware = firmware; }
-    // Registers the meter holds apart from its usual words.
-    QHash<uint16_t, uint16_t> held;
-
-    // The writes the meter received since the last call, without the address they went to.
-    QStringList TakeWrites() { return std::exchange(m_writes, {}); }
-
-    void ApplyMoment(MeterMoment moment)
-    {
-        ApplyMeterMoment(*m_device, m_connection, moment, [this] { AnotherIdentity(); });
-        // A new frame's first show, as its timer brings it; then the new meter answers.
-        ShowFirstPages();
-        Drain();
-        ShowAsTheTimerWould();
-    }
-
-    void ShowFirstPages()
-    {
-        if (m_device && !Frame()) {
-            m_device->ShowDeviceUI();
-            StopFirstShow(m_device);
-        }
-        // A frame shows its first pages once.
-        if (Frame() && Frame() != m_shown) {
-            m_shown = Frame();
-            Frame()->TimerOnShow->stop();
-            Frame()->TimerOnShowTimer();
-        }
-    }
-
-    // A frame a reply made anew shows its first pages, as its timer would.
-    void ShowAsTheTimerWould()
-    {
-        for (int i = 0; i < 3 && Frame() && Frame() != m_shown; ++i) {
-            ShowFirstPages();
-            Drain();
-        }
-    }
-
-    void Drain() override
-    {
-        DrainQueries(
-            m_connection, m_device, 400, 3, [this](const QString& request, bool identity) { Answer(request, identity); },
-            [](const QString&, const std::function<void()>& action) { action(); });
-    }
-
-private:
-    // The identity reply of another meter of the same model and firmware: its date differs.
-    void AnotherIdentity()
-    {
-        ++m_meter;
-        // The probe as it goes out, at the window's address.
-        const QString probe = QStringLiteral("01") + m_device->IdentificationProbe().mid(2);
-        const auto parsed = ParseRequestText(probe.toLatin1(), RequestRows::Standard);
-        ASSERT_TRUE(parsed.has_value()) << probe.toStdString();
-        m_device->F03Response(uint16_t(parsed->word(3)), IdentityWords(parsed->word(5)));
-        m_device->AfterResponse();
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    QList<uint16_t> IdentityWords(int count) const
-    {
-        QList<uint16_t> words = m_row.Identity(count, m_firmware);
-        if (m_meter > 0) {
-            // The last non-zero word of the identity (its date, or the character after the code:
-            // the register after a classic meter's text is its temperature, no part of who it is).
-            for (qsizetype i = words.size() - 1; i >= 0; --i)
-                if (words[i] != 0) {
-                    if (m_row.charPerRegister && i > 0)
-                        words[i - 1] = uint16_t('0' + m_meter % 10);
-                    else
-                        words[i] = uint16_t(words[i] ^ (m_meter % 7 + 1));
-                    break;
-                }
-        }
-        return words;
-    }
-
-    void Answer(const QString& request, bool identity)
-    {
-        if (identity)
-            ++probes;
-        const WalkReplies replies{
-            [this](uint16_t start, int count) {
-                QList<bool> bits;
-                for (int k = 0; k < count; ++k)
-                    bits << bool((WordAt(uint16_t(start + k)) + salt) & 1);
-                return bits;
-            },
-            [&](uint16_t start, int count) {
-                QList<uint16_t> words = identity ? IdentityWords(count) : QList<uint16_t>();
-                for (int k = int(words.size()); k < count; ++k)
-                    words << held.value(uint16_t(start + k), uint16_t((WordAt(uint16_t(start + k)) + salt) % 50));
-                return words;
-            }};
-        if (request.size() > 5 && request.mid(3, 2) != QLatin1String("03") && request.mid(3, 2) != QLatin1String("01")
-            && request.mid(3, 2) != QLatin1String("02") && request.mid(3, 2) != QLatin1String("04"))
-            m_writes << request.mid(2);
-        AnswerRequest(m_connection, request, false, replies);
-    }
-
-    TypeRow m_row;
-    const char* m_firmware = m_row.firmwares[0];
-    QPointer<TFormDeviceUI> m_shown;
-    int m_meter = 0;
-    QStringList m_writes;
-};
-
-bool NoticeShown(const QWidget* page)
-{
-    const QLabel* notice = page ? page->findChild<QLabel*>(QStringLiteral("LabelUnsentChanges")) : nullptr;
-    return notice && !notice->isHidden();
-}
-
-QAbstractButton* UpdateButton(const QWidget* page)
-{
-    for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
-        if (button->text().remove(u'&') == QLatin1String("Update Device") && button->isVisibleTo(page)
-            && button->isEnabled())
-            return button;
-    return nullptr;
-}
 
 // Another text of the same form: the last digit (or letter) stepped, so that it stays within
 // what the field takes as often as the field's text does.
@@ -278,8 +78,8 @@ class TypedValuesCarriedTest : public ::testing::TestWithParam<TypeRow> {};
 
 TEST_P(TypedValuesCarriedTest, ATypedFieldStaysAndGoesOverEveryMomentOnEverySettingsPage)
 {
-    YesPrompt prompt;
-    CarryWalk walk(GetParam());
+    AgreeingPrompt prompt;
+    MomentWalk walk(GetParam());
     ASSERT_NE(walk.Frame(), nullptr);
     smoke::Pattern pattern(uint32_t(0x90 + GetParam().type));
     int pagesChecked = 0;
@@ -375,7 +175,66 @@ struct Entry {
     QString className;
     int place = -1;
     QVariant state;  // what it shows
+    // A register list: the catalogue row added, after Clear All where cleared.
+    int row = -1;
+    bool cleared = false;
 };
+
+// A register list the user composes from a catalogue: the entry list (a settings control), the
+// catalogue of names, the page's Add and its Clear All (or Delete All).
+struct RegisterList {
+    QListWidget* entries = nullptr;
+    QListWidget* catalogue = nullptr;
+    QAbstractButton* add = nullptr;
+    QAbstractButton* clear = nullptr;
+};
+
+RegisterList RegisterListOf(const QWidget* page)
+{
+    RegisterList list;
+    list.add = page->findChild<QAbstractButton*>(QStringLiteral("ButtonAdd"));
+    for (const char* name : {"ButtonClearAll", "ButtonDeleteAll"})
+        if (!list.clear)
+            list.clear = page->findChild<QAbstractButton*>(QLatin1String(name));
+    for (QListWidget* each : page->findChildren<QListWidget*>()) {
+        if (SettingsRecord::Noted(each))
+            list.entries = list.entries ? list.entries : each;
+        else if (each->count() > 0)
+            list.catalogue = list.catalogue ? list.catalogue : each;
+    }
+    if (!list.add || !list.catalogue || !list.entries || !list.add->isVisibleTo(page) || !list.add->isEnabledTo(page))
+        return {};
+    return list;
+}
+
+// The user's Add of the catalogue's row (after Clear All where cleared).
+void AddToList(const RegisterList& list, int row, bool cleared)
+{
+    if (cleared && list.clear && list.clear->isEnabled())
+        list.clear->click();
+    list.catalogue->clearSelection();
+    list.catalogue->item(row)->setSelected(true);
+    list.add->click();
+}
+
+// The counts a page shows of its register list: what follows the list, never a reply.
+QStringList ListCounts(const QWidget* control)
+{
+    const QWidget* page = control;
+    while (page && !page->inherits("TDevicePage"))
+        page = page->parentWidget();
+    QStringList counts;
+    static const QRegularExpression kCount(QStringLiteral("^(Edit|Label)(Registers|BytesUsed|BytesRemaining|RegistersUsed|RegistersRemaining)$"));
+    for (const QWidget* w : page ? page->findChildren<QWidget*>() : QList<QWidget*>()) {
+        if (!kCount.match(w->objectName()).hasMatch())
+            continue;
+        if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+            counts << w->objectName() + u'=' + edit->text();
+        else if (const auto* label = qobject_cast<const QLabel*>(w))
+            counts << w->objectName() + u'=' + label->text();
+    }
+    return counts;
+}
 
 QWidget* FindEntry(const TDevicePage* page, const Entry& entry)
 {
@@ -413,6 +272,15 @@ QList<QAbstractButton*> ButtonSetOf(const QAbstractButton* first)
     return buttons;
 }
 
+// The item chosen as the user chooses it: a page fills the lists that follow it (a rule's names
+// of the group chosen) on its activation.
+void PickItem(QComboBox* combo, int index)
+{
+    combo->setCurrentIndex(index);
+    if (index >= 0)
+        emit combo->activated(index);
+}
+
 QVariant StateOf(const QWidget* control)
 {
     if (const auto* edit = qobject_cast<const QLineEdit*>(control))
@@ -433,6 +301,12 @@ QVariant StateOf(const QWidget* control)
             checked << each->isChecked();
         return checked;
     }
+    if (const auto* list = qobject_cast<const QListWidget*>(control)) {
+        QStringList shown;
+        for (int i = 0; i < list->count(); ++i)
+            shown << list->item(i)->text();
+        return shown + ListCounts(list);
+    }
     return {};
 }
 
@@ -441,7 +315,7 @@ void PutState(QWidget* control, const QVariant& state)
     if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->setText(state.toString());
     else if (auto* combo = qobject_cast<QComboBox*>(control))
-        combo->setCurrentIndex(combo->findText(state.toString(), Qt::MatchExactly));
+        PickItem(combo, combo->findText(state.toString(), Qt::MatchExactly));
     else if (auto* picker = qobject_cast<QDateTimeEdit*>(control))
         picker->setDateTime(state.toDateTime());
     else if (auto* spin = qobject_cast<QSpinBox*>(control))
@@ -471,7 +345,12 @@ bool Usable(const QWidget* control, const QWidget* page)
 bool ChangeEntry(QWidget* control, const QWidget* page, smoke::Pattern& pattern)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        for (const QString& text : Candidates(edit->text(), pattern)) {
+        QStringList texts = Candidates(edit->text(), pattern);
+        // A setpoint under its item holds the item's steps: twice the value shown is one of them.
+        bool number = false;
+        if (const qlonglong shown = edit->text().toLongLong(&number); number && shown != 0 && !ReadWithOf(control).isEmpty())
+            texts.prepend(QString::number(2 * shown));
+        for (const QString& text : std::as_const(texts)) {
             edit->setText(text);
             if (SettingsRecord::Changed(edit) && edit->hasAcceptableInput())
                 return true;
@@ -483,7 +362,7 @@ bool ChangeEntry(QWidget* control, const QWidget* page, smoke::Pattern& pattern)
             const int index = (std::max(combo->currentIndex(), 0) + step) % combo->count();
             if (combo->itemText(index).startsWith(QLatin1String("(as read")))
                 continue;
-            combo->setCurrentIndex(index);
+            PickItem(combo, index);
             return SettingsRecord::Changed(combo);
         }
         return false;
@@ -570,15 +449,59 @@ struct PageTyping {
     }
 };
 
+// What the walk types on a page: the kinds asked; the rows (by name) the page hides for the type's
+// other band, typed as the kind "hidden row"; and whether a register list is cleared first.
+struct TypingAsked {
+    QStringList kinds;
+    QStringList hiddenElsewhere;
+    bool clearList = false;
+};
+
+// The user's Add of a catalogue row drawn by the pattern to the page's register list (after Clear
+// All where asked, or where Add alone changes nothing: a full list); false for none it takes.
+bool TypeRegisterList(TDevicePage* page, smoke::Pattern& pattern, bool clear, Entry* typed)
+{
+    const RegisterList list = RegisterListOf(page);
+    if (!list.entries || !Usable(list.entries, page))
+        return false;
+    const int count = list.catalogue->count();
+    const int start = int(pattern.next() % uint32_t(count));
+    for (bool cleared : {clear, true})
+        for (int step = 0; step < std::min(count, 8); ++step) {
+            const int row = (start + step) % count;
+            const QVariant before = StateOf(list.entries);
+            AddToList(list, row, cleared);
+            // A list past the space the page counts (a remainder below 0) is no list it sends.
+            const QStringList counts = ListCounts(list.entries);
+            const bool fits = std::none_of(counts.begin(), counts.end(), [](const QString& count) {
+                return count.contains(QLatin1String("Remaining")) && count.section(u'=', 1).toInt() < 0;
+            });
+            if (fits && list.entries->count() > 0 && StateOf(list.entries) != before && SettingsRecord::Changed(list.entries)) {
+                *typed = EntryOf(page, list.entries, "register list");
+                typed->row = row;
+                typed->cleared = cleared;
+                typed->state = StateOf(list.entries);
+                return true;
+            }
+        }
+    return false;
+}
+
 // Types into one entry of each kind of the page (of the kinds asked), each to another value it
-// offers; what the typed entries are read by is noted as it shows.
-PageTyping TypeEachKind(TDevicePage* page, smoke::Pattern& pattern, const QStringList& kinds)
+// offers; what the typed entries are read by is noted as it shows. A field read with others comes
+// first of its kind: an alarm's setpoint is typed under its item and operator.
+PageTyping TypeEachKind(TDevicePage* page, smoke::Pattern& pattern, const TypingAsked& asked)
 {
     PageTyping typing;
     QStringList done;
-    for (QWidget* control : page->findChildren<QWidget*>()) {
+    QList<QWidget*> controls = page->findChildren<QWidget*>();
+    std::stable_partition(controls.begin(), controls.end(), [](const QWidget* c) { return !ReadWithOf(c).isEmpty(); });
+    for (QWidget* control : std::as_const(controls)) {
         const char* kind = KindOf(control);
-        if (!kind || done.contains(QLatin1String(kind)) || !kinds.contains(QLatin1String(kind)) || !Usable(control, page))
+        if (kind && asked.kinds.contains(QLatin1String("hidden row")) && !done.contains(QLatin1String("hidden row"))
+            && !control->objectName().isEmpty() && asked.hiddenElsewhere.contains(control->objectName()))
+            kind = "hidden row";
+        if (!kind || done.contains(QLatin1String(kind)) || !asked.kinds.contains(QLatin1String(kind)) || !Usable(control, page))
             continue;
         const QVariant before = StateOf(control);
         // A field read with one that shows a word no item names goes back only with it, which
@@ -595,6 +518,8 @@ PageTyping TypeEachKind(TDevicePage* page, smoke::Pattern& pattern, const QStrin
         entry.state = StateOf(control);
         typing.entries << entry;
     }
+    if (Entry list{}; asked.kinds.contains(QLatin1String("register list")) && TypeRegisterList(page, pattern, asked.clearList, &list))
+        typing.entries << list;
     for (const Entry& entry : std::as_const(typing.entries))
         for (QWidget* partner : ReadWithOf(FindEntry(page, entry))) {
             Entry with = EntryOf(page, partner, "read with");
@@ -604,25 +529,32 @@ PageTyping TypeEachKind(TDevicePage* page, smoke::Pattern& pattern, const QStrin
     return typing;
 }
 
+// The same entries typed on the page as it shows now: a register list by the same Add.
 void Retype(TDevicePage* page, const PageTyping& typing)
 {
     for (const QList<Entry>* list : {&typing.readWith, &typing.entries})
-        for (const Entry& entry : *list)
-            if (QWidget* control = FindEntry(page, entry))
+        for (const Entry& entry : *list) {
+            if (entry.row >= 0)
+                AddToList(RegisterListOf(page), entry.row, entry.cleared);
+            else if (QWidget* control = FindEntry(page, entry))
                 PutState(control, entry.state);
+        }
 }
 
-// Every entry typed and every field it is read by shows as typed, and counts as the user's.
-void ExpectShownAsTyped(const TDevicePage* page, const PageTyping& typing)
+// Every entry typed and every field it is read by shows as typed; the entries count as the
+// user's, and so do the fields they are read by where the frame was made anew (given back with
+// them). Over a Disconnect and Connect the page stays, its fields what the same meter holds.
+void ExpectShownAsTyped(const TDevicePage* page, const PageTyping& typing, bool givenBack)
 {
     for (const QList<Entry>* list : {&typing.entries, &typing.readWith})
         for (const Entry& entry : *list) {
             SCOPED_TRACE((QString::fromLatin1(entry.kind) + u' ' + entry.name).toStdString());
             const QWidget* control = FindEntry(page, entry);
             ASSERT_NE(control, nullptr);
-            EXPECT_EQ(StateOf(control), entry.state) << StateOf(control).toString().toStdString() << " / "
-                                                     << entry.state.toString().toStdString();
-            EXPECT_TRUE(SettingsRecord::Changed(control));
+            EXPECT_EQ(StateOf(control), entry.state) << StateOf(control).toStringList().join(u'|').toStdString() << " / "
+                                                     << entry.state.toStringList().join(u'|').toStdString();
+            if (givenBack || list == &typing.entries)
+                EXPECT_TRUE(SettingsRecord::Changed(control));
         }
 }
 
@@ -632,7 +564,7 @@ struct UpdateOutcome {
     QStringList refused;
 };
 
-UpdateOutcome ClickUpdate(CarryWalk& walk, YesPrompt& prompt, TDevicePage* page)
+UpdateOutcome ClickUpdate(MomentWalk& walk, AgreeingPrompt& prompt, TDevicePage* page)
 {
     prompt.refused.clear();
     walk.TakeWrites();
@@ -643,35 +575,112 @@ UpdateOutcome ClickUpdate(CarryWalk& walk, YesPrompt& prompt, TDevicePage* page)
     return {walk.TakeWrites(), prompt.refused};
 }
 
-TDevicePage* ShownPage(CarryWalk& walk)
+
+const QStringList kAllKinds = {QStringLiteral("line edit"),     QStringLiteral("list"),      QStringLiteral("spin"),
+                               QStringLiteral("radio group"),   QStringLiteral("check box"), QStringLiteral("date or time"),
+                               QStringLiteral("register list"), QStringLiteral("hidden row")};
+
+// Option words a meter reports that bring settings pages of their own: the Falko 380's data log.
+struct OptionWord {
+    int type;
+    uint16_t address;
+    uint16_t word;
+};
+const OptionWord kOptionsWithPages[] = {{15, 0xF209, 1}};
+
+// The named rows of each settings page that a window of the other firmware hides (a row its
+// firmware lacks), by path. The window ends with a meter of the first firmware again.
+QHash<QString, QStringList> RowsHiddenByTheOtherBand(MomentWalk& walk, const TypeRow& row)
 {
-    return walk.Frame() ? qobject_cast<TDevicePage*>(walk.Frame()->CurrentPage.data()) : nullptr;
+    QHash<QString, QStringList> hidden;
+    walk.ReplaceMeter(row.firmwares[1]);
+    for (const QString& path : walk.SettingsPaths()) {
+        const TDevicePage* page = walk.Reopen(path);
+        for (const QWidget* control : page ? page->findChildren<QWidget*>() : QList<QWidget*>()) {
+            const QString name = control->objectName();
+            if (!KindOf(control) || name.isEmpty() || page->findChildren<QWidget*>(name).size() != 1)
+                continue;
+            for (const QWidget* w = control; w && w != page; w = w->parentWidget())
+                if (w->isHidden() && !qobject_cast<const QStackedWidget*>(w->parentWidget())) {
+                    hidden[path] << name;
+                    break;
+                }
+        }
+    }
+    walk.ReplaceMeter(row.firmwares[0]);
+    return hidden;
 }
 
-const QStringList kAllKinds = {QStringLiteral("line edit"),   QStringLiteral("list"),      QStringLiteral("spin"),
-                               QStringLiteral("radio group"), QStringLiteral("check box"), QStringLiteral("date or time")};
+// Where a typed field is read by lists that show the meter's word as no item names ("as read"),
+// the meter's words that showed there become codes the lists' items name, drawn by its seed, so
+// that the field is typed under a real item and operator. A list whose word cannot be told from
+// the others' stays as read.
+void NameTheWordsFieldsAreReadBy(MomentWalk& walk, const QString& path)
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        walk.TakeWordsRead();
+        const TDevicePage* page = walk.Reopen(path);
+        const QHash<uint16_t, uint16_t> words = walk.TakeWordsRead();
+        if (!page)
+            return;
+        bool named = false;
+        QList<const QComboBox*> seen;
+        for (const QWidget* control : page->findChildren<QWidget*>())
+            for (const QWidget* partner : ReadWithOf(control)) {
+                const auto* combo = qobject_cast<const QComboBox*>(partner);
+                if (!combo || seen.contains(combo) || !ShowsAsReadChoice(combo))
+                    continue;
+                seen << combo;
+                bool ok = false;
+                const int word = combo->currentText().section(u':', 1).remove(u')').trimmed().toInt(&ok);
+                QList<uint16_t> codes;
+                for (int i = 0; i < combo->count(); ++i)
+                    if (ListCodeAt(combo, i) >= 0 && !combo->itemText(i).startsWith(QLatin1String("(as read")))
+                        codes << uint16_t(ListCodeAt(combo, i));
+                if (!ok || codes.size() < 2)
+                    continue;
+                for (auto it = words.cbegin(); it != words.cend(); ++it)
+                    if (it.value() == word) {
+                        walk.named.insert(it.key(), codes);
+                        named = true;
+                    }
+            }
+        if (!named)
+            return;
+    }
+}
 
-// On every settings page: one entry of each kind typed, then (a) a meter of the same model and
-// band whose every register differs answers, (c) Disconnect and Connect. The window comes back with
-// the entries and the fields they are read by as typed, marked changed and nothing said; Update
-// Device writes what it writes when the same entries are typed on the page of the meter now
-// behind the window (the yardstick: its other fields as that meter holds them), and a No to its
-// question writes nothing and keeps them. (b) a meter of another band of the type: every entry is
-// dropped in one box, and Update Device writes what the page writes with nothing typed.
+// On every settings page: one entry of each kind typed (a register list by Add; a row the type's
+// other band hides), then (a) a meter of the same model and band whose every register differs
+// answers, (c) Disconnect and Connect. The window comes back with the entries and the fields they
+// are read by as typed, marked changed and nothing said; Update Device writes what it writes when
+// the same entries are typed on the page of the meter now behind the window (the yardstick: its
+// other fields as that meter holds them), and a No to each of its questions writes nothing and
+// keeps them. (b) a meter of another band of the type: every entry is dropped in one box that
+// names each, and Update Device writes what the page writes with nothing typed.
 TEST_P(TypedValuesCarriedTest, EveryKindOfEntryGoesWithWhatItIsReadByOrIsDroppedBehindAnotherBand)
 {
-    YesPrompt prompt;
-    CarryWalk walk(GetParam());
+    AgreeingPrompt prompt;
+    MomentWalk walk(GetParam());
     ASSERT_NE(walk.Frame(), nullptr);
     smoke::Pattern pattern(uint32_t(0x96 + GetParam().type));
+    // The meter has every option that brings pages of its own.
+    for (const auto& [type, address, word] : kOptionsWithPages)
+        if (type == GetParam().type)
+            walk.held.insert(address, word);
+    if (walk.held.size() > 0)
+        walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
     const char* const* firmwares = GetParam().firmwares.data();
     const bool bands = firmwares[1]
                        && walk.Device()->FirmwareBand(QLatin1String(firmwares[0]))
                               != walk.Device()->FirmwareBand(QLatin1String(firmwares[1]));
+    const QHash<QString, QStringList> hiddenElsewhere = bands ? RowsHiddenByTheOtherBand(walk, GetParam())
+                                                              : QHash<QString, QStringList>();
     QStringList covered;
     int pagesWritten = 0;
     for (const QString& path : walk.SettingsPaths()) {
         SCOPED_TRACE(path.toStdString());
+        NameTheWordsFieldsAreReadBy(walk, path);
         TDevicePage* page = walk.Reopen(path);
         if (!page || !UpdateButton(page))
             continue;
@@ -686,7 +695,9 @@ TEST_P(TypedValuesCarriedTest, EveryKindOfEntryGoesWithWhatItIsReadByOrIsDropped
                 SCOPED_TRACE(moment == MeterMoment::OtherIdentity ? "(a) another meter of the band" : "(c) Disconnect and Connect");
                 page = walk.Reopen(path);
                 ASSERT_NE(page, nullptr);
-                const PageTyping typing = TypeEachKind(page, pattern, rounds[round]);
+                // Another meter's list is cleared before the Add; the same meter's is added to.
+                const TypingAsked asked{rounds[round], hiddenElsewhere.value(path), moment == MeterMoment::OtherIdentity};
+                const PageTyping typing = TypeEachKind(page, pattern, asked);
                 if (typing.entries.isEmpty())
                     break;
                 SCOPED_TRACE(typing.Names().toStdString());
@@ -695,13 +706,15 @@ TEST_P(TypedValuesCarriedTest, EveryKindOfEntryGoesWithWhatItIsReadByOrIsDropped
                 if (moment == MeterMoment::OtherIdentity)
                     walk.salt += 17;
                 walk.ApplyMoment(moment);
-                page = ShownPage(walk);
+                page = walk.Page();
                 ASSERT_NE(page, nullptr);
                 EXPECT_EQ(walk.Frame()->CurrentView().path, path);
-                ExpectShownAsTyped(page, typing);
+                ExpectShownAsTyped(page, typing, moment != MeterMoment::DisconnectAndConnect);
                 EXPECT_TRUE(NoticeShown(page));
                 EXPECT_TRUE(prompt.Dropped().isEmpty()) << prompt.Dropped().join(u'\n').toStdString();
+                prompt.questions = 0;
                 const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
+                const int questions = prompt.questions;
 
                 page = walk.Reopen(path);
                 ASSERT_NE(page, nullptr);
@@ -716,19 +729,20 @@ TEST_P(TypedValuesCarriedTest, EveryKindOfEntryGoesWithWhatItIsReadByOrIsDropped
                     break;
 
                 if (moment == MeterMoment::DisconnectAndConnect) {
-                    // The question answered No: nothing goes, the entries stay.
+                    // Each question answered No (the others Yes): nothing goes, the entries stay.
                     page = walk.Reopen(path);
                     Retype(page, typing);
                     walk.ApplyMoment(moment);
-                    page = ShownPage(walk);
+                    page = walk.Page();
                     ASSERT_NE(page, nullptr);
-                    prompt.yes = false;
-                    prompt.questions = 0;
-                    const UpdateOutcome declined = ClickUpdate(walk, prompt, page);
-                    prompt.yes = true;
-                    if (prompt.questions > 0) {
-                        EXPECT_TRUE(declined.writes.isEmpty());
-                        ExpectShownAsTyped(page, typing);
+                    for (int no = 0; no < questions; ++no) {
+                        SCOPED_TRACE("No to question " + std::to_string(no + 1));
+                        prompt.noAt = no;
+                        prompt.questions = 0;
+                        const UpdateOutcome declined = ClickUpdate(walk, prompt, page);
+                        prompt.noAt = -1;
+                        EXPECT_TRUE(declined.writes.isEmpty()) << declined.writes.join(u' ').toStdString();
+                        ExpectShownAsTyped(page, typing, false);
                     }
                 }
             }
@@ -743,12 +757,20 @@ TEST_P(TypedValuesCarriedTest, EveryKindOfEntryGoesWithWhatItIsReadByOrIsDropped
             if (bands) {
                 SCOPED_TRACE("(b) a meter of another band");
                 page = walk.Reopen(path);
-                const PageTyping typing = TypeEachKind(page, pattern, rounds[round]);
+                const PageTyping typing = TypeEachKind(page, pattern, {rounds[round], hiddenElsewhere.value(path), true});
+                QStringList captions;
+                for (const QList<Entry>* list : {&typing.entries, &typing.readWith})
+                    for (const Entry& entry : *list)
+                        captions << CarriedFieldCaption(FindEntry(page, entry));
                 prompt.told.clear();
                 walk.ReplaceMeter(firmwares[1]);
                 QCoreApplication::sendPostedEvents();
-                EXPECT_EQ(prompt.Dropped().size(), 1) << prompt.told.join(u'\n').toStdString();
-                page = ShownPage(walk);
+                const QStringList dropped = prompt.Dropped();
+                EXPECT_EQ(dropped.size(), 1) << prompt.told.join(u'\n').toStdString();
+                for (const QString& caption : std::as_const(captions))
+                    EXPECT_TRUE(!dropped.isEmpty() && dropped[0].contains(caption))
+                        << caption.toStdString() << " not named: " << dropped.join(u'\n').toStdString();
+                page = walk.Page();
                 if (page && walk.Frame()->CurrentView().path == path) {
                     EXPECT_FALSE(SettingsRecord::HoldsChanges(page));
                     const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
@@ -825,7 +847,7 @@ void ExpectAllKept(const TDevicePage* page, const Typing& typing)
 }
 
 // The moment while stopped, the fields of the page typed, then Connect.
-void TypeBetweenMomentAndConnect(CarryWalk& walk, TFormPModbus& connection, MeterMoment moment,
+void TypeBetweenMomentAndConnect(MomentWalk& walk, TFormPModbus& connection, MeterMoment moment,
                                  const std::function<void(TDevicePage*)>& type)
 {
     TFormDeviceLogic& form = *walk.Device();
@@ -857,8 +879,8 @@ void TypeBetweenMomentAndConnect(CarryWalk& walk, TFormPModbus& connection, Mete
 
 TEST_P(TypedValuesCarriedTest, SeveralFieldsTypedAfterAMomentBeforeConnectStayWholeAndGo)
 {
-    YesPrompt prompt;
-    CarryWalk walk(GetParam());
+    AgreeingPrompt prompt;
+    MomentWalk walk(GetParam());
     ASSERT_NE(walk.Frame(), nullptr);
     smoke::Pattern pattern(uint32_t(0x91 + GetParam().type));
     int pagesChecked = 0;
@@ -915,8 +937,8 @@ TEST_P(TypedValuesCarriedTest, AFieldTheOtherMetersPageLacksIsDroppedAndSaid)
 {
     if (!GetParam().firmwares[1])
         GTEST_SKIP() << "one firmware";
-    YesPrompt prompt;
-    CarryWalk walk(GetParam());
+    AgreeingPrompt prompt;
+    MomentWalk walk(GetParam());
     ASSERT_NE(walk.Frame(), nullptr);
     smoke::Pattern pattern(uint32_t(0x92 + GetParam().type));
     int kept = 0;
@@ -961,8 +983,8 @@ TEST_P(TypedValuesCarriedTest, AFieldTheOtherMetersPageLacksIsDroppedAndSaid)
 // the page the user was on, with what they typed.
 TEST_P(TypedValuesCarriedTest, AMinimizedWindowComesBackOnItsPageWithWhatWasTyped)
 {
-    YesPrompt prompt;
-    CarryWalk walk(GetParam());
+    AgreeingPrompt prompt;
+    MomentWalk walk(GetParam());
     ASSERT_NE(walk.Frame(), nullptr);
     QMdiArea area;
     QMdiSubWindow* sub = area.addSubWindow(walk.Device());
@@ -1013,8 +1035,8 @@ TEST(TypedValuesCarriedView, AFalkoDataLogPageComesBackOnceItsNodesCome)
     ASSERT_EQ(QByteArray(falko380.code), QByteArray("HFx1"));
     for (bool settings : {false, true}) {
         SCOPED_TRACE(settings ? "Settings" : "Readings");
-        YesPrompt prompt;
-        CarryWalk walk(falko380);
+        AgreeingPrompt prompt;
+        MomentWalk walk(falko380);
         walk.held.insert(0xF209, 1);  // the option block: a data log
         walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
         ASSERT_NE(walk.Frame(), nullptr);
@@ -1032,8 +1054,53 @@ TEST(TypedValuesCarriedView, AFalkoDataLogPageComesBackOnceItsNodesCome)
     }
 }
 
+// What was typed on the Falko 380's Data Log settings page waits with the view while the meter
+// now answering has not said it has a data log: given back when it says so, and said, once, when
+// the user goes to another page first (this meter has none).
+TEST(TypedValuesCarriedView, WhatWasTypedOnAPageALaterBlockBringsWaitsWithItOrIsSaid)
+{
+    const TypeRow& falko380 = Rows[15];
+    ASSERT_EQ(QByteArray(falko380.code), QByteArray("HFx1"));
+    for (const bool dataLog : {true, false}) {
+        SCOPED_TRACE(dataLog ? "the new meter has a data log" : "the new meter has none");
+        AgreeingPrompt prompt;
+        MomentWalk walk(falko380);
+        walk.held.insert(0xF209, 1);  // the option block: a data log
+        walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
+        TDevicePage* page = walk.Reopen(QStringLiteral("Data Log"));
+        ASSERT_NE(page, nullptr);
+        auto* interval = page->findChild<QLineEdit*>(QStringLiteral("EditLoggingInterval"));
+        ASSERT_NE(interval, nullptr);
+        interval->setText(interval->text() == QLatin1String("7") ? QStringLiteral("8") : QStringLiteral("7"));
+        const QString typed = interval->text();
+        prompt.told.clear();
+        walk.held.insert(0xF209, dataLog ? 1 : 0);
+        walk.ApplyMoment(MeterMoment::OtherIdentity);
+        if (dataLog) {
+            EXPECT_TRUE(prompt.Dropped().isEmpty()) << prompt.told.join(u'\n').toStdString();
+            ASSERT_EQ(walk.Frame()->CurrentView().path, QStringLiteral("Data Log"));
+            interval = walk.Page()->findChild<QLineEdit*>(QStringLiteral("EditLoggingInterval"));
+            EXPECT_EQ(interval->text(), typed);
+            EXPECT_TRUE(SettingsRecord::Changed(interval));
+            continue;
+        }
+        EXPECT_TRUE(prompt.Dropped().isEmpty()) << "said before the meter's option block and the user's move";
+        ASSERT_NE(walk.Frame(), nullptr);
+        ASSERT_EQ(TFormDeviceUI::FindNodeByPath(walk.Frame()->TreeViewSettings, QStringLiteral("Data Log")), nullptr);
+        QString elsewhere;
+        for (const QString& path : walk.SettingsPaths())
+            if (elsewhere.isEmpty() && path != walk.Frame()->CurrentView().path)
+                elsewhere = path;
+        ASSERT_NE(walk.Reopen(elsewhere), nullptr);
+        QCoreApplication::sendPostedEvents();
+        const QStringList dropped = prompt.Dropped();
+        ASSERT_EQ(dropped.size(), 1) << prompt.told.join(u'\n').toStdString();
+        EXPECT_TRUE(dropped[0].contains(QLatin1String("Interval"))) << dropped[0].toStdString();
+    }
+}
+
 // The settings page of the walk's window that holds a control of the name; nullptr for none.
-TDevicePage* PageWith(CarryWalk& walk, const QString& control, QString* path)
+TDevicePage* PageWith(MomentWalk& walk, const QString& control, QString* path)
 {
     for (const QString& each : walk.SettingsPaths()) {
         TDevicePage* page = walk.Reopen(each);
@@ -1046,7 +1113,7 @@ TDevicePage* PageWith(CarryWalk& walk, const QString& control, QString* path)
 }
 
 // What Update Device writes from the page made anew with nothing typed (or what set types).
-UpdateOutcome FreshUpdate(CarryWalk& walk, YesPrompt& prompt, const QString& path,
+UpdateOutcome FreshUpdate(MomentWalk& walk, AgreeingPrompt& prompt, const QString& path,
                           const std::function<void(TDevicePage*)>& set = {})
 {
     TDevicePage* page = walk.Reopen(path);
@@ -1069,8 +1136,8 @@ TEST(TypedValuesCarriedRows, ThePulseConstantGoesOnlyToAMeterThatReadsItTheSameW
     for (const auto& [from, to] : {std::pair{"2.01", "1.50"}, std::pair{"1.50", "2.01"}})
         for (MeterMoment moment : {MeterMoment::AddressEdit, MeterMoment::DisconnectAndConnect}) {
             SCOPED_TRACE(std::string(from) + " to " + to + (moment == MeterMoment::AddressEdit ? ", address" : ", D&C"));
-            YesPrompt prompt;
-            CarryWalk walk(tn);
+            AgreeingPrompt prompt;
+            MomentWalk walk(tn);
             walk.ReplaceMeter(from);
             walk.held.insert(0x03C2, 7);
             QString path;
@@ -1083,7 +1150,7 @@ TEST(TypedValuesCarriedRows, ThePulseConstantGoesOnlyToAMeterThatReadsItTheSameW
             walk.SetFirmware(to);
             walk.ApplyMoment(moment);
             ASSERT_EQ(prompt.Dropped().size(), 1) << prompt.told.join(u'\n').toStdString();
-            page = ShownPage(walk);
+            page = walk.Page();
             ASSERT_NE(page, nullptr);
             ASSERT_EQ(walk.Frame()->CurrentView().path, path);
             edit = page->findChild<QLineEdit*>(QStringLiteral("EditDOPulseConst"));
@@ -1103,7 +1170,7 @@ TEST(TypedValuesCarriedRows, ThePulseConstantGoesOnlyToAMeterThatReadsItTheSameW
             walk.salt += 17;
             walk.ApplyMoment(MeterMoment::OtherIdentity);
             EXPECT_TRUE(prompt.Dropped().isEmpty());
-            page = ShownPage(walk);
+            page = walk.Page();
             ASSERT_NE(page, nullptr);
             edit = page->findChild<QLineEdit*>(QStringLiteral("EditDOPulseConst"));
             ASSERT_NE(edit, nullptr);
@@ -1126,8 +1193,8 @@ TEST(TypedValuesCarriedRows, TheRowsAnOlderFalko380LacksAreDroppedAndNamed)
     ASSERT_EQ(QByteArray(falko380.code), QByteArray("HFx1"));
     for (MeterMoment moment : {MeterMoment::AddressEdit, MeterMoment::OtherIdentity}) {
         SCOPED_TRACE(int(moment));
-        YesPrompt prompt;
-        CarryWalk walk(falko380);
+        AgreeingPrompt prompt;
+        MomentWalk walk(falko380);
         walk.held.insert(0x0113, 0);  // RO1 latches
         walk.ReplaceMeter("2.60");
         QString path;
@@ -1154,7 +1221,7 @@ TEST(TypedValuesCarriedRows, TheRowsAnOlderFalko380LacksAreDroppedAndNamed)
         ASSERT_EQ(dropped.size(), 1) << prompt.told.join(u'\n').toStdString();
         for (const char* caption : {"Pulse Width", "DI 1 Type", "RO1 Output Mode"})
             EXPECT_TRUE(dropped[0].contains(QLatin1String(caption))) << caption << ": " << dropped[0].toStdString();
-        page = ShownPage(walk);
+        page = walk.Page();
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(walk.Frame()->CurrentView().path, path);
         EXPECT_FALSE(SettingsRecord::HoldsChanges(page));
@@ -1171,8 +1238,8 @@ TEST(TypedValuesCarriedRows, TheRowsAnOlderFalko380LacksAreDroppedAndNamed)
 TEST(TypedValuesCarriedRows, ARowTheConnectionHidesTakesNothingCarried)
 {
     const TypeRow& falko380 = Rows[15];
-    YesPrompt prompt;
-    CarryWalk walk(falko380);
+    AgreeingPrompt prompt;
+    MomentWalk walk(falko380);
     QString path;
     TDevicePage* page = PageWith(walk, QStringLiteral("EditPassword"), &path);
     ASSERT_NE(page, nullptr);
@@ -1185,7 +1252,7 @@ TEST(TypedValuesCarriedRows, ARowTheConnectionHidesTakesNothingCarried)
     walk.Connection().IsNetwork = true;
     walk.ApplyMoment(MeterMoment::LineEdit);
     ASSERT_EQ(prompt.Dropped().size(), 1) << prompt.told.join(u'\n').toStdString();
-    page = ShownPage(walk);
+    page = walk.Page();
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(walk.Frame()->CurrentView().path, path);
     password = page->findChild<QLineEdit*>(QStringLiteral("EditPassword"));
@@ -1221,8 +1288,8 @@ TEST(TypedValuesCarriedRows, AnAlarmSetpointGoesWithTheItemItWasTypedUnder)
         for (MeterMoment moment : {MeterMoment::OtherIdentity, MeterMoment::AddressEdit}) {
             SCOPED_TRACE(std::string(row.code) + (moment == MeterMoment::OtherIdentity ? " identity" : " address"));
             ASSERT_EQ(QByteArray(Rows[row.type].code), QByteArray(row.code));
-            YesPrompt prompt;
-            CarryWalk walk(Rows[row.type]);
+            AgreeingPrompt prompt;
+            MomentWalk walk(Rows[row.type]);
             walk.held.insert(row.itemRegister, row.itemOfA);
             walk.held.insert(uint16_t(row.itemRegister + 1), row.conditionOfA);
             QString path;
@@ -1237,7 +1304,7 @@ TEST(TypedValuesCarriedRows, AnAlarmSetpointGoesWithTheItemItWasTypedUnder)
             walk.salt += 17;
             walk.ApplyMoment(moment);
             EXPECT_TRUE(prompt.Dropped().isEmpty()) << prompt.Dropped().join(u'\n').toStdString();
-            page = ShownPage(walk);
+            page = walk.Page();
             ASSERT_NE(page, nullptr);
             ASSERT_EQ(walk.Frame()->CurrentView().path, path);
             const auto* item = page->findChild<QComboBox*>(QLatin1String(row.item));
@@ -1268,8 +1335,8 @@ TEST(TypedValuesCarriedRows, AnAlarmSetpointGoesWithTheItemItWasTypedUnder)
 TEST(TypedValuesCarriedRows, ATextTheFieldRefusesIsDroppedAndSaid)
 {
     const TypeRow& selvar = Rows[17];
-    YesPrompt prompt;
-    CarryWalk walk(selvar);
+    AgreeingPrompt prompt;
+    MomentWalk walk(selvar);
     QString path;
     TDevicePage* page = PageWith(walk, QStringLiteral("EditUserName1"), &path);
     ASSERT_NE(page, nullptr);
@@ -1282,7 +1349,7 @@ TEST(TypedValuesCarriedRows, ATextTheFieldRefusesIsDroppedAndSaid)
     prompt.told.clear();
     walk.ApplyMoment(MeterMoment::AddressEdit);
     const QStringList dropped = prompt.Dropped();
-    page = ShownPage(walk);
+    page = walk.Page();
     ASSERT_NE(page, nullptr);
     name = page->findChild<QLineEdit*>(QStringLiteral("EditUserName1"));
     ASSERT_EQ(dropped.size(), 1) << prompt.told.join(u'\n').toStdString() << name->text().toStdString();

@@ -1,3 +1,4 @@
+#include "device/RegisterEntries.h"
 #include "DornixVIFrameFixture.h"
 
 #include "series/dornix_vi/frmQMB_CustomReadSettings.h"
@@ -131,14 +132,20 @@ TEST_F(DornixVICustomReadPageTest, MapReadFromTheMeterAndAnEmptyMapWritten)
 TEST_F(DornixVICustomReadPageTest, AnOverfullMapFromAFileIsRefusedBeforeAnyQuestion)
 {
     Make(1, "3.53");
+    // The file's map: 35 registers no name stands for, two bytes each.
+    QStringList entries;
+    for (int i = 0; i < 35; ++i)
+        entries << RegisterListEntry(uint16_t(0x7000 + i), QString());
+    form->Settings.SetText("CustomRead_DataSet", entries.join(u';') + u';');
     form->Settings.SetText("CustomRead_BytesUsed", "70");
     form->Settings.SetText("CustomRead_BytesRemaining", "-6");
     TFrameQMB_CustomReadSettings* page = Open();
     ASSERT_TRUE(page);
+    ASSERT_EQ(page->ListDataSet->count(), 35);
     EXPECT_EQ(page->BytesRemainingCount, -6);
     prompt.answer(Answer::Ok, "Read Parameters are full.");
     Add(page, 8, {"Pos. Sequence Ua_R"});
-    EXPECT_EQ(page->ListDataSet->count(), 0);
+    EXPECT_EQ(page->ListDataSet->count(), 35);
     prompt.answer(Answer::Ok, "Too many Read Parameters!");
     page->ButtonUpdate->click();
     EXPECT_TRUE(form->PageQueue.isEmpty());

@@ -1,3 +1,4 @@
+#include "device/RegisterEntries.h"
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
 
 #include "series/selvar680/frmSv680_DataLogSettings.h"
@@ -99,22 +100,25 @@ TEST_F(Selvar680DataLogSettingsPageTest, AddRemoveAndClearKeepTheBudget)
 TEST_F(Selvar680DataLogSettingsPageTest, AFullListTakesNoMoreItems)
 {
     TFrameSv680_DataLogSettings* page = Open(0);
+    // The meter lists 113 registers no name stands for, one register each.
     TDataLogStatus& status = form->Meter.DataLogStatus[0];
     status.RegisterCount = 113;
     status.UsedBytes = 226;
     status.FreeBytes = 2;
+    for (int i = 0; i < 113; ++i)
+        page->ListDataLogSet->addItem(RegisterListEntry(uint16_t(0x7000 + i), QString()));
     page->EditBytesRemaining->setText(QStringLiteral("2"));
     // A harmonic item still fits, a two-register item not.
     prompt.answer(A::Ok, QStringLiteral("Data Log Parameters are full."));
     Add(page, 0, {"Volts AN"});
-    EXPECT_EQ(page->ListDataLogSet->count(), 0);
+    EXPECT_EQ(page->ListDataLogSet->count(), 113);
     AddRow(page, 12, 0);
-    EXPECT_EQ(page->ListDataLogSet->count(), 1);
+    EXPECT_EQ(page->ListDataLogSet->count(), 114);
     EXPECT_EQ(page->EditRegisters->text(), QStringLiteral("114"));
     EXPECT_EQ(page->EditBytesRemaining->text(), QStringLiteral("0"));
     prompt.answer(A::Ok, QStringLiteral("Data Log Parameters are full."));
     AddRow(page, 12, 1);
-    EXPECT_EQ(page->ListDataLogSet->count(), 1);
+    EXPECT_EQ(page->ListDataLogSet->count(), 114);
 }
 
 TEST_F(Selvar680DataLogSettingsPageTest, SectorBarsFollowOneAnother)
