@@ -729,20 +729,29 @@ TEST_P(TypedValuesCarriedTest, EveryKindOfEntryGoesWithWhatItIsReadByOrIsDropped
                     break;
 
                 if (moment == MeterMoment::DisconnectAndConnect) {
-                    // Each question answered No (the others Yes): nothing goes, the entries stay.
-                    page = walk.Reopen(path);
-                    Retype(page, typing);
-                    walk.ApplyMoment(moment);
-                    page = walk.Page();
-                    ASSERT_NE(page, nullptr);
+                    // Each question answered No (the others Yes). A No to the first sends nothing
+                    // and the entries stay; a later one (a module's restart once its settings
+                    // went) holds back only what it asks for.
                     for (int no = 0; no < questions; ++no) {
                         SCOPED_TRACE("No to question " + std::to_string(no + 1));
+                        page = walk.Reopen(path);
+                        Retype(page, typing);
+                        walk.ApplyMoment(moment);
+                        page = walk.Page();
+                        ASSERT_NE(page, nullptr);
                         prompt.noAt = no;
                         prompt.questions = 0;
                         const UpdateOutcome declined = ClickUpdate(walk, prompt, page);
                         prompt.noAt = -1;
-                        EXPECT_TRUE(declined.writes.isEmpty()) << declined.writes.join(u' ').toStdString();
-                        ExpectShownAsTyped(page, typing, false);
+                        if (no == 0) {
+                            EXPECT_TRUE(declined.writes.isEmpty()) << declined.writes.join(u' ').toStdString();
+                            ExpectShownAsTyped(page, typing, false);
+                            continue;
+                        }
+                        for (const QString& write : declined.writes)
+                            EXPECT_TRUE(yardstick.writes.contains(write)) << write.toStdString();
+                        EXPECT_LT(declined.writes.size(), yardstick.writes.size())
+                            << declined.writes.join(u' ').toStdString();
                     }
                 }
             }
