@@ -572,9 +572,11 @@ TEST_F(LogWorkbooksTest, AUsersLogOfAnotherLayoutIsNotContinued)
         const auto usersDemandTitles = [&](int suffix) {
             if (format.format != lffExcel)
                 return QString::fromUtf8(LogTestFolder::readFile(setFiles(suffix).value(2))).split(QStringLiteral("\r\n")).value(0).split(u'\t');
+            QStringList titles;
+            if (!QFile::exists(bookName(suffix, QStringLiteral("Users"))))
+                return titles;
             WorkbookFile users;
             users.open(bookName(suffix, QStringLiteral("Users")));
-            QStringList titles;
             const WorkbookSheet& sheet = users.sheet(QStringLiteral("B.Demand"));
             for (int column = 1; sheet.cell(1, column).isValid(); ++column)
                 titles << sheet.cell(1, column).toString();

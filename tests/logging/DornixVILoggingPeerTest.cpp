@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -331,11 +332,12 @@ protected:
 
 }  // namespace
 
-// The window logs meter "A"; over a Disconnect and Connect meter "B" answers, with other modules
-// fitted. The inputs "A" named are not kept for "B": its logs go on in a new set whose header
-// names the inputs of "B"'s modules, and every row of every file sits under its own header with
-// the values the same meter logged alone wrote there.
-TEST_F(VIInputsPeer, AnotherMetersModulesOverDisconnectAndConnectNameItsInputs)
+// The window logs meter "A"; the user edits its address to meter "B", with other modules fitted,
+// silent for its first seconds. The inputs "A" named are not kept for "B": the rows after the
+// edit leave "A"'s file, named as the settings name the inputs until "B" reports its modules, and
+// go on in a set whose header names the inputs of "B"'s modules; every row of every file sits
+// under its own header with the values the same meter logged alone wrote there.
+TEST_F(VIInputsPeer, AnotherMetersModulesAfterAnAddressEditNameItsInputs)
 {
     ASSERT_NO_FATAL_FAILURE(LogAlone("A"));
     ASSERT_NO_FATAL_FAILURE(LogAlone("B"));
@@ -345,15 +347,22 @@ TEST_F(VIInputsPeer, AnotherMetersModulesOverDisconnectAndConnectNameItsInputs)
     window->OperateStartMonitorExecute();
     ASSERT_TRUE(window->LoggingActive());
     ASSERT_NO_FATAL_FAILURE(RunSamples([] { return true; }, 2));
-    line->StopPolling();
-    Serve(*slave, "B");
-    ASSERT_TRUE(line->StartPolling());
-    clock.advance(Interval * 1000);
-    ASSERT_NO_FATAL_FAILURE(RunSamples([this] { return Reports(tested, "B"); }));
+    const QString first = TextLogName(LogFolder(), QStringLiteral("Incomer"), QStringLiteral("20240305"), 0,
+                                      lcPulseInput, lffText);
+    const QStringList firstRows = LogRowsOf(first);
     EXPECT_EQ(InputTitles(0), (QStringList{"Water", "Unused", "Flow", "Unused"}));
+
+    Serve(*slave, "B");
+    slave->setSilent(true);
+    QTimer::singleShot(2500, [this] { slave->setSilent(false); });
+    tested->MoveToAddress(uint8_t(Address + 1));
+    ASSERT_NO_FATAL_FAILURE(RunSamples([this] { return Reports(tested, "B"); }));
+    EXPECT_EQ(LogRowsOf(first), firstRows) << "no row after the edit under the names of A's modules";
     int last = 1;
     while (!TestedHeader(lcPulseInput, last + 1).isEmpty())
         ++last;
+    for (int set = 1; set < last; ++set)
+        EXPECT_EQ(InputTitles(set), (QStringList{"Water", "Gas", "Flow", "Level"})) << "as the settings name them";
     EXPECT_EQ(InputTitles(last), (QStringList{"Unused", "Gas", "Unused", "Level"}));
     ExpectEveryRowUnderItsHeader();
 }
