@@ -290,12 +290,7 @@ TEST_F(TNLayoutPeer, AnotherFirmwareOverDisconnectAndConnectGoesOnInANewSet)
 {
     ASSERT_NO_FATAL_FAILURE(LogAlone("3.01"));
     ASSERT_NO_FATAL_FAILURE(LogAlone("2.01"));
-    ASSERT_NO_FATAL_FAILURE(AddTested());
-    ServeTN(*slave, "3.01");
-    PollUntilSettled(line, tested, [this] { return Reports(tested, "3.01"); });
-    window->OperateStartMonitorExecute();
-    ASSERT_TRUE(window->LoggingActive());
-    ASSERT_NO_FATAL_FAILURE(RunSamples([] { return true; }, 2));
+    ASSERT_NO_FATAL_FAILURE(LogIdentifiedFirst("3.01"));
     line->StopPolling();
     ServeTN(*slave, "2.01");
     const qsizetype before = slave->requests().size();

@@ -341,12 +341,7 @@ TEST_F(VIInputsPeer, AnotherMetersModulesAfterAnAddressEditNameItsInputs)
 {
     ASSERT_NO_FATAL_FAILURE(LogAlone("A"));
     ASSERT_NO_FATAL_FAILURE(LogAlone("B"));
-    ASSERT_NO_FATAL_FAILURE(AddTested());
-    Serve(*slave, "A");
-    PollUntilSettled(line, tested, [this] { return Reports(tested, "A"); });
-    window->OperateStartMonitorExecute();
-    ASSERT_TRUE(window->LoggingActive());
-    ASSERT_NO_FATAL_FAILURE(RunSamples([] { return true; }, 2));
+    ASSERT_NO_FATAL_FAILURE(LogIdentifiedFirst("A"));
     const QString first = TextLogName(LogFolder(), QStringLiteral("Incomer"), QStringLiteral("20240305"), 0,
                                       lcPulseInput, lffText);
     const QStringList firstRows = LogRowsOf(first);
