@@ -134,10 +134,7 @@ bool TFormDeviceLogic::OpenUserTextLogFiles(bool continueToday, QString* error)
         return false;
     int used = *rows;
     for (const QString& part : parts) {
-        TextLogSpec spec = UserSpec(*this);
-        // The user's logs carry the device's date stamp and the user's name part.
-        spec.DateStamp = LogNameStamp(LogDateStamp, LogBuffers.Suffix) + u'.' + part;
-        spec.Log = part;
+        const TextLogSpec spec = UserLogSpec(deviceSpec, LogBuffers.Suffix, part);
         TextLogSet set;
         const auto userRows = OpenTextLogSet(set, spec, continueToday, error, &KeptLogBuffers);
         if (!userRows) {
@@ -176,7 +173,7 @@ bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
         return true;
     }
     WatchWorkbookSaves(*this);
-    const auto rows = LogWorkbook.Open(LogSpec(), continueToday, error);
+    auto rows = LogWorkbook.Open(LogSpec(), continueToday, error);
     UpdateLogWrites(LogWorkbook.SaveFailure());
     if (!rows)
         return false;
@@ -190,22 +187,9 @@ bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
     const QStringList parts = UserSheetParts(UserNameParts());
     const TextLogSpec spec = UserSpec(*this);
     UserLogWorkbook.NamePart = QStringLiteral("Users");
-    UserLogWorkbook.DataSheets = [parts, spec] {
-        QStringList sheets;
-        for (const QString& part : parts)
-            sheets << CategorySheets(spec.Items, part + u'.');
-        return sheets;
-    };
-    UserLogWorkbook.WriteHeaders = [parts, spec](WorkbookFile& book) {
-        for (const QString& part : parts)
-            WriteInputHeaderCells(book, spec, part + u'.');
-    };
-    UserLogWorkbook.HeadersMatch = [parts, spec](WorkbookFile& book) {
-        for (const QString& part : parts)
-            if (!InputHeaderCellsMatch(book, spec, part + u'.'))
-                return false;
-        return true;
-    };
+    UserLogWorkbook.SheetPrefixes.clear();
+    for (const QString& part : parts)
+        UserLogWorkbook.SheetPrefixes << part + u'.';
     // The users' sheets are copies of the template's category sheets, ordered by user and then
     // by category; the template's category sheets go.
     UserLogWorkbook.PrepareNew = [parts, spec](WorkbookFile& book) {
@@ -222,11 +206,25 @@ bool TFormDeviceLogic::OpenUserLogWorkbooks(bool continueToday, QString* error)
             if (WorkbookSheet* sheet = book.findSheet(LogCategoryName(TLogCategory(c))))
                 book.deleteSheet(*sheet);
     };
-    const auto userRows = UserLogWorkbook.Open(spec, continueToday, error);
+    auto userRows = UserLogWorkbook.Open(spec, continueToday, error);
     UpdateLogWrites(UserLogWorkbook.SaveFailure());
     if (!userRows) {
         CloseLogWorkbook();
         return false;
+    }
+    // Today's workbook of one left as it is (another layout) moves the other on too: the device's
+    // and its users' records of a day go on in new workbooks together.
+    if (continueToday && LogWorkbook.LeftTodaysWorkbook() != UserLogWorkbook.LeftTodaysWorkbook()) {
+        const bool device = !LogWorkbook.LeftTodaysWorkbook();
+        WorkbookLog& continued = device ? LogWorkbook : UserLogWorkbook;
+        auto& continuedRows = device ? rows : userRows;
+        continuedRows = continued.Open(device ? LogSpec() : spec, false, error);
+        UpdateLogWrites(continued.SaveFailure());
+        if (!continuedRows) {
+            CloseLogWorkbook();
+            CloseUserLogWorkbook();
+            return false;
+        }
     }
     LogRows = std::max(*rows, *userRows);
     return true;

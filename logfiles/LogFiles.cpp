@@ -172,7 +172,48 @@ void BuildInputHeaders(TextLogSet& set, const TextLogSpec& spec)
             file->SetHeaderLine(*InputHeaderOf(spec, category));
 }
 
+// Whether every users' log that set suffix holds (at its user's newest own suffix) begins as it
+// would now: a user's log of another layout moves the device and all its users to a new set, so
+// their names keep saying which records belong together. nullopt when a template cannot be read.
+std::optional<bool> UsersLogsHeadedAsNow(const TextLogSpec& spec, int suffix, QString* error)
+{
+    const int startRows = std::max(spec.MonDataStartRow, 2) - 1;
+    for (const QString& part : spec.UserParts) {
+        const TextLogSpec user = UserLogSpec(spec, suffix, part);
+        const int own = NewestExistingSuffix(user);
+        if (own < 0)
+            continue;
+        for (int c = 0; c < LogCategoryCount; ++c) {
+            const auto category = TLogCategory(c);
+            if (!LogCategoryEnabled(user.Items, category))
+                continue;
+            const QString name = TextLogName(user.Folder, user.Stem, user.DateStamp, own, category, user.Format);
+            if (!QFileInfo::exists(name))
+                continue;
+            const auto header = HeaderLinesOf(user, category, error);
+            if (!header)
+                return std::nullopt;
+            TextLogFile file;
+            if (!file.Continue(name, nullptr, startRows) || !HeadedAs(file, *header))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+TextLogSpec UserLogSpec(const TextLogSpec& deviceSpec, int setSuffix, const QString& part)
+{
+    TextLogSpec user = deviceSpec;
+    user.Items = deviceSpec.UserItems;
+    // The user's logs carry the device's date stamp with its set and the user's name part.
+    user.DateStamp = LogNameStamp(deviceSpec.DateStamp, setSuffix) + u'.' + part;
+    user.Log = part;
+    user.UserParts.clear();
+    user.UserItems = TLogItems{};
+    return user;
+}
 
 bool SameLogHeaders(const TextLogSpec& a, const TextLogSpec& b)
 {
@@ -817,6 +858,12 @@ std::optional<int> OpenTextLogSet(TextLogSet& set, const TextLogSpec& spec, bool
                     file.BeginNew(name, *lines);
                 }
                 NameFile(file, spec, category, suffix);
+            }
+            if (readable) {
+                const auto usersHeaded = UsersLogsHeadedAsNow(spec, suffix, error);
+                if (!usersHeaded)
+                    return std::nullopt;
+                readable = *usersHeaded;
             }
             if (readable) {
                 set.Suffix = suffix;

@@ -262,6 +262,10 @@ struct TextLogSpec {
     TLogItems UserItems;
 };
 
+// The spec of one user's logs of the device's set setSuffix: the user's categories, named by the
+// device's date stamp with its set and the user's name part.
+TextLogSpec UserLogSpec(const TextLogSpec& deviceSpec, int setSuffix, const QString& part);
+
 // Whether logs opened for a and for b begin with the same headers: the same categories (the
 // users' too) from the same templates, in the same format and rows before the data, and the
 // same generated input headers. What a window holds decides them; when it changes them (another
@@ -271,8 +275,8 @@ bool SameLogHeaders(const TextLogSpec& a, const TextLogSpec& b);
 // Opens the logs of every enabled category. With continueToday each category whose log of
 // today exists goes on (the newest set of today's names that holds a log of the device or of
 // its users); only missing ones begin from their template. Without it (or when an existing
-// log cannot be read, or a log's header is not the one it would begin with now: its template's,
-// an input log's as the input columns give it) all
+// log cannot be read, or a log's header, the device's or a user's, is not the one it would
+// begin with now: its template's, an input log's as the input columns give it) all
 // begin from their templates under a set past every set of today's names on the disk and every
 // name a kept log (taken) will take, so each log's names stay in the order of its records.
 // Returns the rows in use (LogRows), or nullopt with the reason when a template cannot be

@@ -154,11 +154,8 @@ bool InputHeaderCellsMatch(WorkbookFile& book, const TextLogSpec& spec, const QS
     return true;
 }
 
-namespace {
-
-// The title rows of the workbook's category sheets are the ones its template begins them with: a
-// workbook of another layout's template is not continued either.
-bool TemplateHeaderCellsMatch(WorkbookFile& book, const TextLogSpec& spec)
+// A workbook of another layout's template is not continued either.
+bool TemplateHeaderCellsMatch(WorkbookFile& book, const TextLogSpec& spec, const QString& sheetPrefix)
 {
     WorkbookFile model;
     OpenFromTemplate(model, WorkbookTemplateName(spec.ProgramFolder, spec.TemplateBase));
@@ -166,7 +163,7 @@ bool TemplateHeaderCellsMatch(WorkbookFile& book, const TextLogSpec& spec)
         const auto category = TLogCategory(c);
         if (!LogCategoryEnabled(spec.Items, category) || category == lcPulseInput || category == lcAnalogInput)
             continue;
-        const WorkbookSheet* mine = book.findSheet(LogCategoryName(category));
+        const WorkbookSheet* mine = book.findSheet(sheetPrefix + LogCategoryName(category));
         const WorkbookSheet* begun = model.findSheet(LogCategoryName(category));
         if (!mine || !begun)
             continue;
@@ -181,8 +178,6 @@ bool TemplateHeaderCellsMatch(WorkbookFile& book, const TextLogSpec& spec)
     }
     return true;
 }
-
-}  // namespace
 
 QStringList UserSheetParts(const QStringList& nameParts)
 {
@@ -337,15 +332,24 @@ QString WorkbookLog::NameOf(int suffix) const
 
 QStringList WorkbookLog::Sheets() const
 {
-    return DataSheets ? DataSheets() : CategorySheets(m_spec.Items);
+    QStringList sheets;
+    for (const QString& prefix : SheetPrefixes)
+        sheets << CategorySheets(m_spec.Items, prefix);
+    return sheets;
 }
 
 void WorkbookLog::Headers()
 {
-    if (WriteHeaders)
-        WriteHeaders(*m_book);
-    else
-        WriteInputHeaderCells(*m_book, m_spec);
+    for (const QString& prefix : SheetPrefixes)
+        WriteInputHeaderCells(*m_book, m_spec, prefix);
+}
+
+bool WorkbookLog::HeadedAsNow()
+{
+    for (const QString& prefix : SheetPrefixes)
+        if (!InputHeaderCellsMatch(*m_book, m_spec, prefix) || !TemplateHeaderCellsMatch(*m_book, m_spec, prefix))
+            return false;
+    return true;
 }
 
 bool WorkbookLog::SaveBook(KeptBook& kept, QString* error)
@@ -443,6 +447,7 @@ std::optional<int> WorkbookLog::Open(const TextLogSpec& spec, bool continueToday
     Retire();
     m_spec = spec;
     m_saveError.clear();
+    m_leftToday = false;
     const int firstDataRowLess1 = spec.MonDataStartRow - 1;
     if (continueToday) {
         // The newest of today's workbooks: later suffixes were begun later in the day.
@@ -453,10 +458,7 @@ std::optional<int> WorkbookLog::Open(const TextLogSpec& spec, bool continueToday
                 // Records under input titles other than today's, or under another layout's,
                 // would sit under the wrong names: a workbook with other titles is left as it
                 // is, a new one begins.
-                const bool sameHeaders = HeadersMatch ? HeadersMatch(*m_book)
-                                                      : InputHeaderCellsMatch(*m_book, m_spec)
-                                                            && TemplateHeaderCellsMatch(*m_book, m_spec);
-                if (sameHeaders) {
+                if (HeadedAsNow()) {
                     m_suffix = newest;
                     m_unnamed = false;
                     Headers();
@@ -469,7 +471,9 @@ std::optional<int> WorkbookLog::Open(const TextLogSpec& spec, bool continueToday
                     return std::max(spec.AppendEOFLine ? used - 1 : used, firstDataRowLess1);
                 }
                 m_book->close();
+                m_leftToday = true;
             } catch (const WorkbookError& e) {
+                m_leftToday = true;
                 // A workbook that cannot be continued (damaged, or refused as too large) gives
                 // way to a new one under a free name; the user is told why.
                 m_book->close();

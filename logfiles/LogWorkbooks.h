@@ -50,6 +50,9 @@ void WriteInputHeaderCells(WorkbookFile& book, const TextLogSpec& spec, const QS
 // The row-1 input headers of a continued workbook are the ones WriteInputHeaderCells would
 // write now (a sheet that is missing or has no header yet counts as matching).
 bool InputHeaderCellsMatch(WorkbookFile& book, const TextLogSpec& spec, const QString& sheetPrefix = {});
+// The row-1 titles of a continued workbook's sheets (sheetPrefix + category) of the template's
+// categories are the ones its template begins them with now (a missing sheet counts as matching).
+bool TemplateHeaderCellsMatch(WorkbookFile& book, const TextLogSpec& spec, const QString& sheetPrefix = {});
 
 // Characters a sheet name holds.
 inline constexpr int SheetNameLength = 31;
@@ -117,8 +120,8 @@ public:
     WorkbookLog(const WorkbookLog&) = delete;
     WorkbookLog& operator=(const WorkbookLog&) = delete;
 
-    // Continue today's newest workbook when continueToday, it opens and its input headers are
-    // today's; otherwise a new one from the template under the first free name, saved at once
+    // Continue today's newest workbook when continueToday, it opens and its headers (input
+    // titles and template titles of every owner's sheets) are today's; otherwise a new one from the template under the first free name, saved at once
     // unless kept workbooks wait (it takes its name after theirs). A workbook in use with rows
     // the disk refused is kept and saved before the new one.
     // Returns LogRows, or nullopt with the reason when the template cannot be opened. A new
@@ -139,6 +142,8 @@ public:
     // records the disk still refused (lost), and their log and reason.
     QList<qint64> Close(QString* lostLog = nullptr, QString* reason = nullptr);
     bool IsOpen() const;
+    // The last Open found a workbook of today and left it as it is (another layout, or damaged).
+    bool LeftTodaysWorkbook() const { return m_leftToday; }
     // The name of the workbook in use (the one it will take while it could not be saved yet).
     QString FileName() const;
     int Suffix() const { return m_suffix; }
@@ -156,16 +161,13 @@ public:
 
     // The part added to the name ("Users" for a submeter's users workbook).
     QString NamePart;
-    // The sheets that carry records (default: the enabled categories of the log set).
-    std::function<QStringList()> DataSheets;
+    // The owners of the sheets that carry records: each has a sheet per enabled category, named
+    // prefix + category (the device: ""; a users workbook: each user's part + "."). Their
+    // headers are written and, in a continued workbook, compared by these alone.
+    QStringList SheetPrefixes{QString()};
     // Prepares a workbook begun from the template before it is first saved (the users workbook
     // copies and deletes sheets here).
     std::function<void(WorkbookFile&)> PrepareNew;
-    // Row-1 headers after opening (default: the device's input headers).
-    std::function<void(WorkbookFile&)> WriteHeaders;
-    // Whether a continued workbook's row-1 headers are the ones WriteHeaders writes (default:
-    // the device's input headers).
-    std::function<bool(WorkbookFile&)> HeadersMatch;
     // Told when a background save of the workbook in use ends, on the log's thread.
     std::function<void(const WorkbookSaveOutcome&)> SaveEnded;
 
@@ -185,6 +187,8 @@ private:
     QString NameOf(int suffix) const;
     QStringList Sheets() const;
     void Headers();
+    // Every owner's sheets of the workbook in use are headed as a new workbook's would be now.
+    bool HeadedAsNow();
     // A new workbook from the template; saved under the first free name (kept in memory when
     // the disk refuses it).
     void BeginNew();
@@ -207,6 +211,7 @@ private:
     int m_suffix = 0;
     // The workbook in use has no file yet (its first save was refused).
     bool m_unnamed = false;
+    bool m_leftToday = false;
     WorkbookRecordSaves m_saves;
     QString m_saveError;
     // Why the last save of the workbook in use failed.

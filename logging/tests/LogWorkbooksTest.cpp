@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -511,6 +512,112 @@ TEST_F(LogWorkbooksTest, AContinuedWorkbookWithOtherInputTitlesBeginsANewOne)
     EXPECT_EQ(first.sheet(QStringLiteral("PulseInput")).cell(1, 2).toString(), QStringLiteral("Water(m3)"));
     EXPECT_EQ(first.sheet(QStringLiteral("PulseInput")).cell(2, 2).toDouble(), 5);
     EXPECT_EQ(first.sheet(QStringLiteral("PulseInput")).cell(3, 1).toString(), QStringLiteral("EOF"));
+}
+
+// A restart continues today's users' logs only under the headers their template gives now. The
+// device logs Real-Time, its two users Demand; the templates "Mon_Dornix" and "Mon_Other" head
+// Real-Time alike and Demand otherwise, so only the users' logs tell the layouts apart. A users'
+// log of another layout moves the device's and the users' logs to a new set together; the logs
+// of the other layout stay byte for byte. Text logs and workbooks alike.
+TEST_F(LogWorkbooksTest, AUsersLogOfAnotherLayoutIsNotContinued)
+{
+    const struct {
+        const char* base;
+        QStringList demand;
+    } layouts[] = {{"Mon_Dornix", {"Time", "P"}}, {"Mon_Other", {"Time", "P", "Q"}}};
+    const QStringList realTime{"Time", "Va"};
+    for (const auto& layout : layouts) {
+        const QString base = QString::fromLatin1(layout.base);
+        folder.writeTemplate(base, lcRealTime, lffText, realTime.join(u'\t').toUtf8() + "\r\n");
+        folder.writeTemplate(base, lcDemand, lffText, layout.demand.join(u'\t').toUtf8() + "\r\n");
+        WorkbookFile book;
+        book.createNew();
+        book.sheet(1).rename(QStringLiteral("Real-Time"));
+        book.addSheet().rename(QStringLiteral("Demand"));
+        for (const auto& [sheet, titles] : {std::pair{QStringLiteral("Real-Time"), realTime},
+                                            std::pair{QStringLiteral("Demand"), layout.demand}})
+            for (qsizetype i = 0; i < titles.size(); ++i)
+                book.sheet(sheet).setCell(1, int(i) + 1, titles[i]);
+        const QString path = folder.programFolder() + QStringLiteral("TMPL/") + base;
+        QFile::remove(path + QStringLiteral(".xltx"));
+        book.saveAs(path + QStringLiteral(".xlsx"));
+        QFile::rename(path + QStringLiteral(".xlsx"), path + QStringLiteral(".xltx"));
+    }
+    device->Users = {QStringLiteral("A"), QStringLiteral("B")};
+    device->DeviceLogItems = TLogItems{};
+    device->DeviceLogItems.RealTime = true;
+    device->UserLogItems = TLogItems{};
+    device->UserLogItems.Demand = true;
+    device->UserLogValues[lcDemand] = {{1, 2, 3, 4}, {5, 6, 7, 8}};
+
+    const struct {
+        TLogFileFormat format;
+        const char* stem;
+    } formats[] = {{lffText, "Feeder2"}, {lffExcel, "Feeder1"}};
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.stem);
+        device->LogFileFormat = format.format;
+        device->LogFileName = QString::fromLatin1(format.stem);
+        // Every file of the set: the device's, then each user's (the users' workbook for workbooks).
+        const auto setFiles = [&](int suffix) {
+            const QString stamp = LogNameStamp(QStringLiteral("20240305"), suffix);
+            if (format.format == lffExcel)
+                return QStringList{bookName(suffix), bookName(suffix, QStringLiteral("Users"))};
+            QStringList files{TextLogName(folder.logFolder(), device->LogFileName, stamp, 0, lcRealTime, lffText)};
+            for (const char* user : {"A", "B"})
+                files << TextLogName(folder.logFolder(), device->LogFileName, stamp + u'.' + QLatin1String(user), 0,
+                                     lcDemand, lffText);
+            return files;
+        };
+        const auto usersDemandTitles = [&](int suffix) {
+            if (format.format != lffExcel)
+                return QString::fromUtf8(LogTestFolder::readFile(setFiles(suffix).value(2))).split(QStringLiteral("\r\n")).value(0).split(u'\t');
+            QStringList titles;
+            if (!QFile::exists(bookName(suffix, QStringLiteral("Users"))))
+                return titles;
+            WorkbookFile users;
+            users.open(bookName(suffix, QStringLiteral("Users")));
+            const WorkbookSheet& sheet = users.sheet(QStringLiteral("B.Demand"));
+            for (int column = 1; sheet.cell(1, column).isValid(); ++column)
+                titles << sheet.cell(1, column).toString();
+            return titles;
+        };
+        const struct {
+            const char* base;
+            int suffix;  // the set the device and its users log to
+        } rows[] = {
+            {"Mon_Dornix", 0},
+            {"Mon_Dornix", 0},  // the same layout: continued
+            {"Mon_Other", 1},   // the users' logs of another layout: a new set, the device's too
+            {"Mon_Other", 1},
+            {"Mon_Dornix", 2},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.base);
+            QHash<QString, QByteArray> others;
+            for (int suffix = 0; suffix <= 2; ++suffix)
+                for (const QString& file : setFiles(suffix))
+                    if (suffix != row.suffix && QFile::exists(file))
+                        others.insert(file, LogTestFolder::readFile(file));
+            device->LogTemplateBase = QString::fromLatin1(row.base);
+            QString error;
+            ASSERT_TRUE(device->OpenLogFiles(true, &error)) << error.toStdString();
+            device->LogRows++;
+            startSample();
+            device->LogReceived[lcRealTime] = true;
+            device->UserLogReceived[lcDemand] = true;
+            device->FinishLogSample();
+            ASSERT_TRUE(device->WriteLogRecord(device->LogRows, &error)) << error.toStdString();
+            device->CloseLogs();
+            for (const QString& file : setFiles(row.suffix))
+                EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+            EXPECT_EQ(usersDemandTitles(row.suffix),
+                      QString::fromLatin1(row.base) == QStringLiteral("Mon_Other") ? layouts[1].demand : layouts[0].demand);
+            for (auto it = others.cbegin(); it != others.cend(); ++it)
+                EXPECT_EQ(LogTestFolder::readFile(it.key()), it.value()) << it.key().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(setFiles(3).value(0)));
+    }
 }
 
 TEST_F(LogWorkbooksTest, UserNamePartsAreDistinctAndNeverEmpty)

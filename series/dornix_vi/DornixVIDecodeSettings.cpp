@@ -147,17 +147,12 @@ void DecodeNetModuleMac(F& form, const Words& words)
 
 // --- meter status and I/O modules ------------------------------------------------------------------
 
-void RefreshInputColumnNames(F& form)
-{
-    UpdateDornixVIInputColumnNames(form.Settings, form.Meter.IOModulePresent, form.PulseInputColumns,
-                                   form.AnalogInputColumns);
-}
-
 void DecodeMeterStatus(F& form, const Words& words)
 {
     for (int module = 0; module < int(form.Meter.IOModulePresent.size()); ++module)
         form.Meter.IOModulePresent[module] = (words[8] >> module) & 1;
-    RefreshInputColumnNames(form);
+    form.Meter.IOModulesReported = true;
+    form.RefreshInputColumnNames();
 }
 
 // An I/O module's place in the block: the mask of its input types, then its pulse constant and
@@ -210,7 +205,7 @@ void DecodeIOModules(F& form, const Words& words)
     raw.AIType = {words[17], words[35]};
 
     Apply(form.Settings, words, IOModuleFields());
-    RefreshInputColumnNames(form);
+    form.RefreshInputColumnNames();
 
     const QList<DornixVIPulseChannel>& channels = DornixVIPulseChannels();
     form.LogCounterIsCounter.resize(channels.size());

@@ -400,6 +400,28 @@ std::optional<int> TFormDornixVIForm::ReportedEnergyReadingTypeFor(const QString
 void TFormDornixVIForm::ForgetSeriesReports()
 {
     Meter = {};
+    // The input names followed the former meter's modules; until this one reports its own, the
+    // settings name them.
+    RefreshInputColumnNames();
+}
+
+void TFormDornixVIForm::UpdateLogLayout()
+{
+    RefreshInputColumnNames();
+}
+
+DornixVIModulePresence TFormDornixVIForm::InputNamingPresence() const
+{
+    if (Meter.IOModulesReported)
+        return Meter.IOModulePresent;
+    DornixVIModulePresence every;
+    every.fill(true);
+    return every;
+}
+
+void TFormDornixVIForm::RefreshInputColumnNames()
+{
+    UpdateDornixVIInputColumnNames(Settings, InputNamingPresence(), PulseInputColumns, AnalogInputColumns);
 }
 
 void TFormDornixVIForm::PollingStopped()
@@ -519,7 +541,7 @@ bool TFormDornixVIForm::ImportSettings(const QString& fileName)
     // A file that cannot be read, or holds no settings of this model, leaves the model as it is;
     // the caller reports it.
     QStringList unreadable;
-    if (!ImportDornixVISettingsFile(fileName, ModelIndex, Meter.IOModulePresent, Settings, CustomReadRegisters,
+    if (!ImportDornixVISettingsFile(fileName, ModelIndex, InputNamingPresence(), Settings, CustomReadRegisters,
                                     PulseInputColumns, AnalogInputColumns, nullptr, &unreadable))
         return false;
     if (FirmwareFrom("5.01")) {

@@ -70,6 +70,8 @@ struct DornixVIMeterReports {
     // The real-time reading mode (true: the meter reports primary values); none until reported.
     std::optional<bool> RealTimeIsPrimary;
     std::array<bool, 6> IOModulePresent{};  // M11, M12, M21, M22, M31, M32
+    // The meter reported which modules it has fitted (its status block).
+    bool IOModulesReported = false;
     DornixVIIOModuleWords IOModuleWords;
     std::array<qint32, 9> PhaseAngles{};
     // Written by the reply display for the phasor and device-information pages.
@@ -175,6 +177,8 @@ public:
     // The addresses the meter reported and the newest records of its event and waveform logs go
     // with the meter (ForgetMeterReports).
     void ForgetSeriesReports() override;
+    // The input columns' names follow the settings and the modules the meter reported.
+    void UpdateLogLayout() override;
     // The block that holds the password and the device address (0x1000-0x1001) moves the
     // device, whether it starts at 0x0FFE, 0x0FFF or 0x1000; a parity write alone does not.
     bool WriteMovesDevice(uint16_t start, uint16_t count) const override;
@@ -203,6 +207,12 @@ public:
     QStringList LogRequests() override;
     // The clock write with the time given.
     QString ClockWriteRequest(const QDateTime& now) const;
+
+    // The modules the input columns are named for: those the meter reported fitted, or every
+    // module until it reported them, so the inputs are named as the window's settings name them.
+    DornixVIModulePresence InputNamingPresence() const;
+    // Names the pulse- and analog-input columns as the settings and InputNamingPresence give them.
+    void RefreshInputColumnNames();
 
     // The pulse inputs in channel order (DI111 .. DI324) and the analog inputs (AI311 .. AI322).
     static const QStringList& PulseInputNames();

@@ -96,9 +96,9 @@ void ViInputNamingPage::StoreChannels()
     // Only counting inputs and inputs of fitted modules are logged under their names.
     TFormDornixVIForm* form = Form();
     if (Analog())
-        form->AnalogInputColumns = DornixVIAnalogInputColumns(form->Settings, form->Meter.IOModulePresent);
+        form->AnalogInputColumns = DornixVIAnalogInputColumns(form->Settings, form->InputNamingPresence());
     else
-        form->PulseInputColumns = DornixVIPulseInputColumns(form->Settings, form->Meter.IOModulePresent);
+        form->PulseInputColumns = DornixVIPulseInputColumns(form->Settings, form->InputNamingPresence());
 }
 
 // --- pulse inputs ----------------------------------------------------------------------------------

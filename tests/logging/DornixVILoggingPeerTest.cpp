@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,65 @@ protected:
     void Serve(ModbusSlave& meter, const char* firmware) override { ServeVI(meter, firmware); }
 };
 
+// Two Dornix VI meters of "3.40" unlike in their I/O modules: "A" has ZRQ-IO11 and ZRQ-IO31
+// fitted, "B" ZRQ-IO12 and ZRQ-IO32; each counts on the first DI of both its DI modules' places
+// and holds counts and analog inputs of its own.
+void ServeModules(ModbusSlave& meter, const char* variant)
+{
+    const bool a = *variant == 'A';
+    ServeVI(meter);
+    meter.setHoldingRegisters(0xF000, Words(ViIdentityBlock("CA", a ? '1' : '2', "3.40")));
+    std::vector<uint16_t> status(10, 0);
+    status[8] = a ? 0x0011 : 0x0022;
+    meter.setHoldingRegisters(0x102E, status);
+    std::vector<uint16_t> modules(40, 0);
+    modules[0] = 1;   // M11: DI1 counts
+    modules[18] = 1;  // M12: DI1 counts
+    meter.setHoldingRegisters(0x109E, modules);
+    std::vector<uint16_t> counts(56, 0);
+    for (int i = 0; i < 28; ++i)
+        PutU32(counts, 2 * i, uint32_t((a ? 1000 : 2000) + i));
+    meter.setHoldingRegisters(0x4349, counts);
+    std::vector<uint16_t> analog(24, 0);
+    for (int j = 0; j < 4; ++j)
+        analog[size_t(4 + j)] = uint16_t((a ? 100 : 200) + j);
+    meter.setHoldingRegisters(0x4381, analog);
+}
+
+// A Dornix VI window logging its pulse and analog inputs, whose settings name DI111 "Water",
+// DI121 "Gas", AI311 "Flow" and AI321 "Level", beside each meter logged alone.
+class VIInputsPeer : public LogLayoutPeer {
+protected:
+    VIInputsPeer()
+    {
+        Items = {.PulseInput = true, .AnalogInput = true};
+        Interval = 4;
+    }
+    TFormDeviceLogic* NewWindow() override
+    {
+        auto* form = new TFormDornixVIForm(nullptr, 0);
+        form->FormCreate();
+        form->DeviceTypeIndex = TFormDornixVIForm::SeriesBase;
+        for (const auto& [channel, name] : {std::pair{"DI111", "Water"}, std::pair{"DI121", "Gas"},
+                                            std::pair{"AI311", "Flow"}, std::pair{"AI321", "Level"}})
+            form->Settings.SetText(QLatin1String(channel) + QStringLiteral("_Name"), QLatin1String(name));
+        return form;
+    }
+    void Serve(ModbusSlave& meter, const char* variant) override { ServeModules(meter, variant); }
+    bool Reports(TFormDeviceLogic* form, const char* variant) override
+    {
+        const auto* vi = static_cast<TFormDornixVIForm*>(form);
+        return vi->Meter.IOModulesReported && vi->Meter.IOModulePresent[*variant == 'A' ? 0 : 1];
+    }
+    // The cells of a header: DI111, DI121, AI311, AI321.
+    QStringList InputTitles(int set) const
+    {
+        const QStringList pulse = TestedHeader(lcPulseInput, set).split(u'\t');
+        const QStringList analog = TestedHeader(lcAnalogInput, set).split(u'\t');
+        return {pulse.value(1), pulse.value(15), analog.value(1), analog.value(3)};
+    }
+};
+
 }  // namespace
 
 // A window logging a "3.40" meter finds a "2.60" meter behind it over a Disconnect and Connect:
@@ -305,5 +365,35 @@ TEST_F(VIFirmwarePeer, AnotherFirmwareOverDisconnectAndConnectGoesOnInANewSet)
     EXPECT_FALSE(TestedHeader(lcVHS32, 0).isEmpty());
     EXPECT_FALSE(TestedHeader(lcVHS, 1).isEmpty()) << "a new set";
     EXPECT_TRUE(TestedHeader(lcVHS32, 1).isEmpty()) << "no high harmonics of a \"2.60\" meter";
+    ExpectEveryRowUnderItsHeader();
+}
+
+// The window logs meter "A"; the user edits its address to meter "B", with other modules fitted,
+// silent for its first seconds. The inputs "A" named are not kept for "B": the rows after the
+// edit leave "A"'s file, named as the settings name the inputs until "B" reports its modules, and
+// go on in a set whose header names the inputs of "B"'s modules; every row of every file sits
+// under its own header with the values the same meter logged alone wrote there.
+TEST_F(VIInputsPeer, AnotherMetersModulesAfterAnAddressEditNameItsInputs)
+{
+    ASSERT_NO_FATAL_FAILURE(LogAlone("A"));
+    ASSERT_NO_FATAL_FAILURE(LogAlone("B"));
+    ASSERT_NO_FATAL_FAILURE(LogIdentifiedFirst("A"));
+    const QString first = TextLogName(LogFolder(), QStringLiteral("Incomer"), QStringLiteral("20240305"), 0,
+                                      lcPulseInput, lffText);
+    const QStringList firstRows = LogRowsOf(first);
+    EXPECT_EQ(InputTitles(0), (QStringList{"Water", "Unused", "Flow", "Unused"}));
+
+    Serve(*slave, "B");
+    slave->setSilent(true);
+    QTimer::singleShot(2500, [this] { slave->setSilent(false); });
+    tested->MoveToAddress(uint8_t(Address + 1));
+    ASSERT_NO_FATAL_FAILURE(RunSamples([this] { return Reports(tested, "B"); }));
+    EXPECT_EQ(LogRowsOf(first), firstRows) << "no row after the edit under the names of A's modules";
+    int last = 1;
+    while (!TestedHeader(lcPulseInput, last + 1).isEmpty())
+        ++last;
+    for (int set = 1; set < last; ++set)
+        EXPECT_EQ(InputTitles(set), (QStringList{"Water", "Gas", "Flow", "Level"})) << "as the settings name them";
+    EXPECT_EQ(InputTitles(last), (QStringList{"Unused", "Gas", "Unused", "Level"}));
     ExpectEveryRowUnderItsHeader();
 }

@@ -88,6 +88,7 @@ TEST_F(DornixVIInputNamingPageTest, ChannelRecordsNameOnlyCountingInputsOfFitted
 {
     Make(1, "3.50");
     form->Meter.IOModulePresent = {true, false, false, false, false, false};  // ZRQ-IO11 only
+    form->Meter.IOModulesReported = true;
     form->Settings.SetChoice("M11_DI1Type", 1);
     form->Settings.SetChoice("M11_DI2Type", 0);
     form->Settings.SetChoice("M21_DI1Type", 1);
@@ -106,6 +107,7 @@ TEST_F(DornixVIInputNamingPageTest, ChannelRecordsNameOnlyCountingInputsOfFitted
 
     Make(1, "3.50");
     form->Meter.IOModulePresent = {false, false, false, false, true, false};  // ZRQ-IO31 only
+    form->Meter.IOModulesReported = true;
     auto* analog = Open<TFrameQM_AnalogInputSettings>(F::PageAnalogInput);
     ASSERT_TRUE(analog);
     for (const char* name : {"EditAI311", "EditAI321"})

@@ -225,6 +225,50 @@ TEST_F(DornixVIMeterMomentsTest, AnEventLogReadCountsTheRecordsOfTheMeterItTalks
     }
 }
 
+// The input columns (the logs' headers, the pages' input names) follow the modules the meter the
+// window talks to reported fitted. After a moment, until the new meter reports its own, they are
+// named as the window's settings name them, never as the former meter's modules had them; then
+// as the new meter's modules give them. Disconnect and Connect keep the meter's.
+TEST_F(DornixVIMeterMomentsTest, InputNamesFollowTheModulesOfTheMeterItTalksTo)
+{
+    // DI111 of M11, DI121 of M12, AI311 of M31, AI321 of M32, as the log's columns name them.
+    const auto names = [this] {
+        return QStringList{form->PulseInputColumns.value(0).Name, form->PulseInputColumns.value(14).Name,
+                           form->AnalogInputColumns.value(0).Name, form->AnalogInputColumns.value(2).Name};
+    };
+    const auto fitted = [this](uint16_t modules) {
+        QList<uint16_t> status(10, 0);
+        status[8] = modules;
+        Reply(0x102E, status);
+    };
+    const QStringList first{"Water", "", "Flow", ""};         // M11 and M31 fitted
+    const QStringList settings{"Water", "Gas", "Flow", "Level"};
+    const QStringList second{"", "Gas", "", "Level"};         // M12 and M32 fitted
+    for (const MeterMomentCase& moment : MeterMoments()) {
+        SCOPED_TRACE(moment.name);
+        Start(F::PageRealTime);
+        for (const auto& [channel, name] : {std::pair{"DI111", "Water"}, std::pair{"DI121", "Gas"},
+                                            std::pair{"AI311", "Flow"}, std::pair{"AI321", "Level"}})
+            form->Settings.SetText(QLatin1String(channel) + QStringLiteral("_Name"), QLatin1String(name));
+        form->Settings.SetChoice(QStringLiteral("M11_DI1Type"), 1);  // both count
+        form->Settings.SetChoice(QStringLiteral("M12_DI1Type"), 1);
+        fitted(0x0011);
+        ASSERT_EQ(names(), first);
+        Apply(moment.moment);
+        if (moment.kept) {
+            EXPECT_EQ(names(), first);
+            continue;
+        }
+        EXPECT_EQ(names(), settings) << "until the meter reports its modules";
+        form->UpdateLogLayout();
+        EXPECT_EQ(form->LogLayout().PulseInputColumns.value(14).Name, QStringLiteral("Gas")) << "the log's header";
+        fitted(0x0022);
+        EXPECT_EQ(names(), second);
+        form->UpdateLogLayout();
+        EXPECT_EQ(form->LogLayout().PulseInputColumns.value(0).Name, QString()) << "the log's header";
+    }
+}
+
 }  // namespace
 
 namespace {

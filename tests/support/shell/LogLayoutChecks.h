@@ -253,6 +253,17 @@ protected:
         ASSERT_EQ(after, 0) << "the meter was never logged: identified " << tested->Identified() << ", resting "
                             << tested->Resting() << ", owed " << tested->OwedLearningReads().join(u' ').toStdString();
     }
+    // The window under test logs the meter of the variant, which named itself and reported the
+    // variant before logging starts, for a few samples.
+    void LogIdentifiedFirst(const char* variant)
+    {
+        ASSERT_NO_FATAL_FAILURE(AddTested());
+        Serve(*slave, variant);
+        PollUntilSettled(line, tested, [this, variant] { return Reports(tested, variant); });
+        window->OperateStartMonitorExecute();
+        ASSERT_TRUE(window->LoggingActive());
+        ASSERT_NO_FATAL_FAILURE(RunSamples([] { return true; }, 2));
+    }
     // Logging starts at Connect, before any reply; serve (when given) lets the meter answer after
     // a few seconds of the line's time; then samples until the window reports the variant.
     void StartAtConnect(const std::function<void()>& serve, const char* variant)
