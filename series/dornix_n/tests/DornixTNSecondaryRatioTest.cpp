@@ -300,7 +300,9 @@ TEST_F(DornixTNSecondaryRatioTest, SendAllConvertsTheDigitalIOSetpointsByTheRati
             continue;
         }
         EXPECT_FALSE(prompt.captions().mid(told).contains(QStringLiteral("Digital I/O Settings")));
-        ASSERT_EQ(ioWrites.size(), 1);
+        EXPECT_EQ(ioWrites.size(), 1);
+        if (ioWrites.size() != 1)
+            continue;
         DornixTNFormat written;
         written.FirmwareVersion = QStringLiteral("2.01");
         written.PTRatio = 4000 / 100.0;

@@ -850,8 +850,8 @@ TEST_F(DornixVIWritersTest, SendAllConvertsBySecondariesItsGeneralWriteSets)
             EXPECT_TRUE(alarmWrites.isEmpty());
             continue;
         }
-        ASSERT_EQ(alarmWrites.size(), 1);
-        EXPECT_EQ(WordsOf(alarmWrites[0]).value(2), row.word);
+        EXPECT_EQ(alarmWrites.size(), 1);
+        EXPECT_EQ(WordsOf(alarmWrites.value(0)).value(2), row.word);
     }
 }
 
