@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 class TFormDeviceLogic;
 
@@ -62,6 +63,30 @@ struct RatioReport {
 
 inline RatioReport PtRatioReport(RatioState state, bool bySend = false) { return {"PT", state, "PT1", "PT2", bySend}; }
 inline RatioReport CtRatioReport(RatioState state, bool bySend = false) { return {"CT", state, "CT1", "CT2", bySend}; }
+
+// The state of the ratio a General write sets by the primary and secondary it writes (as the
+// meter forms it from them); none where either is no number, as it then sets no ratio.
+inline std::optional<RatioState> WrittenRatioState(std::optional<double> primary, std::optional<double> secondary,
+                                                   bool zeroPrimaryKnown = true)
+{
+    if (!primary || !secondary)
+        return std::nullopt;
+    return ReportedRatioState(*primary, *secondary, zeroPrimaryKnown);
+}
+
+// A ratio a command converts by where the General write queued before it in the same send may
+// set it (written: the state that write sets; none where it queued none or sets no ratio). What
+// is written holds whatever the meter held: a usable ratio written over a secondary of 0 is
+// converted by, a secondary of 0 written forms none. A refusal names the General settings sent
+// where they differ from the meter's report.
+inline RatioReport SentRatioReport(RatioReport meter, std::optional<RatioState> written)
+{
+    if (!written)
+        return meter;
+    meter.bySend = meter.bySend || *written != meter.state;
+    meter.state = *written;
+    return meter;
+}
 
 // The PT and CT ratio reports of the ratios needed, in that order.
 inline QList<RatioReport> NeededRatioReports(RatiosNeeded needed, RatioState pt, RatioState ct, bool bySend = false)

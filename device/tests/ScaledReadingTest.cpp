@@ -233,6 +233,35 @@ TEST(ScaledReading, ARatioOfASecondaryOf0RefusesItsCommandsAtOnce)
                              "General settings page."));
 }
 
+// A ratio the General write of the same send sets holds over the meter's report, whatever the
+// meter held: a usable one written over a secondary of 0 (or before any report) converts, a
+// secondary of 0 written over a usable ratio forms none and is named as the General settings'; a
+// write that sets no ratio (a field that is no number) leaves the meter's report as it is.
+TEST(ScaledReading, TheRatiosTheSameSendWritesHoldOverTheMetersReport)
+{
+    using S = RatioState;
+    const S states[] = {S::NotReported, S::Usable, S::ZeroSecondary, S::ZeroPrimary};
+    const std::optional<S> writes[] = {std::nullopt, S::Usable, S::ZeroSecondary, S::ZeroPrimary};
+    for (const S meter : states)
+        for (const std::optional<S> written : writes) {
+            const RatioReport sent = SentRatioReport(PtRatioReport(meter), written);
+            EXPECT_EQ(sent.state, written.value_or(meter)) << int(meter) << int(written.value_or(meter));
+            EXPECT_EQ(sent.bySend, written && *written != meter) << int(meter) << int(written.value_or(meter));
+            EXPECT_EQ(RatioVerdictOf({sent}), RatioVerdictOf({PtRatioReport(written.value_or(meter))}));
+        }
+    EXPECT_EQ(WrittenRatioState(100, 0), S::ZeroSecondary);
+    EXPECT_EQ(WrittenRatioState(0, 0, false), S::ZeroSecondary);
+    EXPECT_EQ(WrittenRatioState(0, 5, false), S::ZeroPrimary);
+    EXPECT_EQ(WrittenRatioState(0, 5), S::Usable);
+    EXPECT_EQ(WrittenRatioState(400, 100), S::Usable);
+    EXPECT_EQ(WrittenRatioState(std::nullopt, 100), std::nullopt);
+    EXPECT_EQ(WrittenRatioState(400, std::nullopt), std::nullopt);
+    EXPECT_EQ(NoRatioText({SentRatioReport(PtRatioReport(S::Usable), S::ZeroSecondary)}),
+              QStringLiteral("The General settings sent before it hold a PT secondary of 0, which forms no PT ratio: "
+                             "nothing is sent that converts by it. It is set as \"PT and CT Ratios, PT2\" on the "
+                             "General settings page."));
+}
+
 TEST(ScaledReading, CountersAreSignedOnlyWhereTheMeterSaysSo)
 {
     EXPECT_EQ(CounterReading(0xFFFF, 0xFFFE, true), -2.0);

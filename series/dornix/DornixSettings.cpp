@@ -219,15 +219,32 @@ DornixFormat RatiosOfModel(const DornixSettings& settings, const DornixFormat& f
     const double primary = settings.PT1.trimmed().toDouble(&primaryOk);
     const double secondary = settings.PT2.trimmed().toDouble(&secondaryOk);
     const double ct = settings.CT1.trimmed().toDouble(&ctOk);
-    // As the meter's block is decoded: the PT ratio of whole volts, the CT primary a whole number.
-    const bool pt = primaryOk && secondaryOk && std::round(secondary) != 0;
+    // As the meter's block is decoded: the PT ratio of whole volts, the CT primary a whole number;
+    // a PT secondary of 0 forms none, whatever the meter held before.
+    const bool pt = primaryOk && secondaryOk;
     const bool ctKnown = ctOk && ctSecondary != 0;
     // A ratio the model leaves as it was is the meter's, known only where the meter reported it.
     if (pt)
-        ratios.PtRatio = double(qint32(std::round(primary))) / std::round(secondary);
+        ratios.PtRatio = ReportedRatio(double(qint32(std::round(primary))), std::round(secondary));
     if (ctKnown)
         ratios.CtRatio = double(qint64(ct)) / ctSecondary;
     return ratios;
+}
+
+std::pair<std::optional<RatioState>, std::optional<RatioState>> RatioStatesOfModel(const DornixSettings& settings,
+                                                                                  double ctSecondary)
+{
+    const auto number = [](const QString& text) {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        return ok ? std::optional<double>(value) : std::nullopt;
+    };
+    const std::optional<double> primary = number(settings.PT1);
+    const std::optional<double> secondary = number(settings.PT2);
+    const std::optional<double> ct = number(settings.CT1);
+    return {WrittenRatioState(primary ? std::optional<double>(std::round(*primary)) : std::nullopt,
+                              secondary ? std::optional<double>(std::round(*secondary)) : std::nullopt),
+            ctSecondary != 0 ? WrittenRatioState(ct, ctSecondary) : std::nullopt};
 }
 
 RatiosNeeded AlarmRatiosNeeded(const DornixSettings& settings)

@@ -2,6 +2,7 @@
 
 #include "device/EntryCheck.h"
 #include "device/FieldWords.h"
+#include "device/RatioReports.h"
 #include "device/SettingsWrite.h"
 #include "series/dornix/DornixBlocks.h"
 #include "series/dornix/DornixFormat.h"
@@ -12,6 +13,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 class IniFile;
 
@@ -84,9 +87,12 @@ void DecodeDemandBlock(DornixSettings& settings, const QList<uint16_t>& words);
 void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, const DornixFormat& format);
 
 // The formatter whose ratios are those the general group of the model writes (PT1 / PT2 and CT1 over
-// the meter's CT secondary), for setpoints sent with it; where a ratio text is no number or a
-// secondary is 0, format's ratio.
+// the meter's CT secondary), for setpoints sent with it: a PT secondary of 0 forms none; where a
+// ratio text is no number, format's ratio.
 DornixFormat RatiosOfModel(const DornixSettings& settings, const DornixFormat& format, double ctSecondary);
+// The states of the PT and CT ratios the general group of the model writes; none where it sets none.
+std::pair<std::optional<RatioState>, std::optional<RatioState>> RatioStatesOfModel(const DornixSettings& settings,
+                                                                                  double ctSecondary);
 
 // The ratios the alarm group's setpoints convert by: those of each rule's parameter type.
 RatiosNeeded AlarmRatiosNeeded(const DornixSettings& settings);

@@ -206,15 +206,20 @@ bool TFormDornixForm::SendGeneralSettings(bool* addressRefused)
     return true;
 }
 
-bool TFormDornixForm::RatiosReportedFor(const QString& command, RatiosNeeded needed)
+bool TFormDornixForm::RatiosReportedFor(const QString& command, RatiosNeeded needed, bool generalWritten)
 {
     // The ratios are the general block's: a secondary of 0 it reported forms none and refuses the
-    // command at once; before it came it is read and waited for.
+    // command at once; before it came it is read and waited for. Those a general write of the same
+    // send sets hold instead, a secondary of 0 written included.
     const bool reported = ReportedWords(B::General.start, B::General.count).has_value();
-    return RatiosUsableFor(*this, command,
-                           NeededRatioReports(needed, StateOfRatio(reported, PtRatio, PtSecondary),
-                                              StateOfRatio(reported, CtRatio, CtSecondary)),
-                           B::General.start, B::General.count);
+    const auto written = generalWritten ? RatioStatesOfModel(*this, CtSecondary)
+                                        : std::pair<std::optional<RatioState>, std::optional<RatioState>>();
+    QList<RatioReport> reports;
+    if (needed.pt)
+        reports << SentRatioReport(PtRatioReport(StateOfRatio(reported, PtRatio, PtSecondary)), written.first);
+    if (needed.ct)
+        reports << SentRatioReport(CtRatioReport(StateOfRatio(reported, CtRatio, CtSecondary)), written.second);
+    return RatiosUsableFor(*this, command, reports, B::General.start, B::General.count);
 }
 
 void TFormDornixForm::ForgetSeriesReports()
@@ -265,9 +270,8 @@ void TFormDornixForm::SendAllSettings()
         SendingGroup(command, QStringLiteral("Alarm"));
         const DornixFormat ratios = general ? RatiosOfModel(*this, *this, CtSecondary) : DornixFormat(*this);
         // Without the model's ratios and the meter's the alarm group waits for the meter's (said),
-        // for the ratios its setpoints convert by.
-        const RatiosNeeded needed = AlarmRatiosNeeded(*this);
-        if (needed.KnownWith(ratios.PtRatio, ratios.CtRatio) || RatiosReportedFor(tr("Alarm Settings"), needed))
+        // for the ratios its setpoints convert by; one that forms none refuses it, said.
+        if (RatiosReportedFor(tr("Alarm Settings"), AlarmRatiosNeeded(*this), general))
             ok = QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, ratios));
     }
     // The page of the group that was refused is shown; after success the path is only kept.

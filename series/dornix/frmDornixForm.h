@@ -92,8 +92,9 @@ public:
     const DornixMeterReports& Reports() const { return *this; }
     // Whether the meter reported the ratios a command converts with (command is its caption;
     // needed: the ratios its quantities ask, both when not said): when not, its general block is
-    // read where polling runs and the user told.
-    bool RatiosReportedFor(const QString& command, RatiosNeeded needed = {true, true});
+    // read where polling runs and the user told. generalWritten: the same send queued the general
+    // write before it, and the ratios it sets hold.
+    bool RatiosReportedFor(const QString& command, RatiosNeeded needed = {true, true}, bool generalWritten = false);
 
     // Logging: the categories chosen for the device and the values of the sample collecting.
     DornixLogItems LogItems;

@@ -176,6 +176,9 @@ struct Context {
     QString meterPassword;        // the password as read, which goes back as it is
     bool from301 = false;         // the register map, for the captions a refusal names
     bool from201 = true;          // the pulse constant counted per kWh, for its caption
+    // The states of the PT, CT and neutral CT ratios a general write of the same send sets (none
+    // where it sets none).
+    F::WrittenRatios written;
 };
 
 Context ContextOf(const F& form)
@@ -386,18 +389,20 @@ std::optional<qint64> RatioRegister(const TDornixTNSettings& s, const char* key,
 }
 
 // The ratio primary / secondary of two ratio fields as the meter takes them once written, as the
-// decoder derives it from their registers (a secondary of 1 for a milli input); ratio stays as it
-// is where either is no number or 0, and then false.
-bool RatioOfModel(const TDornixTNSettings& s, const char* primary, const char* secondary, double scale,
-                  bool unitSecondary, double& ratio)
+// decoder derives it from their registers (a secondary of 1 for a milli input), and its state: a
+// primary or secondary of 0 forms none. Where either is no number the ratio stays as it is, and
+// no state.
+std::optional<RatioState> RatioOfModel(const TDornixTNSettings& s, const char* primary, const char* secondary,
+                                       double scale, bool unitSecondary, double& ratio)
 {
     const std::optional<qint64> p = RatioRegister(s, primary, scale);
     const std::optional<qint64> q = RatioRegister(s, secondary, scale);
+    if (!p || !(q || unitSecondary))
+        return std::nullopt;
+    const double second = unitSecondary ? 1.0 : *q / scale;
     double stored = 0;
-    if (!p || !(q || unitSecondary) || *p == 0 || (!unitSecondary && *q == 0))
-        return false;
-    Derive(*p / scale, unitSecondary ? 1.0 : *q / scale, stored, ratio);
-    return true;
+    Derive(*p / scale, second, stored, ratio);
+    return WrittenRatioState(*p / scale, second, false);
 }
 
 // The conversions of the rows of a write: a setpoint is scaled with the PT and CT ratios the meter
@@ -412,10 +417,10 @@ Context WriteContext(const F& form, const TDornixTNSettings& s)
         return c;
     const bool unitCT = form.FirmwareFrom("2.01") && IsMilliOrMilliampereInput(form.CurrentInputCode);
     // A ratio the model's words leave as it was is the meter's: known only when it reported it.
-    RatioOfModel(s, "PT1", "PT2", 10, false, c.format.PTRatio);
-    RatioOfModel(s, "CT1", "CT2", 1, unitCT, c.format.CTRatio);
+    c.written[0] = RatioOfModel(s, "PT1", "PT2", 10, false, c.format.PTRatio);
+    c.written[1] = RatioOfModel(s, "CT1", "CT2", 1, unitCT, c.format.CTRatio);
     if (form.FirmwareFrom("3.01"))
-        RatioOfModel(s, "CT41", "CT42", 1, unitCT, c.format.NeutralCTRatio);
+        c.written[2] = RatioOfModel(s, "CT41", "CT42", 1, unitCT, c.format.NeutralCTRatio);
     return c;
 }
 
@@ -654,7 +659,7 @@ void TFormDornixTNForm::SendIOSettings()
     const Context c = WriteContext(*this, s);
     if (!RatiosReportedFor(tr("Digital I/O Settings"),
                            {s.Integer(QStringLiteral("DO1AlarmItems")), s.Integer(QStringLiteral("DO2AlarmItems"))},
-                           SendingNewRatios ? &c.format : nullptr))
+                           SendingNewRatios ? &c.format : nullptr, c.written))
         return;
     QStringList requests;
     if (FirmwareFrom("3.01")) {

@@ -416,16 +416,20 @@ std::optional<bool> TFormDornixTNForm::FineEnergy() const
 }
 
 bool TFormDornixTNForm::RatiosReportedFor(const QString& command, const QList<int>& setpointCodes,
-                                          const DornixTNFormat* converting)
+                                          const DornixTNFormat* converting, const WrittenRatios& written)
 {
     // Each setpoint asks only the ratios that scale it: by the ratios a general write of the same
     // send sets (converting) where it sets one, else as the meter reported them, a secondary (or
     // primary) of 0 forming none.
     const DornixTNFormat format = converting ? *converting : Format();
+    const DornixTNFormat& meter = Format();
+    const WrittenRatios sent = converting ? written : WrittenRatios{};
     const RatioReport ratios[] = {
-        PtRatioReport(StateOfRatio(RatiosReported, format.PTRatio, PTSecondary)),
-        CtRatioReport(StateOfRatio(RatiosReported, format.CTRatio, CTSecondary)),
-        {"neutral CT", StateOfRatio(RatiosReported, format.NeutralCTRatio, NeutralCTSecondary), "CT41", "CT42"},
+        SentRatioReport(PtRatioReport(StateOfRatio(RatiosReported, meter.PTRatio, PTSecondary)), sent[0]),
+        SentRatioReport(CtRatioReport(StateOfRatio(RatiosReported, meter.CTRatio, CTSecondary)), sent[1]),
+        SentRatioReport({"neutral CT", StateOfRatio(RatiosReported, meter.NeutralCTRatio, NeutralCTSecondary),
+                         "CT41", "CT42"},
+                        sent[2]),
     };
     QList<RatioReport> needed;
     for (int r = 0; r < 3; ++r) {

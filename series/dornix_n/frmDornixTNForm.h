@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/RatioReports.h"
 #include "device/SendAllRules.h"
 #include "device/SeriesRequests.h"
 #include "device/frmDeviceLogic.h"
@@ -209,8 +210,11 @@ public:
     // Whether the meter reported the ratios a command converts with (command is its caption;
     // setpointCodes: the parameter codes of the setpoints it converts, each asking only the ratios
     // that scale it): when not, its general block is read where polling runs and the user told.
+    // converting: the ratios a general write of the same send sets, written their states (PT, CT,
+    // neutral CT; none where it sets none), which hold over the meter's.
+    using WrittenRatios = std::array<std::optional<RatioState>, 3>;
     bool RatiosReportedFor(const QString& command, const QList<int>& setpointCodes = {},
-                           const DornixTNFormat* converting = nullptr);
+                           const DornixTNFormat* converting = nullptr, const WrittenRatios& written = {});
     // The reading for a command that decides from it (command is its caption): when the meter has
     // not reported it, the general block is read where polling runs and the user told; none then.
     std::optional<int> ReportedEnergyReadingFor(const QString& command);

@@ -454,8 +454,19 @@ void DecodeBACnetModule(F& form, const Words& words)
 
 }  // namespace
 
-void TFormDornixVIForm::TakeRatios(quint16 pt1High, quint16 pt1Low, quint16 pt2, quint16 ct1, quint16 ct2)
+void TFormDornixVIForm::TakeRatios(quint16 pt1High, quint16 pt1Low, quint16 pt2, quint16 ct1, quint16 ct2,
+                                   bool written)
 {
+    // The meter's own states before the first general write queued since its block came.
+    if (!written)
+        Meter.RatiosBeforeWrite.reset();
+    else if (!Meter.RatiosBeforeWrite) {
+        const bool reported = ReportedWords(GeneralBlock, GeneralBlockCount).has_value();
+        const auto state = [reported](const std::optional<double>& ratio, double secondary) {
+            return StateOfRatio(reported, ratio.value_or(std::numeric_limits<double>::quiet_NaN()), secondary);
+        };
+        Meter.RatiosBeforeWrite = std::pair(state(Meter.PtRatio, Meter.PtSecondary), state(Meter.CtRatio, Meter.CtSecondary));
+    }
     const double ptPrimary = ((quint32(pt1High) << 16) | pt1Low) / 10.0;
     Meter.PtSecondary = pt2 / 10.0;
     // A secondary of 0 forms no ratio: none is known, not the one a block before formed.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -241,7 +242,7 @@ bool TFormDornixVIForm::SendGeneralSettings()
     // read-back of the general block brings the type the meter then holds.
     QueueWrites(*this, build(resetEnergy ? energyType : *meterEnergyType));
     // The groups queued after this one scale their setpoints by the ratios it writes.
-    TakeRatios(w.pt1.high.bits(), w.pt1.low.bits(), w.pt2.bits(), w.ct1.bits(), w.ct2.bits());
+    TakeRatios(w.pt1.high.bits(), w.pt1.low.bits(), w.pt2.bits(), w.ct1.bits(), w.ct2.bits(), true);
     // A channel this program does not talk through keeps the present address.
     PendingAddress = followAddress    ? static_cast<uint8_t>(address)
                      : followChannel2 ? static_cast<uint8_t>(address2)
@@ -334,16 +335,39 @@ QStringList TFormDornixVIForm::IOModuleRequests(int group) const
 bool TFormDornixVIForm::SendIOModule1Settings()
 {
     // The analog outputs' input points (from "3.01") are converted by the meter's ratios.
-    if (FirmwareFrom("3.01") && !RatiosReportedFor(tr("I/O Module Settings")))
+    if (FirmwareFrom("3.01") && !RatiosReportedFor(tr("I/O Module Settings"), IOModuleSetpointRatios(0)))
         return false;
     return QueueGroupRequests([this] { return IOModuleRequests(0); });
 }
 
 bool TFormDornixVIForm::SendIOModule2Settings()
 {
-    if (FirmwareFrom("3.01") && !RatiosReportedFor(tr("I/O Module Settings")))
+    if (FirmwareFrom("3.01") && !RatiosReportedFor(tr("I/O Module Settings"), IOModuleSetpointRatios(1)))
         return false;
     return QueueGroupRequests([this] { return IOModuleRequests(1); });
+}
+
+RatiosNeeded TFormDornixVIForm::IOModuleSetpointRatios(int group) const
+{
+    const QString m2 = QStringLiteral("M2%1_").arg(group + 1);
+    QList<std::pair<QString, int>> points;
+    for (int output = 1; output <= 2; ++output) {
+        const QString ao = m2 + QStringLiteral("AO%1").arg(output);
+        const int object = Settings.Value(ao + QLatin1String("Object")).toInt();
+        for (int point = 1; point <= 4; ++point)
+            points.append({ao + QStringLiteral("InputPoint%1").arg(point), object});
+    }
+    return TypedSetpointRatios(points);
+}
+
+RatiosNeeded TFormDornixVIForm::AlarmSetpointRatios() const
+{
+    QList<std::pair<QString, int>> setpoints;
+    for (int n = 1; n <= 16; ++n) {
+        const QString rule = QStringLiteral("AlarmRule%1").arg(n);
+        setpoints.append({rule + QLatin1String("TargetValue"), Settings.Value(rule + QLatin1String("Items")).toInt()});
+    }
+    return TypedSetpointRatios(setpoints);
 }
 
 // --- alarms --------------------------------------------------------------------------------------
@@ -390,7 +414,7 @@ bool TFormDornixVIForm::SendAlarmSettings()
 {
     // The setpoints are converted by the ratios the meter holds (those a General write of the
     // same Send All queued before them, else the ones it reported).
-    if (!RatiosReportedFor(tr("Alarm Settings")))
+    if (!RatiosReportedFor(tr("Alarm Settings"), AlarmSetpointRatios()))
         return false;
     return QueueGroupRequests([this] { return AlarmRequests(); });
 }
@@ -494,7 +518,11 @@ void TFormDornixVIForm::SendAllSettings()
     for (const SettingsGroup* entry : groups) {
         const SettingsGroup& group = *entry;
         SendingGroup(command, tr("Power Meter") + QStringLiteral(" > ") + QLatin1String(group.caption));
+        RatioRefused = false;
         if (!(this->*group.send)()) {
+            // Refused for a ratio that forms none, said: the groups after it go.
+            if (std::exchange(RatioRefused, false))
+                continue;
             // The failed group's page is shown; the groups after it are not written.
             TFormDeviceLogic::SendAllSettings();
             return;

@@ -375,19 +375,48 @@ std::optional<bool> TFormDornixVIForm::FineEnergy() const
     return type ? std::optional<bool>(*type == 1) : std::nullopt;
 }
 
-bool TFormDornixVIForm::RatiosReportedFor(const QString& command)
+bool TFormDornixVIForm::RatiosReportedFor(const QString& command, std::optional<RatiosNeeded> converting)
 {
-    // A block with a secondary of 0 gives no ratio but is reported: what it would convert is
-    // refused as no number, while untouched setpoints go back as the meter held them and records
-    // show what the other ratio scales.
-    const bool reported = ReportedWords(GeneralBlock, GeneralBlockCount).has_value();
+    // A block with a secondary of 0 gives no ratio but is reported: untouched setpoints go back as
+    // the meter held them and records show what the other ratio scales. Ratios a general write
+    // queued hold until its block is read back.
+    RatioRefused = false;
+    const std::optional<std::pair<RatioState, RatioState>> before = Meter.RatiosBeforeWrite;
+    const bool reported = before || ReportedWords(GeneralBlock, GeneralBlockCount).has_value();
     const auto state = [reported](const std::optional<double>& ratio, double secondary) {
         return StateOfRatio(reported, ratio.value_or(std::numeric_limits<double>::quiet_NaN()), secondary);
     };
-    return RatiosUsableFor(*this, command,
-                           {PtRatioReport(state(Meter.PtRatio, Meter.PtSecondary)),
-                            CtRatioReport(state(Meter.CtRatio, Meter.CtSecondary))},
-                           GeneralBlock, GeneralBlockCount, false);
+    const RatioState pt = state(Meter.PtRatio, Meter.PtSecondary);
+    const RatioState ct = state(Meter.CtRatio, Meter.CtSecondary);
+    const QList<RatioReport> reports =
+        before ? QList<RatioReport>{SentRatioReport(PtRatioReport(before->first), pt),
+                                    SentRatioReport(CtRatioReport(before->second), ct)}
+               : QList<RatioReport>{PtRatioReport(pt), CtRatioReport(ct)};
+    // What is not reported is read and waited for, as for a record reader.
+    if (!RatiosUsableFor(*this, command, reports, GeneralBlock, GeneralBlockCount, false))
+        return false;
+    if (!converting)
+        return true;
+    QList<RatioReport> needed;
+    if (converting->pt)
+        needed << reports[0];
+    if (converting->ct)
+        needed << reports[1];
+    RatioRefused = !RatiosUsableFor(*this, command, needed, GeneralBlock, GeneralBlockCount);
+    return !RatioRefused;
+}
+
+RatiosNeeded TFormDornixVIForm::TypedSetpointRatios(const QList<std::pair<QString, int>>& setpoints) const
+{
+    RatiosNeeded needed;
+    for (const auto& [key, code] : setpoints) {
+        const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(code);
+        if (!row || !FirmwareFrom(row->fromFirmware)
+            || Settings.Words.Held(key, Settings.Value(key), SetpointContext(code)))
+            continue;
+        needed.Add(row->conversion);
+    }
+    return needed;
 }
 
 std::optional<int> TFormDornixVIForm::ReportedEnergyReadingTypeFor(const QString& command)

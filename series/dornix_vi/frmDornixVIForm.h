@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/DataLogPage.h"
+#include "device/RatioReports.h"
 #include "device/SendAllRules.h"
 #include "device/SeriesRequests.h"
 #include "device/frmDeviceLogic.h"
@@ -19,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <utility>
 
 struct DeviceSeries;
 class TStringGrid;
@@ -62,6 +64,9 @@ struct DornixVIMeterReports {
     std::optional<double> CtRatio;
     double PtSecondary = 0.0;
     double CtSecondary = 0.0;
+    // Set by a general write queued until its block is read back: the PT and CT ratios' states as
+    // the meter reported them before it (the ratios above are then the written ones).
+    std::optional<std::pair<RatioState, RatioState>> RatiosBeforeWrite;
     // Word 9 of the general settings block as the meter holds it (its CT2), whatever the model says.
     qint32 CT2Word = 0;
     bool CurrentInput333 = false;
@@ -421,12 +426,22 @@ public:
     {
         return {code, Meter.PtRatio.value_or(0.0), Meter.CtRatio.value_or(0.0), Meter.FrequencyOption};
     }
-    // Whether the meter reported the PT and CT ratios a command converts by (command is its
-    // caption): when not, the general block is read where polling runs and the user told. A
-    // block whose secondary is 0 counts as reported: it converts nothing (no number).
-    bool RatiosReportedFor(const QString& command);
-    // The PT and CT ratios of the general block's words (PT1 x 10 in two words, PT2 x 10, CT1, CT2).
-    void TakeRatios(quint16 pt1High, quint16 pt1Low, quint16 pt2, quint16 ct1, quint16 ct2);
+    // Whether the meter reported the PT and CT ratios a command uses (command is its caption):
+    // when not, the general block is read where polling runs and the user told. A block whose
+    // secondary is 0 counts as reported: a record reader shows what it does not scale; a writer
+    // (converting: the ratios its typed setpoints convert by) is refused at once, said.
+    bool RatiosReportedFor(const QString& command, std::optional<RatiosNeeded> converting = std::nullopt);
+    // Set when the last writer was refused for a ratio that forms none (said): Send All goes on.
+    bool RatioRefused = false;
+    // The ratios the typed setpoints of codes convert by (keys: the setpoint fields, codes their
+    // parameter codes); one that goes back as the meter held it converts by none.
+    RatiosNeeded TypedSetpointRatios(const QList<std::pair<QString, int>>& setpoints) const;
+    // Those of the alarm rules' setpoints and of an I/O module group's analog-output input points.
+    RatiosNeeded AlarmSetpointRatios() const;
+    RatiosNeeded IOModuleSetpointRatios(int group) const;
+    // The PT and CT ratios of the general block's words (PT1 x 10 in two words, PT2 x 10, CT1, CT2);
+    // written: those of a general write queued, which hold until the block is read back.
+    void TakeRatios(quint16 pt1High, quint16 pt1Low, quint16 pt2, quint16 ct1, quint16 ct2, bool written = false);
 
     // Set by the UI frame from the polling state; the network-module page restores its buttons
     // from it.

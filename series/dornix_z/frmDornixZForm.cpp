@@ -237,7 +237,7 @@ void TFormDornixZForm::DecodeRegisters(uint16_t startAddr, const QList<uint16_t>
     CaptureLogValues(startAddr, words);
     Settings.DecodeBlock(startAddr, words, *this, IsNetworkConnection());
     // A setpoint block that came before the ratios is decoded again when they come.
-    if (!RatiosReported() && DornixZSettings::BlockScaledByRatios(startAddr, int(words.size()))) {
+    if (!RatiosCame() && DornixZSettings::BlockScaledByRatios(startAddr, int(words.size()))) {
         BlocksAwaitingRatios.removeIf([startAddr](const auto& block) { return block.first == startAddr; });
         BlocksAwaitingRatios.append(
             {startAddr, words, Settings.BlockValues(startAddr, words.size())});
@@ -298,14 +298,16 @@ void TFormDornixZForm::DecodeGeneralBlock(const QList<uint16_t>& words)
 void TFormDornixZForm::DecodeRatios(const QList<uint16_t>& words)
 {
     // Each ratio is the meter's or none until its block came. A secondary of 0 forms no ratio:
-    // none is known (not the one before, nor 1), so what it scales waits for one the meter reports
-    // while what the other ratio alone scales shows.
+    // none is known (not the one before, nor 1), so what it scales shows nothing while what the
+    // other ratio alone scales shows.
     if (words.size() != 19)
         return;
     PTRatio = ReportedRatio(PairToInt32(words[5], words[6]) / 10.0, PTSecondary);
     if (CTSecondary != 0)
         CTRatio = words[8] / CTSecondary;
-    if (!RatiosReported())
+    // Reported, even as none, the blocks that waited are decoded: a ratio that forms none leaves
+    // blank only what it scales.
+    if (!RatiosCame())
         return;
     const auto waiting = std::exchange(BlocksAwaitingRatios, {});
     for (const auto& [start, block, values] : waiting) {
@@ -323,6 +325,12 @@ std::pair<RatioState, RatioState> TFormDornixZForm::RatioStates() const
     // Both ratios come with the general block, the CT ratio's secondary with the identity.
     const bool general = ReportedWords(0x1000, 19).has_value();
     return {StateOfRatio(general, PTRatio, PTSecondary), StateOfRatio(general && CTSecondary != 0, CTRatio, CTSecondary)};
+}
+
+bool TFormDornixZForm::RatiosCame() const
+{
+    const auto [pt, ct] = RatioStates();
+    return pt != RatioState::NotReported && ct != RatioState::NotReported;
 }
 
 bool TFormDornixZForm::RatiosFor(const QString& command, RatiosNeeded needed, bool converting)
@@ -359,15 +367,15 @@ std::optional<DornixZFormat> TFormDornixZForm::ScalingFor(ZSettingsGroup group, 
         return DornixZFormat(*this);
     const QString command = DornixZSettings::Group(group).Caption;
     // The PT ratio is the one the same send writes; the CT ratio's secondary is the identity's.
-    const std::pair<RatioState, RatioState> reported = RatioStates();
-    std::pair<RatioState, RatioState> states = reported;
-    const DornixZFormat format = generalWritten ? RatiosToBeWritten(&states) : DornixZFormat(*this);
+    const auto [pt, ct] = RatioStates();
+    std::pair<std::optional<RatioState>, std::optional<RatioState>> written;
+    const DornixZFormat format = generalWritten ? RatiosToBeWritten(&written) : DornixZFormat(*this);
     const RatiosNeeded needed = Settings.GroupRatiosNeeded(group, format);
     QList<RatioReport> reports;
     if (needed.pt)
-        reports << PtRatioReport(states.first, generalWritten && states.first != reported.first);
+        reports << SentRatioReport(PtRatioReport(pt), written.first);
     if (needed.ct)
-        reports << CtRatioReport(states.second);
+        reports << SentRatioReport(CtRatioReport(ct), written.second);
     const bool identity = CTSecondary == 0;
     if (RatiosUsableFor(*this, command, reports, identity ? 0x0400 : 0x1000, identity ? 10 : 19))
         return format;
@@ -376,7 +384,8 @@ std::optional<DornixZFormat> TFormDornixZForm::ScalingFor(ZSettingsGroup group, 
     return std::nullopt;
 }
 
-DornixZFormat TFormDornixZForm::RatiosToBeWritten(std::pair<RatioState, RatioState>* states) const
+DornixZFormat TFormDornixZForm::RatiosToBeWritten(
+    std::pair<std::optional<RatioState>, std::optional<RatioState>>* written) const
 {
     DornixZFormat format = *this;
     const auto tenths = [this](const char* key) -> std::optional<qint64> {
@@ -389,15 +398,15 @@ DornixZFormat TFormDornixZForm::RatiosToBeWritten(std::pair<RatioState, RatioSta
     // A PT secondary of 0 written forms no PT ratio, whatever the meter held before.
     if (primary && secondary) {
         format.PTRatio = ReportedRatio(*primary / 10.0, *secondary / 10.0);
-        if (states)
-            states->first = ReportedRatioState(*primary / 10.0, *secondary / 10.0);
+        if (written)
+            written->first = WrittenRatioState(*primary / 10.0, *secondary / 10.0);
     }
     bool ok = false;
     const int ct1 = Settings.Text(QStringLiteral("CT1")).trimmed().toInt(&ok);
     if (ok && CTSecondary != 0) {
         format.CTRatio = ct1 / CTSecondary;
-        if (states)
-            states->second = RatioState::Usable;
+        if (written)
+            written->second = WrittenRatioState(ct1, CTSecondary);
     }
     return format;
 }

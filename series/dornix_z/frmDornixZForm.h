@@ -153,10 +153,13 @@ public:
     // The conversions with the PT and CT ratios the model's general fields give the meter, as it
     // computes them from the words they are written as; a field that holds no number leaves the
     // meter's ratio.
-    // states: the PT and CT ratios' states, as written where the model sets them, else the meter's.
-    DornixZFormat RatiosToBeWritten(std::pair<RatioState, RatioState>* states = nullptr) const;
+    // written: the states of the PT and CT ratios the model sets, none where it sets none.
+    DornixZFormat RatiosToBeWritten(
+        std::pair<std::optional<RatioState>, std::optional<RatioState>>* written = nullptr) const;
     // The PT and CT ratios' states as the meter reported them.
     std::pair<RatioState, RatioState> RatioStates() const;
+    // Whether the meter reported both ratios, usable or forming none.
+    bool RatiosCame() const;
     // The conversions a group's setpoints and limits go by: the ratios the meter will hold when it
     // takes them (the model's where generalWritten, the same send writing them first, else the
     // meter's); none, the missing report read and the user told, while they are not known; none,

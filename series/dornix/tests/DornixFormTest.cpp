@@ -333,6 +333,64 @@ TEST_F(DornixFormTest, AnAlarmWriteConvertingByAPtSecondaryOf0IsRefusedAtOnce)
     }
 }
 
+// Send All's alarm setpoints convert by the PT ratio its own general write sets, whatever the
+// meter held: a PT secondary of 0 written over a usable ratio refuses the voltage setpoint at once
+// (said as the General settings', the general group sent, nothing read again over 60 s), a usable
+// ratio written over a secondary of 0 converts it.
+TEST_F(DornixFormTest, SendAllConvertsTheAlarmSetpointsByThePtRatioItsGeneralWriteSets)
+{
+    const struct {
+        const char* what;
+        uint16_t meterPt2;
+        const char* pt1;
+        const char* pt2;
+        int word;  // rule 1's setpoint word written, or -1: refused
+    } rows[] = {
+        {"a secondary of 0 written over a usable ratio", 120, "120000", "0", -1},
+        {"a usable ratio written over a secondary of 0", 0, "400", "100", 575},  // 230 V at 4
+        {"a usable ratio written over another", 120, "400", "100", 575},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto meter = [&row](AnsweringMeter& m) {
+            m.Hold(0x0510, IdentityBlock("1.05", "AA", '1'));
+            m.Hold(0x0100, GeneralSettingsBlock(120000, row.meterPt2, 100));
+            m.Hold(0x0113, {15});
+        };
+        const auto prepare = [&] {
+            Make(1);
+            Reply(0x0510, IdentityBlock("1.05", "AA", '1'));
+            Reply(0x0100, GeneralSettingsBlock(120000, row.meterPt2, 100));
+            Reply(0x0113, {15});
+            form->PageQueue.clear();
+        };
+        prepare();
+        const qsizetype alone = ReadsAfter(*form, meter, [] {}, 0x0100, 0x13);
+        prepare();
+        form->PT1 = QString::fromLatin1(row.pt1);
+        form->PT2 = QString::fromLatin1(row.pt2);
+        form->AlarmRule[0].Items = 1;  // a voltage
+        form->AlarmRule[0].TargetValue = QStringLiteral("230.0");
+        const qsizetype told = prompt.texts().size();
+        if (row.word < 0)
+            prompt.answer(UserPrompt::Answer::Ok, NoRatioText({PtRatioReport(RatioState::ZeroSecondary, true)}));
+        QStringList queued;
+        const qsizetype reads = ReadsAfter(*form, meter, [&] { form->SendAllSettings(); }, 0x0100, 0x13, &queued);
+        EXPECT_EQ(prompt.pendingAnswers(), 0) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(queued.filter(QStringLiteral("01,10,01,00")).size(), 1) << "the general group goes";
+        const QStringList alarmWrites = queued.filter(QStringLiteral("01,10,03,30"));
+        if (row.word < 0) {
+            EXPECT_EQ(prompt.captions().mid(told), QStringList{QStringLiteral("Alarm Settings")});
+            EXPECT_TRUE(alarmWrites.isEmpty());
+            EXPECT_LE(reads, alone + ReadsOf(queued, 0x0100, 0x13)) << "over 60 s nothing is read again for it";
+            continue;
+        }
+        EXPECT_EQ(prompt.texts().size(), told) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+        ASSERT_EQ(alarmWrites.size(), 1);
+        EXPECT_EQ(alarmWrites[0].mid(20 + 6 * 6, 6), WordToQueryBytes(ProgramWord(quint16(row.word))));
+    }
+}
+
 TEST_F(DornixFormTest, EnergyPresetNeedsARegisterForm)
 {
     ASSERT_TRUE(form->SendEnergyPreset(2, QStringLiteral("1234.5")));

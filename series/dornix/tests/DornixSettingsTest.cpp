@@ -665,11 +665,13 @@ TEST(DornixSettings, SendAllScalesSetpointsByTheRatiosItWrites)
     const DornixFormat sent = RatiosOfModel(s, meter, 5);
     EXPECT_DOUBLE_EQ(sent.PtRatio, 100);
     EXPECT_DOUBLE_EQ(sent.CtRatio, 40);
-    // A ratio text that is no number, or a secondary of 0, keeps the meter's.
+    // A ratio text that is no number keeps the meter's; a secondary of 0 forms none.
     s.CT1 = QStringLiteral("x");
     s.PT2 = QStringLiteral("0");
-    EXPECT_DOUBLE_EQ(RatiosOfModel(s, meter, 5).PtRatio, 1);
+    EXPECT_FALSE(RatioKnown(RatiosOfModel(s, meter, 5).PtRatio));
     EXPECT_DOUBLE_EQ(RatiosOfModel(s, meter, 5).CtRatio, 20);
+    s.PT2 = QStringLiteral("y");
+    EXPECT_DOUBLE_EQ(RatiosOfModel(s, meter, 5).PtRatio, 1);
 }
 
 }  // namespace

@@ -235,4 +235,81 @@ TEST_F(DornixTNSecondaryRatioTest, ADigitalIOWriteConvertingByASecondaryOf0IsRef
     }
 }
 
+// Send All's digital I/O setpoints convert by the ratios its own general write sets, whatever the
+// meter held: a PT or CT secondary of 0 written over a usable ratio refuses the setpoint that
+// converts by it at once (said as the General settings', the general group sent, nothing read
+// again over 60 s); a usable ratio written over a secondary of 0 converts it.
+TEST_F(DornixTNSecondaryRatioTest, SendAllConvertsTheDigitalIOSetpointsByTheRatiosItsGeneralWriteSets)
+{
+    using Answer = UserPrompt::Answer;
+    const struct {
+        const char* what;
+        bool pt;           // the PT ratio, else the CT ratio
+        bool meterZero;    // the meter reports that secondary as 0; the write sets a usable one
+        int code;          // the setpoint's coding below "3.01"
+        const char* setpoint;
+    } rows[] = {
+        {"a PT secondary of 0 written over a usable ratio", true, false, 1, "240"},
+        {"a usable PT ratio written over a secondary of 0", true, true, 1, "240"},
+        {"a CT secondary of 0 written over a usable ratio", false, false, 7, "100"},
+        {"a usable CT ratio written over a secondary of 0", false, true, 7, "100"},
+    };
+    const QList<uint16_t> identity = Identity("WXYZ");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QList<uint16_t> general;
+        const auto meter = [&](AnsweringMeter& m) {
+            m.Hold(0xF000, identity);
+            m.Hold(0x0100, general);
+        };
+        const auto prepare = [&] {
+            Make(2, "2.01");
+            FillSettings();
+            general = General(40000, row.pt && row.meterZero ? 0 : 1000, 100, !row.pt && row.meterZero ? 0 : 5);
+            form->F03Response(0xF000, identity);
+            form->F03Response(0x0100, general);
+            form->PageQueue.clear();
+        };
+        prepare();
+        const qsizetype alone = ReadsAfter(*form, meter, [] {}, 0x0100, 20);
+        prepare();
+        // The general write sets PT 4000/100 and CT 100/5, but for the secondary of 0 of the row.
+        form->Settings.SetText(QStringLiteral("PT1"), QStringLiteral("4000.0"));
+        form->Settings.SetText(QStringLiteral("PT2"), row.pt && !row.meterZero ? QStringLiteral("0") : QStringLiteral("100.0"));
+        form->Settings.SetText(QStringLiteral("CT1"), QStringLiteral("100"));
+        form->Settings.SetText(QStringLiteral("CT2"), !row.pt && !row.meterZero ? QStringLiteral("0") : QStringLiteral("5"));
+        form->Settings.SetInteger(QStringLiteral("DO1AlarmItems"), row.code);
+        form->Settings.SetText(QStringLiteral("DO1AlarmSetpoint"), QString::fromLatin1(row.setpoint));
+        form->Settings.SetInteger(QStringLiteral("DO2AlarmItems"), 0);
+        form->Settings.SetText(QStringLiteral("DO2AlarmSetpoint"), QStringLiteral("50.00"));
+        const qsizetype told = prompt.captions().size();
+        if (!row.meterZero)
+            prompt.answer(Answer::Ok, NoRatioText({row.pt ? PtRatioReport(RatioState::ZeroSecondary, true)
+                                                           : CtRatioReport(RatioState::ZeroSecondary, true)}));
+        const QString restart = QStringLiteral("Are you sure you want to restart ZRQ-Net module?");
+        prompt.answer(Answer::No, restart).answer(Answer::No, restart);
+        QStringList queued;
+        const qsizetype reads = ReadsAfter(*form, meter, [&] { form->SendAllSettings(); }, 0x0100, 20, &queued);
+        EXPECT_EQ(prompt.pendingAnswers(), 0) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(queued.filter(QStringLiteral("01,10,01,00")).isEmpty()) << "the general group goes";
+        const QStringList ioWrites = queued.filter(QStringLiteral("01,10,03,C0"));
+        if (!row.meterZero) {
+            EXPECT_TRUE(prompt.captions().mid(told).contains(QStringLiteral("Digital I/O Settings")));
+            EXPECT_TRUE(ioWrites.isEmpty());
+            EXPECT_LE(reads, alone + ReadsOf(queued, 0x0100, 20)) << "over 60 s nothing is read again for it";
+            continue;
+        }
+        EXPECT_FALSE(prompt.captions().mid(told).contains(QStringLiteral("Digital I/O Settings")));
+        EXPECT_EQ(ioWrites.size(), 1);
+        if (ioWrites.size() != 1)
+            continue;
+        DornixTNFormat written;
+        written.FirmwareVersion = QStringLiteral("2.01");
+        written.PTRatio = 4000 / 100.0;
+        written.CTRatio = 100 / 5.0;
+        EXPECT_EQ(ioWrites[0].mid(20 + 9 * 6, 6),
+                  WordToQueryBytes(ProgramWord(quint16(written.ParseParameter(row.code, QString::fromLatin1(row.setpoint))))));
+    }
+}
+
 }  // namespace

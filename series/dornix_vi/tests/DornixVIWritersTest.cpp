@@ -9,6 +9,7 @@
 #include "tests/support/kit/ChannelAddressCase.h"
 #include "tests/support/kit/MeterMoments.h"
 #include "tests/support/kit/ScriptedPrompt.h"
+#include "tests/support/kit/SecondaryRatioRows.h"
 
 #include <gtest/gtest.h>
 
@@ -699,6 +700,158 @@ TEST_F(DornixVIWritersTest, AlarmTextWithoutANumberQueuesNothing)
         prompt.answer(Answer::Ok);
         EXPECT_FALSE(form->SendAlarmSettings());
         EXPECT_TRUE(form->PageQueue.isEmpty());
+    }
+}
+
+// --- a secondary of 0 -----------------------------------------------------------------------------
+
+// The general block of a meter of PT 1000/100 V and CT 100/5, the secondary of one ratio 0.
+QList<uint16_t> GeneralWithASecondaryOf0(bool ptZero)
+{
+    QList<uint16_t> general(TFormDornixVIForm::GeneralBlockCount, 0);
+    general[6] = 10000;
+    general[7] = ptZero ? 0 : 1000;
+    general[8] = 100;
+    general[9] = ptZero ? 5 : 0;
+    return general;
+}
+
+// A meter reporting a PT or CT secondary of 0: an alarm or I/O module write whose typed setpoint
+// (an alarm rule's, an analog output's input point) converts by it is refused at once, titled with
+// the command and said with where the secondary is set, queues nothing and reads nothing again
+// over 60 s of the manual clock; one whose typed setpoint converts by the other ratio or none, or
+// whose setpoint goes back as the meter held it, goes.
+TEST_F(DornixVIWritersTest, ASetpointConvertingByASecondaryOf0IsRefusedAtOnce)
+{
+    enum class Page { Alarm, IOModule1, IOModule2 };
+    const struct {
+        const char* what;
+        int code;
+        const char* setpoint;
+        bool pt;
+        bool ct;
+    } quantities[] = {
+        {"a voltage", 1, "230", true, false},
+        {"a current", 9, "100", false, true},
+        {"a power", 17, "10", true, true},
+        {"a power factor", 29, "0.5", false, false},
+    };
+    for (const Page page : {Page::Alarm, Page::IOModule1, Page::IOModule2})
+        for (const bool ptZero : {true, false})
+            for (const auto& q : quantities)
+                for (const bool typed : {true, false}) {
+                    const char* const pageName = page == Page::Alarm ? "alarm" : page == Page::IOModule1 ? "I/O 1" : "I/O 2";
+                    SCOPED_TRACE(std::string(pageName) + (ptZero ? ", PT" : ", CT") + " secondary 0, " + q.what
+                                 + (typed ? " typed" : " as the meter held it"));
+                    const bool refused = typed && (ptZero ? q.pt : q.ct);
+                    const QList<uint16_t> general = GeneralWithASecondaryOf0(ptZero);
+                    const QString key = page == Page::Alarm       ? QStringLiteral("AlarmRule1TargetValue")
+                                        : page == Page::IOModule1 ? QStringLiteral("M21_AO1InputPoint4")
+                                                                  : QStringLiteral("M22_AO1InputPoint4");
+                    const auto prepare = [&] {
+                        Make(0, "3.01");
+                        form->F03Response(TFormDornixVIForm::GeneralBlock, general);
+                        ASSERT_EQ(form->Meter.PtRatio.has_value(), !ptZero);
+                        ASSERT_EQ(form->Meter.CtRatio.has_value(), ptZero);
+                        if (page == Page::Alarm)
+                            Choice("AlarmRule1Items", q.code);
+                        else
+                            Choice(page == Page::IOModule1 ? "M21_AO1Object" : "M22_AO1Object", q.code);
+                        Text(key, q.setpoint);
+                        // The output's other input points go back as the meter held them.
+                        if (page != Page::Alarm)
+                            for (int point = 1; point <= 3; ++point)
+                                form->Settings.Decoded(QString(key).replace(QLatin1Char('4'), QString::number(point)), {0},
+                                                       form->SetpointContext(q.code));
+                        // As the meter held it: the text its word decoded to with these ratios.
+                        if (!typed)
+                            form->Settings.Decoded(key, {7}, form->SetpointContext(q.code));
+                        form->PageQueue.clear();
+                    };
+                    const auto meter = [&general](AnsweringMeter& m) { m.Hold(TFormDornixVIForm::GeneralBlock, general); };
+                    prepare();
+                    const qsizetype alone = ReadsAfter(*form, meter, [] {}, TFormDornixVIForm::GeneralBlock,
+                                                       TFormDornixVIForm::GeneralBlockCount);
+                    prepare();
+                    ScriptedPrompt prompt;
+                    if (refused)
+                        prompt.answer(Answer::Ok, NoRatioText({ptZero ? PtRatioReport(RatioState::ZeroSecondary)
+                                                                      : CtRatioReport(RatioState::ZeroSecondary)}));
+                    bool sent = false;
+                    QStringList queued;
+                    const qsizetype reads = ReadsAfter(
+                        *form, meter,
+                        [&] {
+                            sent = page == Page::Alarm       ? form->SendAlarmSettings()
+                                   : page == Page::IOModule1 ? form->SendIOModule1Settings()
+                                                             : form->SendIOModule2Settings();
+                        },
+                        TFormDornixVIForm::GeneralBlock, TFormDornixVIForm::GeneralBlockCount, &queued);
+                    EXPECT_EQ(prompt.pendingAnswers(), 0) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+                    EXPECT_EQ(sent, !refused);
+                    if (!refused) {
+                        EXPECT_FALSE(queued.isEmpty());
+                        continue;
+                    }
+                    EXPECT_EQ(prompt.captions(), QStringList{page == Page::Alarm ? QStringLiteral("Alarm Settings")
+                                                                                 : QStringLiteral("I/O Module Settings")});
+                    EXPECT_TRUE(queued.isEmpty());
+                    EXPECT_LE(reads, alone) << "over 60 s nothing is read again for it";
+                }
+}
+
+// Send All's setpoints convert by the ratios its own general write sets, whatever the meter held:
+// a secondary of 0 written over a usable ratio refuses the typed alarm setpoint that converts by
+// it at once (said as the General settings'), a usable ratio written over a secondary of 0
+// converts it; the groups after a refused one go.
+TEST_F(DornixVIWritersTest, SendAllConvertsBySecondariesItsGeneralWriteSets)
+{
+    const struct {
+        const char* what;
+        bool pt;
+        bool meterZero;  // the meter reports that secondary as 0; the write sets the other
+        int code;
+        const char* setpoint;
+        int word;  // rule 1's setpoint word written by PT 10000/100 and CT 200/5, or -1: refused
+    } rows[] = {
+        {"a PT secondary of 0 written over a usable ratio", true, false, 1, "10000", -1},
+        {"a usable PT ratio written over a secondary of 0", true, true, 1, "10000", 1000},
+        {"a CT secondary of 0 written over a usable ratio", false, false, 9, "100", -1},
+        {"a usable CT ratio written over a secondary of 0", false, true, 9, "100", 2500},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Make(0, "3.01");
+        QList<uint16_t> general = GeneralWithASecondaryOf0(row.pt);
+        if (!row.meterZero)
+            general[row.pt ? 7 : 9] = row.pt ? 1000 : 5;
+        form->F03Response(TFormDornixVIForm::GeneralBlock, general);
+        FillGeneral();
+        Text("PT1", "10000");
+        if (!row.meterZero)
+            Text(row.pt ? "PT2" : "CT2", "0");
+        Choice("AlarmRule1Items", row.code);
+        Text("AlarmRule1TargetValue", row.setpoint);
+        Text("MNet2_Password", "web");
+        Text("MNet2_SMTPUserPassword", "mail");
+        form->PageQueue.clear();
+        ScriptedPrompt prompt;
+        if (row.word < 0)
+            prompt.answer(Answer::Ok, NoRatioText({row.pt ? PtRatioReport(RatioState::ZeroSecondary, true)
+                                                          : CtRatioReport(RatioState::ZeroSecondary, true)}));
+        // The groups after the alarm group go: their modules' restarts are declined.
+        for (const char* module : {"ZRQ-Net", "ZRQ-Net", "ZRQ-BACnet"})
+            prompt.answer(Answer::No, QStringLiteral("Are you sure you want to restart %1 module?").arg(QLatin1String(module)));
+        form->SendAllSettings();
+        EXPECT_EQ(prompt.pendingAnswers(), 0) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(form->PageQueue.filter(QStringLiteral("01,10,10,03")).isEmpty()) << "the general group goes";
+        const QStringList alarmWrites = form->PageQueue.filter(QStringLiteral("01,10,10,4E"));
+        if (row.word < 0) {
+            EXPECT_TRUE(alarmWrites.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(alarmWrites.size(), 1);
+        EXPECT_EQ(WordsOf(alarmWrites.value(0)).value(2), row.word);
     }
 }
 

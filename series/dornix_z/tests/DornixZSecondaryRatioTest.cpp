@@ -222,6 +222,83 @@ TEST_F(DornixZSecondaryRatioTest, SendAllWritingAPtSecondaryOf0RefusesTheGroupsT
     EXPECT_FALSE(form->PageQueue.contains(QStringLiteral("01,03,10,00,00,13")));
 }
 
+// Setpoint blocks read before the general block are decoded when it comes with a PT secondary of
+// 0, as they would be after it: what needs no ratio or the CT ratio alone shows, the PT-scaled
+// setpoints stay blank; nothing waits for another general block, and over 60 s of the manual
+// clock the window reads it no more than one that heard it first.
+TEST_F(DornixZSecondaryRatioTest, SetpointBlocksReadBeforeAPtSecondaryOf0AreDecodedWithoutIt)
+{
+    const struct {
+        const char* what;
+        uint16_t items;
+        ZQuantity quantity;
+        uint16_t word;
+    } rules[] = {
+        {"frequency", 0, ZQuantity::Frequency, 5002},
+        {"current", 9, ZQuantity::Current, 150},
+        {"voltage", 1, ZQuantity::Voltage, 2300},
+        {"power", 17, ZQuantity::ActivePower, 1000},
+    };
+    QList<uint16_t> block(80, 0);
+    for (int n = 0; n < int(std::size(rules)); ++n) {
+        block[5 * n] = rules[n].items;
+        block[5 * n + 2] = rules[n].word;
+    }
+    DornixZFormat yardstick;
+    yardstick.PTRatio = 997;  // any: nothing shown may depend on it
+    yardstick.CTRatio = 200 / 5.0;
+    std::map<bool, qsizetype> reads;  // the general block's over 60 s after, by the order heard
+    for (const bool setpointsFirst : {true, false}) {
+        SCOPED_TRACE(setpointsFirst ? "setpoints before the general block" : "setpoints after it");
+        const auto hear = [&] {
+            ShowUnheardWindow();
+            Reply(0x0400, ZIdentityBlock("BDZ5 V1.00"));
+            if (setpointsFirst)
+                Reply(0x14F0, block);
+            Reply(0x1000, ZGeneralBlock(2222, 0x1C, 0, 100000, 0, 200));
+            if (!setpointsFirst)
+                Reply(0x14F0, block);
+        };
+        hear();
+        EXPECT_TRUE(form->BlocksAwaitingRatios.isEmpty()) << "nothing waits for another general block";
+        for (int n = 0; n < int(std::size(rules)); ++n) {
+            SCOPED_TRACE(rules[n].what);
+            const QString shown = form->Settings.Text(QStringLiteral("AlarmRule%1TargetValue").arg(n + 1));
+            if (ScaledByPt(rules[n].quantity))
+                EXPECT_EQ(shown, QString());
+            else
+                EXPECT_EQ(shown, yardstick.HeldQuantityText(rules[n].quantity, rules[n].word));
+        }
+        form->PageQueue.clear();
+        reads[setpointsFirst] = ReadsAfter(*form, HoldZeroPtSecondary, [] {}, 0x1000, 19);
+    }
+    EXPECT_EQ(reads[true], reads[false]);
+}
+
+// The other way: a usable PT ratio typed on the General page over a meter's PT secondary of 0 goes
+// with Send All, and the setpoints after it convert by it, without a word.
+TEST_F(DornixZSecondaryRatioTest, SendAllWritingAUsablePtRatioOverASecondaryOf0ConvertsByIt)
+{
+    HearMeter(0);
+    ASSERT_EQ(form->RatioStates().first, RatioState::ZeroSecondary);
+    form->Settings.SetText("PT1", QStringLiteral("10000.0"));
+    form->Settings.SetText("PT2", QStringLiteral("100.0"));
+    form->Settings.SetInt("AlarmRule1Items", 1);
+    form->Settings.SetText("AlarmRule1TargetValue", QStringLiteral("230"));
+    // The voltage limits the meter held show nothing by its ratio: typed, they go by the new one.
+    for (const ZSettingsField& field : DornixZSettings::Group(ZSettingsGroup::VoltageEligibility).Fields)
+        if (form->Settings.Text(field.Key).isEmpty())
+            form->Settings.SetText(field.Key, QStringLiteral("230"));
+    form->SendAllSettings();
+    EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+    DornixZFormat written;
+    written.PTRatio = 10000.0 / 100.0;
+    written.CTRatio = 200 / 5.0;
+    EXPECT_EQ(ZSentWordAt(form->PageQueue, 0x1007), 1000) << "the secondary goes";
+    EXPECT_EQ(ZSentWordAt(form->PageQueue, 0x14F2), int(quint16(written.ParseQuantity(ZQuantity::Voltage, QStringLiteral("230")))));
+    EXPECT_FALSE(form->PageQueue.contains(QStringLiteral("01,03,10,00,00,13")));
+}
+
 // The trend and waveform records of a meter whose PT secondary is 0 are read at once, without a
 // word: the frequency and currents show as the CT ratio scales them, the voltages are blank,
 // never "nan". A window that has not heard the general block yet reads it first, as before.
