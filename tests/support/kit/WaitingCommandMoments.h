@@ -1,0 +1,103 @@
+#pragma once
+
+// A command that waits for a block its meter has not reported yet (an alarm update or a trend
+// read waiting for the ratios) when another meter may answer: the user's edit to another
+// meter's address, another meter's identity at the address over Disconnect and Connect, and
+// Disconnect and Connect with the same meter. A series' peer test brings each moment about with
+// the command waiting and without it, on the same window and meter, and compares what the slave
+// took afterwards.
+
+#include "device/frmDeviceLogic.h"
+#include "device/frmPModbus.h"
+#include "tests/support/ModbusSlave.h"
+#include "tests/support/kit/PeerSupport.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <tuple>
+
+// The user's edit to another meter's address; another meter's identity at the address over
+// Disconnect and Connect; Disconnect and Connect with the same meter.
+enum class WaitingMoment { AddressEdit, AnotherIdentity, Reconnect };
+
+// Every moment over TCP and over RTU, one test each.
+using TransportAndMoment = std::tuple<ModbusSlave::Transport, WaitingMoment>;
+inline auto TransportsAndMoments()
+{
+    return ::testing::Combine(::testing::Values(ModbusSlave::Transport::Tcp, ModbusSlave::Transport::Rtu),
+                              ::testing::Values(WaitingMoment::AddressEdit, WaitingMoment::AnotherIdentity,
+                                                WaitingMoment::Reconnect));
+}
+inline std::string TransportAndMomentName(const ::testing::TestParamInfo<TransportAndMoment>& info)
+{
+    const auto [transport, moment] = info.param;
+    const char* names[] = {"AddressEdit", "AnotherIdentity", "Reconnect"};
+    return std::string(transport == ModbusSlave::Transport::Tcp ? "Tcp" : "Rtu") + names[int(moment)];
+}
+
+// How the slave serves the meter after the moment: serveOther serves the other meter (its
+// registers, the held block answered), serveSame the same meter with the held block answered.
+struct MomentServing {
+    std::function<void()> serveOther;
+    std::function<void()> serveSame;
+    uint8_t otherAddress = 0;  // where the other meter answers for the user's address edit
+};
+
+// Brings the moment about, at once: nothing the window queued before goes in between.
+inline void BringMoment(WaitingMoment moment, TFormPModbus& connection, TFormDeviceLogic& form,
+                        const MomentServing& serving)
+{
+    switch (moment) {
+    case WaitingMoment::AddressEdit:
+        serving.serveOther();
+        form.MoveToAddress(serving.otherAddress);
+        return;
+    case WaitingMoment::AnotherIdentity:
+        connection.StopPolling();
+        serving.serveOther();
+        ASSERT_TRUE(connection.StartPolling());
+        return;
+    case WaitingMoment::Reconnect:
+        connection.StopPolling();
+        serving.serveSame();
+        ASSERT_TRUE(connection.StartPolling());
+        return;
+    }
+}
+
+// The address the window talks to after the moment.
+inline uint8_t AddressAfter(WaitingMoment moment, uint8_t address, const MomentServing& serving)
+{
+    return moment == WaitingMoment::AddressEdit ? serving.otherAddress : address;
+}
+
+// What the slave took from index from on: every request, the reads of the block the command
+// waited for that went to address, and every write to any address.
+struct LineAfterMoment {
+    QStringList all;  // as "address:function:startxcount"
+    qsizetype waitedReads = 0;
+    qsizetype writes = 0;
+};
+
+inline LineAfterMoment LineAfter(const ModbusSlave& slave, int headerBytes, int from, uint8_t address,
+                                 uint16_t start, int count)
+{
+    LineAfterMoment line;
+    line.all = SlaveRequestLog(slave, headerBytes, from, WithCount::Yes);
+    const QString waited =
+        QStringLiteral("%1:03:%2x%3").arg(address).arg(start, 4, 16, QLatin1Char('0')).arg(count);
+    for (const QString& request : line.all) {
+        if (request == waited)
+            ++line.waitedReads;
+        if (request.contains(QLatin1String(":10:")) || request.contains(QLatin1String(":06:"))
+            || request.contains(QLatin1String(":05:")) || request.contains(QLatin1String(":0f:")))
+            ++line.writes;
+    }
+    return line;
+}
