@@ -110,32 +110,20 @@ TEST_P(DornixZWaitingReadPeer, TheTrendReadsWaitingReadGoesNowhereAfterTheMoment
             ASSERT_EQ(prompt.pendingAnswers(), 0);
             ASSERT_EQ(form->CommandReads(), QStringList{ReadRequestText(kGeneral, kGeneralCount)});
         }
-        const qsizetype told = prompt.records().size();
-        const int from = int(slave->requests().size());
-        const MomentServing serving{[&] {
-                                        Serve(kMeterB);
-                                        slave->clearBlockFaults();
-                                    },
-                                    [&] { slave->clearBlockFaults(); }, kAddressB};
-        ASSERT_NO_FATAL_FAILURE(BringMoment(Moment(), *connection, *form, serving));
-        ASSERT_TRUE(WaitFor([&] { return Reports(after); }))
-            << SlaveRequestLog(*slave, Network() ? 6 : 0, from, WithCount::Yes).join(u' ').toStdString();
-        // A read left waiting goes at once, ahead of the page's: a few time-outs more show it.
-        QTest::qWait(4 * kTimeoutMs);
-        lines[waiting] = LineAfter(*slave, Network() ? 6 : 0, from, AddressAfter(Moment(), kAddressA, serving),
-                                   kGeneral, kGeneralCount);
-        EXPECT_EQ(lines[waiting].writes, 0) << lines[waiting].all.join(u' ').toStdString();
+        const WaitingCommandLine line{*slave, *connection, *form, prompt, Network(), kAddressA,
+                                      {[&] {
+                                           Serve(kMeterB);
+                                           slave->clearBlockFaults();
+                                       },
+                                       [&] { slave->clearBlockFaults(); }, kAddressB},
+                                      kGeneral, kGeneralCount, kTimeoutMs, waitMs};
+        ASSERT_NO_FATAL_FAILURE(line.Run(Moment(), [&] { return Reports(after); }, lines[waiting]));
         // The trend's pointer is read only once Read Trend went.
         EXPECT_EQ(lines[waiting].all.filter(QStringLiteral(":03:107bx1")).size(), 0)
             << lines[waiting].all.join(u' ').toStdString();
-        EXPECT_EQ(prompt.records().size(), told) << prompt.texts().join(u'|').toStdString();
-        EXPECT_TRUE(form->CommandReads().isEmpty());
         EndRun();
     }
-    EXPECT_GT(lines[false].waitedReads, 0) << lines[false].all.join(u' ').toStdString();
-    EXPECT_EQ(lines[true].waitedReads, lines[false].waitedReads)
-        << "waiting: " << lines[true].all.join(u' ').toStdString()
-        << "\nnothing waiting: " << lines[false].all.join(u' ').toStdString();
+    ExpectNoWaitingReadSent(lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, DornixZWaitingReadPeer, TransportsAndMoments(), TransportAndMomentName);

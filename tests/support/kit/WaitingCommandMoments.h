@@ -11,9 +11,11 @@
 #include "device/frmPModbus.h"
 #include "tests/support/ModbusSlave.h"
 #include "tests/support/kit/PeerSupport.h"
+#include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -100,4 +102,49 @@ inline LineAfterMoment LineAfter(const ModbusSlave& slave, int headerBytes, int 
             ++line.writes;
     }
     return line;
+}
+
+// One window's run through a moment, with the command waiting or not.
+struct WaitingCommandLine {
+    ModbusSlave& slave;
+    TFormPModbus& connection;
+    TFormDeviceLogic& form;
+    const ScriptedPrompt& prompt;
+    bool network;
+    uint8_t address;  // the window's before the moment
+    MomentServing serving;
+    uint16_t start;  // the block the command waits for
+    int count;
+    int timeoutMs;  // the connection's
+    int waitMs;     // how long the meter behind the window may take to be shown
+
+    // Brings the moment about and, once reported() holds (the meter behind the window shown)
+    // and a few time-outs more, in which a read left waiting would go ahead of the page's,
+    // takes what the slave took since. No write went, the user was told nothing, and the
+    // window keeps no read for the command.
+    void Run(WaitingMoment moment, const std::function<bool()>& reported, LineAfterMoment& line) const
+    {
+        const qsizetype told = prompt.records().size();
+        const int from = int(slave.requests().size());
+        const int header = network ? 6 : 0;
+        ASSERT_NO_FATAL_FAILURE(BringMoment(moment, connection, form, serving));
+        ASSERT_TRUE(QTest::qWaitFor(reported, waitMs))
+            << SlaveRequestLog(slave, header, from, WithCount::Yes).join(u' ').toStdString();
+        QTest::qWait(4 * timeoutMs);
+        line = LineAfter(slave, header, from, AddressAfter(moment, address, serving), start, count);
+        EXPECT_EQ(line.writes, 0) << line.all.join(u' ').toStdString();
+        EXPECT_EQ(prompt.records().size(), told) << prompt.texts().join(u'|').toStdString();
+        EXPECT_TRUE(form.CommandReads().isEmpty());
+    }
+};
+
+// The meter behind the window took the waited block's reads that learn it, and with the
+// command waiting not one more.
+inline void ExpectNoWaitingReadSent(const LineAfterMoment (&lines)[2])
+{
+    const auto& [idle, waiting] = lines;
+    EXPECT_GT(idle.waitedReads, 0) << idle.all.join(u' ').toStdString();
+    EXPECT_EQ(waiting.waitedReads, idle.waitedReads)
+        << "waiting: " << waiting.all.join(u' ').toStdString()
+        << "\nnothing waiting: " << idle.all.join(u' ').toStdString();
 }
