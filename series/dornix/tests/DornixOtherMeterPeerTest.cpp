@@ -273,11 +273,7 @@ TEST_P(DornixWaitingUpdatePeer, TheUpdatesReadGoesNowhereAfterTheMoment)
             ASSERT_EQ(form->CommandReads(), QStringList{ReadRequestText(kGeneral, kGeneralCount)});
         }
         const WaitingCommandLine line{*slave, *connection, *form, prompt, Network(), kAddressA,
-                                      {[&] {
-                                           Serve(kMeterB);
-                                           slave->clearBlockFaults();
-                                       },
-                                       [&] { slave->clearBlockFaults(); }, kAddressB},
+                                      {[&] { Serve(kMeterB); }, kAddressB},
                                       kGeneral, kGeneralCount, kTimeoutMs, waitMs};
         ASSERT_NO_FATAL_FAILURE(line.Run(Moment(), [&] {
             return form->FirmwareVersion == Version(after) && ReportedAll(after, {kGeneral, 0x0330});

@@ -111,11 +111,7 @@ TEST_P(DornixZWaitingReadPeer, TheTrendReadsWaitingReadGoesNowhereAfterTheMoment
             ASSERT_EQ(form->CommandReads(), QStringList{ReadRequestText(kGeneral, kGeneralCount)});
         }
         const WaitingCommandLine line{*slave, *connection, *form, prompt, Network(), kAddressA,
-                                      {[&] {
-                                           Serve(kMeterB);
-                                           slave->clearBlockFaults();
-                                       },
-                                       [&] { slave->clearBlockFaults(); }, kAddressB},
+                                      {[&] { Serve(kMeterB); }, kAddressB},
                                       kGeneral, kGeneralCount, kTimeoutMs, waitMs};
         ASSERT_NO_FATAL_FAILURE(line.Run(Moment(), [&] { return Reports(after); }, lines[waiting]));
         // The trend's pointer is read only once Read Trend went.

@@ -43,31 +43,30 @@ inline std::string TransportAndMomentName(const ::testing::TestParamInfo<Transpo
     return std::string(transport == ModbusSlave::Transport::Tcp ? "Tcp" : "Rtu") + names[int(moment)];
 }
 
-// How the slave serves the meter after the moment: serveOther serves the other meter (its
-// registers, the held block answered), serveSame the same meter with the held block answered.
+// The other meter: serveOther makes the slave serve its registers; it answers at otherAddress
+// for the user's address edit, else where the window's meter did.
 struct MomentServing {
     std::function<void()> serveOther;
-    std::function<void()> serveSame;
-    uint8_t otherAddress = 0;  // where the other meter answers for the user's address edit
+    uint8_t otherAddress = 0;
 };
 
-// Brings the moment about, at once: nothing the window queued before goes in between.
-inline void BringMoment(WaitingMoment moment, TFormPModbus& connection, TFormDeviceLogic& form,
+// Brings the moment about, at once: nothing the window queued before goes in between. After
+// it the meter behind the window answers the block held back before.
+inline void BringMoment(WaitingMoment moment, ModbusSlave& slave, TFormPModbus& connection, TFormDeviceLogic& form,
                         const MomentServing& serving)
 {
     switch (moment) {
     case WaitingMoment::AddressEdit:
         serving.serveOther();
+        slave.clearBlockFaults();
         form.MoveToAddress(serving.otherAddress);
         return;
     case WaitingMoment::AnotherIdentity:
-        connection.StopPolling();
-        serving.serveOther();
-        ASSERT_TRUE(connection.StartPolling());
-        return;
     case WaitingMoment::Reconnect:
         connection.StopPolling();
-        serving.serveSame();
+        if (moment == WaitingMoment::AnotherIdentity)
+            serving.serveOther();
+        slave.clearBlockFaults();
         ASSERT_TRUE(connection.StartPolling());
         return;
     }
@@ -127,7 +126,7 @@ struct WaitingCommandLine {
         const qsizetype told = prompt.records().size();
         const int from = int(slave.requests().size());
         const int header = network ? 6 : 0;
-        ASSERT_NO_FATAL_FAILURE(BringMoment(moment, connection, form, serving));
+        ASSERT_NO_FATAL_FAILURE(BringMoment(moment, slave, connection, form, serving));
         ASSERT_TRUE(QTest::qWaitFor(reported, waitMs))
             << SlaveRequestLog(slave, header, from, WithCount::Yes).join(u' ').toStdString();
         QTest::qWait(4 * timeoutMs);
