@@ -3,10 +3,12 @@
 
 #include "device/DevicePage.h"
 #include "device/SettingsControls.h"
+#include "device/SeriesRequests.h"
 #include "device/SettingsWrite.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/FirstShowTimers.h"
 #include "tests/support/kit/SeriesPeerFixture.h"
+#include "tests/support/kit/WaitingCommandMoments.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -62,10 +64,10 @@ struct TypedField {
     uint16_t typed;
 };
 
-class DornixOtherMeterPeer : public SeriesPeerFixture<TFormDornixForm>,
-                             public ::testing::WithParamInterface<ModbusSlave::Transport> {
+// A window of meter A, which meter B may replace, over a network connection or a serial line.
+class DornixTwoMeters : public SeriesPeerFixture<TFormDornixForm> {
 protected:
-    bool Network() const { return GetParam() == ModbusSlave::Transport::Tcp; }
+    virtual bool Network() const = 0;
 
     void Serve(const ClassicMeter& meter)
     {
@@ -74,13 +76,16 @@ protected:
             slave->setHoldingRegisters(block.key(), block.value());
     }
 
-    void StartWindowOnMeterA()
+    // beforeConnect: what else the slave does from the start (a block held back, say).
+    void StartWindowOnMeterA(PeerPace pace = {}, const std::function<void()>& beforeConnect = {})
     {
         if (Network())
-            ASSERT_NO_FATAL_FAILURE(StartTcp());
+            ASSERT_NO_FATAL_FAILURE(StartTcp(pace));
         else
-            ASSERT_NO_FATAL_FAILURE(StartSerial(12));
+            ASSERT_NO_FATAL_FAILURE(StartSerial(12, pace));
         Serve(kMeterA);
+        if (beforeConnect)
+            beforeConnect();
         ASSERT_NO_FATAL_FAILURE(AddMadeForm(1, kAddressA));
         form->AddressChangePauseMs = 0;
         ASSERT_TRUE(PollUntilFirmware("1.05"));
@@ -140,12 +145,33 @@ protected:
     }
 
     QStringList Log() const { return SlaveRequestLog(*slave, Network() ? 6 : 0); }
+    static QString Version(const ClassicMeter& meter) { return &meter == &kMeterA ? QStringLiteral("1.05") : QStringLiteral("1.06"); }
+
+    void EndRun()
+    {
+        StopPolling();
+        form.reset();
+        connection.reset();
+        route.reset();
+        slave.reset();
+    }
     qsizetype WritesTo(uint16_t address) const
     {
         return Log().filter(QStringLiteral("%1:10:").arg(address)).size();
     }
 
     const FirstShowTimers::LetRun framesOfTheMeter;
+};
+
+class DornixOtherMeterPeer : public DornixTwoMeters, public ::testing::WithParamInterface<ModbusSlave::Transport> {
+protected:
+    bool Network() const override { return GetParam() == ModbusSlave::Transport::Tcp; }
+};
+
+class DornixWaitingUpdatePeer : public DornixTwoMeters, public ::testing::WithParamInterface<TransportAndMoment> {
+protected:
+    bool Network() const override { return std::get<0>(GetParam()) == ModbusSlave::Transport::Tcp; }
+    WaitingMoment Moment() const { return std::get<1>(GetParam()); }
 };
 
 // A field typed on meter A's page stays through the user's edit to the address where meter B, of
@@ -206,13 +232,58 @@ TEST_P(DornixOtherMeterPeer, WhatIsNotTypedGoesBackAsTheMeterBehindTheWindowHold
             for (uint16_t start : field.blocks)
                 EXPECT_TRUE(WaitFor([&] { return slave->holdingRegisters(start, int(expected[start].size())) == expected[start]; }))
                     << start << ": " << ::testing::PrintToString(slave->holdingRegisters(start, int(expected[start].size())));
-            StopPolling();
-            form.reset();
-            connection.reset();
-            route.reset();
-            slave.reset();
+            EndRun();
         }
 }
+
+// An Alarm Update given before meter A reported its ratios (it holds its general block back)
+// waits for that block: its read is queued and the user told so. At each moment the read goes
+// nowhere: the meter behind the window takes as many reads of the block as the same window and
+// meter take without the command waiting (those that learn it), and no write; the
+// user is told nothing more; the alarm page's read reaches that meter and shows its block.
+TEST_P(DornixWaitingUpdatePeer, TheUpdatesReadGoesNowhereAfterTheMoment)
+{
+    constexpr uint16_t kGeneral = 0x0100;
+    constexpr int kGeneralCount = 19;
+    constexpr int kTimeoutMs = 150;
+    const bool other = Moment() != WaitingMoment::Reconnect;
+    const ClassicMeter& after = other ? kMeterB : kMeterA;
+    LineAfterMoment lines[2];
+    for (const bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting ? "the update waiting" : "nothing waiting");
+        ASSERT_NO_FATAL_FAILURE(StartWindowOnMeterA({20, kTimeoutMs}, [&] {
+            slave->setBlockFault(kAddressA, kGeneral, kGeneralCount, ModbusSlave::BlockFault::Ignore);
+        }));
+        ASSERT_NE(Open("Alarm"), nullptr);
+        ASSERT_TRUE(WaitFor([&] { return ReportedAll(kMeterA, {0x0330}); }));
+        ASSERT_FALSE(form->ReportedWords(kGeneral, kGeneralCount));
+        if (waiting) {
+            // Over the network the meter's password, which the same block holds, is waited for
+            // before the question.
+            if (Network()) {
+                prompt.answer(UserPrompt::Answer::Ok, TFormDeviceLogic::NotReportedText(QStringLiteral("password"), true));
+            } else {
+                prompt.answer(UserPrompt::Answer::Yes);
+                prompt.answer(UserPrompt::Answer::Ok,
+                              TFormDeviceLogic::NotReportedText(QStringLiteral("PT and CT ratios"), true));
+            }
+            ASSERT_NE(UpdateButton(), nullptr);
+            UpdateButton()->click();
+            ASSERT_EQ(prompt.pendingAnswers(), 0);
+            ASSERT_EQ(form->CommandReads(), QStringList{ReadRequestText(kGeneral, kGeneralCount)});
+        }
+        const WaitingCommandLine line{*slave, *connection, *form, prompt, Network(), kAddressA,
+                                      {[&] { Serve(kMeterB); }, kAddressB},
+                                      kGeneral, kGeneralCount, kTimeoutMs, waitMs};
+        ASSERT_NO_FATAL_FAILURE(line.Run(Moment(), [&] {
+            return form->FirmwareVersion == Version(after) && ReportedAll(after, {kGeneral, 0x0330});
+        }, lines[waiting]));
+        EndRun();
+    }
+    ExpectNoWaitingReadSent(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, DornixWaitingUpdatePeer, TransportsAndMoments(), TransportAndMomentName);
 
 INSTANTIATE_TEST_SUITE_P(Transports, DornixOtherMeterPeer,
                          ::testing::Values(ModbusSlave::Transport::Tcp, ModbusSlave::Transport::Rtu),
