@@ -168,10 +168,10 @@ bool TParameterPickPage::EntriesFit() const
 
 // --- data-log settings ---------------------------------------------------------------------------
 
-TDataLogSettingsPage::TDataLogSettingsPage(TDevicePage* page, int log, DataLogCounts counts)
+TDataLogSettingsPage::TDataLogSettingsPage(TDevicePage* page, int log, bool canPick)
     : TParameterPickPage(page, MaxRegisters, {"Data Log Parameters are full.", "Too many Data Log Parameters!"})
     , m_log(log)
-    , m_counts(counts)
+    , m_canPick(canPick)
 {
 }
 
@@ -202,12 +202,10 @@ void TDataLogSettingsPage::ShowMaxRecords()
 
 void TDataLogSettingsPage::SetPickedUnits(int units)
 {
-    *m_counts.registers = units;
-    *m_counts.freeBytes = RecordBytes - 2 * units;
-    if (m_counts.usedBytes)
-        *m_counts.usedBytes = 2 * units;
+    m_registers = units;
+    m_freeBytes = RecordBytes - 2 * units;
     EditBytesUsed->setText(QString::number(2 * units));
-    EditBytesRemaining->setText(QString::number(*m_counts.freeBytes));
+    EditBytesRemaining->setText(QString::number(m_freeBytes));
     EditRegisters->setText(QString::number(units));
     ShowMaxRecords();
 }
@@ -222,6 +220,12 @@ void TDataLogSettingsPage::ShowDataLogValues(const DataLogSettingsValues& v)
         EditRegisters->setText(v.Registers);
         EditBytesUsed->setText(v.BytesUsed);
         EditBytesRemaining->setText(v.BytesRemaining);
+        // The counts shown with a list read or loaded are the page's until the user changes it.
+        bool ok = false;
+        const int registers = v.Registers.trimmed().toInt(&ok);
+        m_registers = ok ? registers : 0;
+        const int free = v.BytesRemaining.trimmed().toInt(&ok);
+        m_freeBytes = ok ? free : RecordBytes - 2 * m_registers;
     }
     if (!SettingsRecord::KeepsChange(TrackBar))
         EditSectors->setText(v.Sectors);

@@ -149,16 +149,9 @@ public:
     QLineEdit* EditScheduledHour = nullptr;
     QLineEdit* EditScheduledMinute = nullptr;
 
-    // Where the logic form keeps the log's register count and the value bytes it uses and leaves
-    // (none where the page has no logic form, or keeps no used bytes).
-    struct DataLogCounts {
-        qint32* registers = nullptr;
-        qint32* freeBytes = nullptr;
-        qint32* usedBytes = nullptr;
-    };
-
 protected:
-    TDataLogSettingsPage(TDevicePage* page, int log, DataLogCounts counts);
+    // canPick: the page has a logic form to pick for.
+    TDataLogSettingsPage(TDevicePage* page, int log, bool canPick);
 
     // The catalogue and entry lists (ListDataLog, ListDataLogSet) with the category box and buttons.
     void MakeLogPickControls(QWidget* parent, const QStringList& categories);
@@ -179,13 +172,17 @@ protected:
     // Called once the controls are made.
     void NoteDataLogCaptions();
 
-    bool CanPick() const override { return m_counts.registers != nullptr; }
-    int PickedUnits() const override { return *m_counts.registers; }
-    int RemainingBytes() const override { return *m_counts.freeBytes; }
+    bool CanPick() const override { return m_canPick; }
+    int PickedUnits() const override { return m_registers; }
+    int RemainingBytes() const override { return m_freeBytes; }
     // The count kept with the bytes it uses and leaves, and shown with the log's records.
     void SetPickedUnits(int units) override;
 
 private:
     int m_log;
-    DataLogCounts m_counts;
+    bool m_canPick;
+    // The counts of the list the page shows: those read or loaded with it, or the user's list's
+    // own. The page's alone: what the meter reported is split by the meter's count, never these.
+    int m_registers = 0;
+    int m_freeBytes = RecordBytes;
 };

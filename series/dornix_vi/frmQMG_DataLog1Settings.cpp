@@ -59,14 +59,6 @@ const std::pair<const char*, QString V::*> kTextFields[] = {
 const std::pair<const char*, QDate V::*> kDateFields[] = {{"StartDate", &V::StartDate}, {"EndDate", &V::EndDate}};
 const std::pair<const char*, QTime V::*> kTimeFields[] = {{"StartTime", &V::StartTime}, {"EndTime", &V::EndTime}};
 
-// The log's counts in the logic form; none without one.
-TDataLogSettingsPage::DataLogCounts Counts(TFormDornixVIForm* form, int log)
-{
-    if (!form)
-        return {};
-    return {&form->Meter.DataLogRegisterCount[log], &form->DataLogBytesRemaining[log], nullptr};
-}
-
 }  // namespace
 
 void ViDataLogSettingsPage::FillDataLogParameterList(const TFormDornixVIForm* form, const QComboBox* category,
@@ -85,7 +77,7 @@ void ViDataLogSettingsPage::FillDataLogParameterList(const TFormDornixVIForm* fo
 
 ViDataLogSettingsPage::ViDataLogSettingsPage(TFormDornixVI* owner, int log)
     : TFrameQM_Page(owner)
-    , TDataLogSettingsPage(this, log, Counts(Form(), log))
+    , TDataLogSettingsPage(this, log, Form() != nullptr)
 {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel21"));

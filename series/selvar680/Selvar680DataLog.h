@@ -33,7 +33,6 @@ void RecordDataLogScheduleWords(TDataLogSettings& s, const QString& suffix, cons
 
 // What the meter reported of a log, and the counts the reader works with.
 struct TDataLogStatus {
-    qint32 UsedBytes = 0;      // value bytes per record
     qint32 RecordSize = 0;     // bytes per record of the read that runs, as the meter reported it at Read
     qint32 FreeBytes = 0;      // 228 - 2 x registers
     qint32 RegisterCount = 0;  // registers per record from the header

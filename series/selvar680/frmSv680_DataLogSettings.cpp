@@ -70,20 +70,11 @@ T* Named(T* widget, const char* name)
     return widget;
 }
 
-// The log's counts in the logic form; none without one.
-TDataLogSettingsPage::DataLogCounts Counts(F* form, int log)
-{
-    if (!form)
-        return {};
-    TDataLogStatus& status = form->Meter.DataLogStatus[log];
-    return {&status.RegisterCount, &status.FreeBytes, &status.UsedBytes};
-}
-
 }  // namespace
 
 TFrameSv680_DataLogSettings::TFrameSv680_DataLogSettings(TFormSelvar680* owner, int log)
     : TFrameSv680_Page(owner)
-    , TDataLogSettingsPage(this, log, Counts(Form(), log))
+    , TDataLogSettingsPage(this, log, Form() != nullptr)
 {
     QWidget* panel = AddPanel(QStringLiteral("PanelMain"));
     auto* column = new QVBoxLayout(panel);

@@ -199,7 +199,9 @@ TEST_F(DornixVIDataLogSettingsPageTest, UpdateDeviceAsksTwiceThenWritesTheLog)
 
     // A record too long for the meter, as a file or the meter may bring it, is refused at once.
     form->PageQueue.clear();
-    form->DataLogBytesRemaining[0] = -2;
+    form->F03Response(0x1100, {0x730A, 15});  // 115 registers
+    form->F03Response(0x11B2, {0, 0, 0, 0, 0, 0, 0, 0});
+    ASSERT_EQ(page->EditBytesRemaining->text(), "-2");
     prompt.answer(Answer::Ok, "Too many Data Log Parameters!");
     page->ButtonUpdate->click();
     EXPECT_TRUE(form->PageQueue.isEmpty());
@@ -240,6 +242,68 @@ TEST_F(DornixVIDataLogSettingsPageTest, CountsFollowTheListAndBarKeptThroughARep
 }  // namespace
 
 namespace {
+
+// What the meter reports is split by the count it reported, whatever the user picked meanwhile:
+// the map and state read again (at a moment, or a page shown again) keep the meter's three
+// registers in the model, a page shown again after the typed list went shows them with the
+// meter's counts, and the user's list, kept through the replies, goes with its own count.
+TEST_F(DornixVIDataLogSettingsPageTest, PicksNeverSplitWhatTheMeterReports)
+{
+    Make(1, "3.01");
+    ViDataLogSettingsPage* page = Open(0);
+    ASSERT_TRUE(page);
+    // Three registers listed, and words past them the meter holds but does not log.
+    QList<uint16_t> map(117, 0);
+    map[0] = 0x4000;  // Frequency, two registers
+    map[1] = 0x4001;
+    map[2] = 0x405A;  // THD Volts AN/AB, one
+    map[3] = 0x4002;
+    map[4] = 0x4003;
+    const auto reply = [&] {
+        form->F03Response(0x1102, map);
+        form->F03Response(0x11B2, {0, 0, 0, 0, 0, 0, 0, 0});
+    };
+    const QString meterList = "4000: Frequency;405A: THD Volts AN/AB;";
+    form->F03Response(0x1100, {0x030A, 15});
+    reply();
+    ASSERT_EQ(form->Settings.Text("Log1_DataLogSet"), meterList);
+
+    Add(page, 0, {1});  // one more real-time value: five registers
+    ASSERT_EQ(page->EditRegisters->text(), "5");
+    ASSERT_EQ(page->ListDataLogSet->count(), 3);
+    reply();
+    EXPECT_EQ(form->Settings.Text("Log1_DataLogSet"), meterList);
+    EXPECT_EQ(form->Settings.Text("Log1_Registers"), "3");
+    EXPECT_EQ(form->Settings.Text("Log1_BytesUsed"), "6");
+    EXPECT_EQ(form->Settings.Text("Log1_BytesRemaining"), "222");
+    EXPECT_EQ(page->ListDataLogSet->count(), 3) << "the user's list stays through the replies";
+    EXPECT_EQ(page->EditRegisters->text(), "5");
+    EXPECT_EQ(page->EditBytesRemaining->text(), "218");
+
+    // The user's list goes with its own count and entries.
+    UpdateConfirmed(page);
+    ASSERT_EQ(form->PageQueue.size(), 7);
+    EXPECT_EQ(form->PageQueue[0], "01,10,11,00,00,02,04,05,0A,00,0F");
+    form->PageQueue.clear();
+
+    // Typed again and dropped by a page change: the page shown again is the meter's.
+    form->F03Response(0x1100, {0x030A, 15});
+    reply();
+    Add(page, 0, {1});
+    reply();
+    Frame()->ShowPage(F::PageDataLog2Settings);
+    page = Open(0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(Items(page->ListDataLogSet), (QStringList{"4000: Frequency", "405A: THD Volts AN/AB"}));
+    EXPECT_EQ(page->EditRegisters->text(), "3");
+    EXPECT_EQ(page->EditBytesUsed->text(), "6");
+    EXPECT_EQ(page->EditBytesRemaining->text(), "222");
+    // Sent untouched, the meter's words go back as it held them, the words past its count too.
+    UpdateConfirmed(page);
+    ASSERT_EQ(form->PageQueue.size(), 7);
+    EXPECT_EQ(form->PageQueue[0], "01,10,11,00,00,02,04,03,0A,00,0F");
+    EXPECT_TRUE(form->PageQueue[1].startsWith("01,10,11,02,00,75,EA,40,00,40,01,40,5A,40,02,40,03,00,00"));
+}
 
 // The meter's list with a register of no name (a float's first word listed without its second)
 // shows it under its number; taken off the list, it gives back its one register, and the rest

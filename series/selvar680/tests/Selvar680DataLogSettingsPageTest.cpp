@@ -2,6 +2,7 @@
 #include "series/selvar680/tests/Selvar680FrameFixture.h"
 
 #include "series/selvar680/frmSv680_DataLogSettings.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -103,7 +104,6 @@ TEST_F(Selvar680DataLogSettingsPageTest, AFullListTakesNoMoreItems)
     // The meter lists 113 registers no name stands for, one register each.
     TDataLogStatus& status = form->Meter.DataLogStatus[0];
     status.RegisterCount = 113;
-    status.UsedBytes = 226;
     status.FreeBytes = 2;
     for (int i = 0; i < 113; ++i)
         page->ListDataLogSet->addItem(RegisterListEntry(uint16_t(0x7000 + i), QString()));
@@ -214,6 +214,76 @@ TEST_F(Selvar680DataLogSettingsPageTest, AnUnsetScheduleGoesBackAsReadUntilTheUs
     EXPECT_EQ(update(), QStringLiteral("01,10,13,B2,00,07,0E,00,01,00,01,01,00,00,00,C8,01,02,00,00,00"));
 }
 
+// What the meter reports is split by the count it reported, whatever the user picked meanwhile:
+// the list and schedule read again keep the meter's four registers in the model and in what the
+// records are read by, a page shown again after the typed list went shows them with the meter's
+// counts, and the user's list, kept through the replies, goes with its own count.
+TEST_F(Selvar680DataLogSettingsPageTest, PicksNeverSplitWhatTheMeterReports)
+{
+    TFrameSv680_DataLogSettings* page = Open(0);
+    // Volts AN and BN listed, and words past them the meter holds but does not log.
+    QList<uint16_t> list(117, 0);
+    for (int i = 0; i < 6; ++i)
+        list[i] = uint16_t(0x2002 + i);
+    const auto reply = [&] {
+        form->F03Response(0x1302, list);
+        form->F03Response(0x13B2, {0, 0, 0, 0, 0, 0, 0, 0});
+    };
+    const QString meterList = QStringLiteral("2002: R1> Volts AN (Incoming);2004: R1> Volts BN (Incoming);");
+    TDataLogSettings& s = form->DataLogSettings[0];
+    form->F03Response(0x1300, {0x040A, 15});
+    reply();
+    ASSERT_EQ(s.RegisterListText, meterList);
+
+    Add(page, 0, {"Volts CN"});
+    ASSERT_EQ(page->EditRegisters->text(), QStringLiteral("6"));
+    reply();
+    EXPECT_EQ(s.RegisterListText, meterList);
+    EXPECT_EQ(s.Registers, QStringLiteral("4"));
+    EXPECT_EQ(s.BytesUsed, QStringLiteral("8"));
+    EXPECT_EQ(s.BytesRemaining, QStringLiteral("220"));
+    EXPECT_EQ(form->Meter.DataLogStatus[0].RegisterCount, 4) << "the records are read at the meter's size";
+    EXPECT_EQ(page->ListDataLogSet->count(), 3) << "the user's list stays through the replies";
+    EXPECT_EQ(page->EditRegisters->text(), QStringLiteral("6"));
+    EXPECT_EQ(page->EditBytesRemaining->text(), QStringLiteral("216"));
+
+    // Update Device confirmed: the header and the list it writes.
+    const auto update = [&] {
+        form->PageQueue.clear();
+        prompt.answer(A::Yes).answer(A::Yes, QStringLiteral("Notice: Data Log 1, 2 and 3 will be erased!"));
+        page->ButtonUpdate->click();
+        return form->PageQueue.mid(0, 2);
+    };
+    const QString sixRegisters = QStringLiteral("01,10,13,02,00,75,EA,20,02,20,03,20,04,20,05,20,06,20,07,00,00");
+
+    // The user's list goes with its own count and entries.
+    QStringList written = update();
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written[0], QStringLiteral("01,10,13,00,00,02,04,06,0A,00,0F"));
+    EXPECT_TRUE(written[1].startsWith(sixRegisters));
+
+    // Typed again and dropped by a page change: the page shown again is the meter's.
+    form->F03Response(0x1300, {0x040A, 15});
+    reply();
+    page->ButtonClearAllClick();
+    Add(page, 0, {"Volts AN", "Volts BN", "Volts CN"});
+    reply();
+    page = Show<TFrameSv680_DataLogSettings>(F::PageDataLog2Settings);
+    ASSERT_NE(page, nullptr);
+    page = Show<TFrameSv680_DataLogSettings>(F::PageDataLog1Settings);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Entries(page->ListDataLogSet),
+              QStringList({"2002: R1> Volts AN (Incoming)", "2004: R1> Volts BN (Incoming)"}));
+    EXPECT_EQ(page->EditRegisters->text(), QStringLiteral("4"));
+    EXPECT_EQ(page->EditBytesUsed->text(), QStringLiteral("8"));
+    EXPECT_EQ(page->EditBytesRemaining->text(), QStringLiteral("220"));
+    // Sent untouched, the meter's words go back as it held them, the words past its count too.
+    written = update();
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_EQ(written[0], QStringLiteral("01,10,13,00,00,02,04,04,0A,00,0F"));
+    EXPECT_TRUE(written[1].startsWith(sixRegisters));
+}
+
 TEST_F(Selvar680DataLogSettingsPageTest, RefusedUpdatesWriteNothing)
 {
     TFrameSv680_DataLogSettings* page = Open(2);
@@ -231,7 +301,18 @@ TEST_F(Selvar680DataLogSettingsPageTest, RefusedUpdatesWriteNothing)
     EXPECT_TRUE(form->PageQueue.isEmpty());
     EXPECT_EQ(prompt.records().last().buttons, UserPrompt::Buttons::YesNoDefaultNo) << "Enter must not erase";
 
-    form->Meter.DataLogStatus[2].FreeBytes = -2;
+    // A list longer than a record, as a file may bring it, is refused at once.
+    TDataLogSettings& s = form->DataLogSettings[2];
+    s.RegisterListText.clear();
+    for (int i = 0; i < 115; ++i)
+        s.RegisterListText += RegisterListEntry(uint16_t(0x7000 + i), QString()) + u';';
+    s.Registers = QStringLiteral("115");
+    s.BytesUsed = QStringLiteral("230");
+    s.BytesRemaining = QStringLiteral("-2");
+    ASSERT_NE(Show<TFrameSv680_DataLogSettings>(F::PageDataLog2Settings), nullptr);
+    page = Show<TFrameSv680_DataLogSettings>(F::PageDataLog3Settings);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->ListDataLogSet->count(), 115);
     prompt.answer(A::Ok, QStringLiteral("Too many Data Log Parameters!"));
     page->ButtonUpdate->click();
     EXPECT_TRUE(form->PageQueue.isEmpty());
