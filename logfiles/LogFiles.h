@@ -262,8 +262,8 @@ struct TextLogSpec {
     TLogItems UserItems;
 };
 
-// The spec of one user's logs of the device's set setSuffix: the user's categories, named by the
-// device's date stamp with its set and the user's name part.
+// One user's logs in the device's set setSuffix: the user's categories, named by the device's
+// date stamp with its set and the user's name part.
 TextLogSpec UserLogSpec(const TextLogSpec& deviceSpec, int setSuffix, const QString& part);
 
 // Whether logs opened for a and for b begin with the same headers: the same categories (the
