@@ -29,6 +29,27 @@ std::optional<QList<quint16>> FieldWords::Held(const QString& key, const QVarian
     return it->words;
 }
 
+std::optional<QList<quint16>> FieldWords::CameSince(const QString& key, const QVariant& value,
+                                                    const QVariantList& now, int readBy) const
+{
+    const auto it = m_entries.constFind(key);
+    if (it == m_entries.constEnd() || it->decoded != value || it->context.size() != now.size())
+        return std::nullopt;
+    bool came = false;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const QVariant& then = it->context[i];
+        if (then == now[i])
+            continue;
+        const bool unknownThen = i >= readBy && then.canConvert<double>() && then.toDouble() == 0;
+        if (!unknownThen)
+            return std::nullopt;
+        came = true;
+    }
+    if (!came)
+        return std::nullopt;
+    return it->words;
+}
+
 quint16 FieldWords::Merge(const QString& key, quint16 word) const
 {
     const auto it = m_entries.constFind(key);

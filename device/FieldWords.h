@@ -51,6 +51,15 @@ public:
     std::optional<QList<quint16>> Held(const QString& key, const QVariant& value,
                                        const QVariantList& context = {}) const;
 
+    // The recorded words of a field to decode again now that what its decoding waited for came
+    // (a setpoint block that came before its ratios, or while a secondary of 0 formed none): while
+    // the field holds the value its words decoded to, the first `readBy` context values (the fields
+    // it is read by, such as its parameter) are as recorded, and of the others each recorded as
+    // not known (0) is known now or as recorded, the others as recorded, one at least known now.
+    // nullopt otherwise: a field the user or a file changed since keeps its value.
+    std::optional<QList<quint16>> CameSince(const QString& key, const QVariant& value, const QVariantList& now,
+                                            int readBy = 1) const;
+
     // A field sharing a word: the recorded word's bits outside the field's mask, `word`'s bits
     // inside it. No record: `word` as given.
     quint16 Merge(const QString& key, quint16 word) const;

@@ -36,6 +36,43 @@ TEST(FieldWords, HeldWhileValueAndContextAreAsDecoded)
     EXPECT_TRUE(record.IsEmpty());
 }
 
+// A setpoint decoded blank because a ratio was not known (0 in its context) is decoded again once
+// that ratio came, only while it holds what it decoded to under the same parameter.
+TEST(FieldWords, WordsDecodedBeforeTheirRatiosCameAreDecodedAgainUntouched)
+{
+    const QString key = QStringLiteral("Setpoint");
+    FieldWords record;
+    record.Record(key, {2000}, QString(), {1, 0.0, 0.0});  // item 1, PT and CT not known
+    struct Case {
+        const char* what;
+        QVariant value;
+        QVariantList now;
+        bool again;
+    };
+    const Case cases[] = {
+        {"PT came", QString(), {1, 100.0, 0.0}, true},
+        {"both came", QString(), {1, 100.0, 20.0}, true},
+        {"nothing came", QString(), {1, 0.0, 0.0}, false},
+        {"another parameter", QString(), {2, 100.0, 0.0}, false},
+        {"the user typed", QStringLiteral("45"), {1, 100.0, 0.0}, false},
+        {"another context size", QString(), {1, 100.0}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(record.CameSince(key, c.value, c.now).has_value(), c.again) << c.what;
+    EXPECT_EQ(record.CameSince(key, QString(), {1, 100.0, 0.0}), QList<quint16>{2000});
+
+    // A ratio known when decoded that is another now, or none now, is no ratio that came.
+    record.Record(key, {2000}, QStringLiteral("20.00"), {1, 100.0, 20.0});
+    EXPECT_FALSE(record.CameSince(key, QStringLiteral("20.00"), {1, 200.0, 20.0}));
+    EXPECT_FALSE(record.CameSince(key, QStringLiteral("20.00"), {1, 0.0, 20.0}));
+    EXPECT_FALSE(record.CameSince(QStringLiteral("Other"), QString(), {1, 100.0, 0.0}));
+
+    // A parameter of code 0 is a parameter, not a ratio that was not known.
+    record.Record(key, {2000}, QString(), {0, 0.0, 0.0});
+    EXPECT_FALSE(record.CameSince(key, QString(), {5, 100.0, 0.0}));
+    EXPECT_TRUE(record.CameSince(key, QString(), {0, 100.0, 0.0}));
+}
+
 // A field's value is untouched while it is what the meter's words decoded to, whatever ratios it
 // is encoded with now, or what a settings file gave it; any other value is the user's. The
 // encoders run within the scope of that origin.

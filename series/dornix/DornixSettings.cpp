@@ -201,15 +201,31 @@ void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, co
         const uint16_t setpoint = words[6 + 3 * n];
         settings.AsRead.Record(AlarmKey(n, "Items"), {words[4 + 3 * n]}, rule.Items);
         settings.AsRead.Record(AlarmKey(n, "Operator"), {words[5 + 3 * n]}, rule.Operator);
-        // A setpoint in steps of the ratios is taken only with the ratios of the meter that sent it;
-        // before they came the model keeps its own text.
+        // A setpoint in steps of ratios not known (not reported yet, or formed none) shows blank;
+        // its word goes back as the meter sent it, and it is decoded again once they come.
         const DornixParameterType* type = DornixFormat::ParameterType(rule.Items);
-        if (type && !ScalingRatiosKnown(type->conversion, format.PtRatio, format.CtRatio))
-            continue;
         rule.TargetValue = type ? format.HeldParameterText(rule.Items, setpoint) : UnnamedParameterText(setpoint);
         settings.AsRead.Record(AlarmKey(n, "TargetValue"), {setpoint}, rule.TargetValue,
                                SetpointContext(rule.Items, format));
     }
+}
+
+bool DecodeSetpointsAgain(DornixSettings& settings, const DornixFormat& format)
+{
+    bool again = false;
+    for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n) {
+        DornixAlarmRule& rule = settings.AlarmRule[n];
+        const QString key = AlarmKey(n, "TargetValue");
+        const QVariantList context = SetpointContext(rule.Items, format);
+        const std::optional<QList<quint16>> words = settings.AsRead.CameSince(key, rule.TargetValue, context);
+        if (!words || words->size() != 1)
+            continue;
+        rule.TargetValue = DornixFormat::ParameterType(rule.Items) ? format.HeldParameterText(rule.Items, words->first())
+                                                                    : UnnamedParameterText(words->first());
+        settings.AsRead.Record(key, *words, rule.TargetValue, context);
+        again = true;
+    }
+    return again;
 }
 
 DornixFormat RatiosOfModel(const DornixSettings& settings, const DornixFormat& format, double ctSecondary)
@@ -247,12 +263,16 @@ std::pair<std::optional<RatioState>, std::optional<RatioState>> RatioStatesOfMod
             ctSecondary != 0 ? WrittenRatioState(ct, ctSecondary) : std::nullopt};
 }
 
-RatiosNeeded AlarmRatiosNeeded(const DornixSettings& settings)
+RatiosNeeded AlarmRatiosNeeded(const DornixSettings& settings, const DornixFormat& format)
 {
     RatiosNeeded needed;
-    for (const DornixAlarmRule& rule : settings.AlarmRule)
-        if (const DornixParameterType* type = DornixFormat::ParameterType(rule.Items))
+    for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n) {
+        const DornixAlarmRule& rule = settings.AlarmRule[n];
+        const DornixParameterType* type = DornixFormat::ParameterType(rule.Items);
+        if (type
+            && !settings.AsRead.Held(AlarmKey(n, "TargetValue"), rule.TargetValue, SetpointContext(rule.Items, format)))
             needed.Add(type->conversion);
+    }
     return needed;
 }
 

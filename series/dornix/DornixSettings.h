@@ -84,7 +84,11 @@ void DecodeGeneralBlock(DornixSettings& settings, const QList<uint16_t>& words);
 void DecodeDemandBlock(DornixSettings& settings, const QList<uint16_t>& words);
 // Block 0330; the setpoints are shown without unit through the formatter's ratios (the register in
 // decimal for a parameter type the table lacks, so that it shows and goes back).
+// A setpoint whose ratios are not known shows blank and keeps the meter's word.
 void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, const DornixFormat& format);
+// The setpoints an alarm block brought before their ratios were known, decoded again with the
+// ratios now known (those the user changed since keep their values); true when one was.
+bool DecodeSetpointsAgain(DornixSettings& settings, const DornixFormat& format);
 
 // The formatter whose ratios are those the general group of the model writes (PT1 / PT2 and CT1 over
 // the meter's CT secondary), for setpoints sent with it: a PT secondary of 0 forms none; where a
@@ -94,8 +98,9 @@ DornixFormat RatiosOfModel(const DornixSettings& settings, const DornixFormat& f
 std::pair<std::optional<RatioState>, std::optional<RatioState>> RatioStatesOfModel(const DornixSettings& settings,
                                                                                   double ctSecondary);
 
-// The ratios the alarm group's setpoints convert by: those of each rule's parameter type.
-RatiosNeeded AlarmRatiosNeeded(const DornixSettings& settings);
+// The ratios the alarm group's setpoints convert by when written with format's ratios: those of
+// each rule's parameter type, but for a setpoint that goes back as the meter held it.
+RatiosNeeded AlarmRatiosNeeded(const DornixSettings& settings, const DornixFormat& format);
 
 // The requests of one settings group, or why it was refused (nothing of the group is queued then).
 using DornixWrite = SettingsWrite;

@@ -178,6 +178,7 @@ void TFormDornixForm::DecodeGeneralSettings(const QList<uint16_t>& values)
     const qint32 primary = static_cast<qint32>((static_cast<quint32>(values[5]) << 16) | values[6]);
     PtRatio = ReportedRatio(primary, PtSecondary);
     CtRatio = ReportedRatio(values[8], CtSecondary);
+    DecodeSetpointsAgain(*this, *this);
 
     DecodeGeneralBlock(*this, values);
     MeterPassword = Password;
@@ -230,7 +231,7 @@ void TFormDornixForm::ForgetSeriesReports()
 bool TFormDornixForm::SendAlarmSettings()
 {
     // The setpoints go in steps of the ratios the meter holds: read first when it has not reported them.
-    if (!RatiosReportedFor(tr("Alarm Settings"), AlarmRatiosNeeded(*this)))
+    if (!RatiosReportedFor(tr("Alarm Settings"), AlarmRatiosNeeded(*this, *this)))
         return false;
     return QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, *this));
 }
@@ -271,7 +272,7 @@ void TFormDornixForm::SendAllSettings()
         const DornixFormat ratios = general ? RatiosOfModel(*this, *this, CtSecondary) : DornixFormat(*this);
         // Without the model's ratios and the meter's the alarm group waits for the meter's (said),
         // for the ratios its setpoints convert by; one that forms none refuses it, said.
-        if (RatiosReportedFor(tr("Alarm Settings"), AlarmRatiosNeeded(*this), general))
+        if (RatiosReportedFor(tr("Alarm Settings"), AlarmRatiosNeeded(*this, ratios), general))
             ok = QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, ratios));
     }
     // The page of the group that was refused is shown; after success the path is only kept.

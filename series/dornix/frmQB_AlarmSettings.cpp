@@ -18,7 +18,8 @@
 TFrameQB_AlarmSettings::TFrameQB_AlarmSettings(TFormDornix* frame)
     : TSettingsBlockPage(frame)
 {
-    m_blocks = {{0x0330, {31}}};
+    // The general block brings the ratios the setpoints are shown by.
+    m_blocks = {{0x0330, {31}}, {0x0100, {19}}};
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("PanelAlarm"));
     panel->setFrameShape(QFrame::StyledPanel);

@@ -317,9 +317,8 @@ void Decode(const Row& row, TDornixTNSettings& s, const Context& c, const Words&
     case Coding::PulseWidth: s.SetText(key, QString::number(c.pulseWidthInMs ? word : word * 20)); break;
     case Coding::AlarmDelay: s.SetText(key, Fmt::FormatAlarmDelay(word)); break;
     case Coding::Setpoint:
-        // A setpoint in steps of a ratio not known is not taken: the model keeps its own text.
-        if (!c.format.ParameterRatiosKnown(s.Integer(Key(row.companion))))
-            return;
+        // In steps of a ratio not known (not reported yet, or formed none) it shows blank; its word
+        // goes back as the meter sent it, and it is decoded again once the ratio comes.
         s.SetText(key, c.format.HeldParameterText(s.Integer(Key(row.companion)), word));
         break;
     case Coding::DITypes:
@@ -443,6 +442,23 @@ int OldGeneralCount(const F& form)
     return form.ModelIndex == 0 || form.ModelIndex == 1 ? 13 : 19;
 }
 
+// The alarm setpoints an I/O block brought before the ratios that scale them were known, decoded
+// again now they are (those the user changed since keep their values).
+void DecodeSetpointsAgain(F& form)
+{
+    const Context c = ContextOf(form);
+    // Both register maps hold the same setpoint fields.
+    for (const Row& row : kNewIO) {
+        if (row.coding != Coding::Setpoint)
+            continue;
+        const QString key = Key(row.key);
+        const std::optional<QList<quint16>> words =
+            form.Settings.Words.CameSince(key, form.Settings.Value(key), RowContext(row, form.Settings, c));
+        if (words && words->size() == Width(row))
+            Decode(row, form.Settings, c, *words, 0);
+    }
+}
+
 void DecodeGeneral0100(F& form, const Words& w)
 {
     const int layout = OldGeneralCount(form);
@@ -455,6 +471,7 @@ void DecodeGeneral0100(F& form, const Words& w)
     const bool unitCT = layout == 20 && form.FirmwareFrom("2.01") && IsMilliOrMilliampereInput(form.CurrentInputCode);
     Derive(w[8], unitCT ? 1.0 : w[9], form.CTSecondary, form.CTRatio);
     form.RatiosReported = true;
+    DecodeSetpointsAgain(form);
     DecodeRows(kOldGeneral, 0x0100, w, form.Settings, ContextOf(form),
                layout == 19 ? QStringList{QStringLiteral("DemandWndInterval")} : QStringList());
     DecodePassword(form, w[0]);
@@ -473,6 +490,7 @@ void DecodeGeneral1000(F& form, const Words& w)
     Derive(w[9], unitCT ? 1.0 : w[10], form.CTSecondary, form.CTRatio);
     Derive(w[11], unitCT ? 1.0 : w[12], form.NeutralCTSecondary, form.NeutralCTRatio);
     form.RatiosReported = true;
+    DecodeSetpointsAgain(form);
     DecodeRows(kNewGeneral, 0x1000, w, form.Settings, ContextOf(form));
     DecodePassword(form, w[0]);
 }
@@ -495,19 +513,11 @@ void UpdateDILogging(F& form)
     }
 }
 
-// The alarm setpoints of an I/O block are decoded only with the ratios of the meter that sent
-// them: before its general block came they are not taken (the model keeps its own texts).
-QStringList SetpointsWithoutRatios(const F& form)
-{
-    if (form.RatiosReported)
-        return {};
-    return {QStringLiteral("DO1AlarmSetpoint"), QStringLiteral("DO2AlarmSetpoint")};
-}
 
 void DecodeIO03C0(F& form, const Words& w)
 {
     if (w.size() == 13 || w.size() == 14)
-        DecodeRows(kOldIO, 0x03C0, w, form.Settings, ContextOf(form), SetpointsWithoutRatios(form));
+        DecodeRows(kOldIO, 0x03C0, w, form.Settings, ContextOf(form));
 }
 
 void DecodeIO03CD(F& form, const Words& w)
@@ -528,7 +538,7 @@ void DecodeIO1900(F& form, const Words& w)
 {
     if (w.size() != 17)
         return;
-    DecodeRows(kNewIO, 0x1900, w, form.Settings, ContextOf(form), SetpointsWithoutRatios(form));
+    DecodeRows(kNewIO, 0x1900, w, form.Settings, ContextOf(form));
     UpdateDILogging(form);
 }
 
@@ -657,9 +667,13 @@ void TFormDornixTNForm::SendIOSettings()
     // same send's general write sets, else the meter's own, read first when it has not reported them.
     const TDornixTNSettings& s = Settings;
     const Context c = WriteContext(*this, s);
-    if (!RatiosReportedFor(tr("Digital I/O Settings"),
-                           {s.Integer(QStringLiteral("DO1AlarmItems")), s.Integer(QStringLiteral("DO2AlarmItems"))},
-                           SendingNewRatios ? &c.format : nullptr, c.written))
+    // A setpoint that goes back as the meter held it converts by nothing.
+    QList<int> converted;
+    for (const Row& row : kNewIO)
+        if (row.coding == Coding::Setpoint
+            && !s.Words.Held(Key(row.key), s.Value(Key(row.key)), RowContext(row, s, c)))
+            converted << s.Integer(Key(row.companion));
+    if (!RatiosReportedFor(tr("Digital I/O Settings"), converted, SendingNewRatios ? &c.format : nullptr, c.written))
         return;
     QStringList requests;
     if (FirmwareFrom("3.01")) {

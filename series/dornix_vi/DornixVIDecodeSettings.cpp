@@ -364,6 +364,31 @@ void DecodeAlarms(F& form, const Words& words)
     }
 }
 
+// The setpoints (alarm rules' and analog outputs' input points) a block brought before the ratios
+// that scale them were known, decoded again now they are; those the user changed since keep theirs.
+void DecodeSetpointsAgain(F& form)
+{
+    DornixVISettings& s = form.Settings;
+    const DornixVIParse parse = form.Parser();
+    const auto again = [&](const QString& key, int code) {
+        const QVariantList context = form.SetpointContext(code);
+        const std::optional<QList<quint16>> words = s.Words.CameSince(key, s.Value(key), context);
+        if (!words || words->size() != 1)
+            return;
+        s.SetText(key, parse.HeldParameterText(code, words->first()));
+        s.Decoded(key, *words, context);
+    };
+    for (int n = 1; n <= kAlarmRules; ++n) {
+        const QString rule = QStringLiteral("AlarmRule%1").arg(n);
+        again(rule + QStringLiteral("TargetValue"), s.Choice(rule + QStringLiteral("Items")));
+    }
+    for (const char* output : {"M21_AO1", "M21_AO2", "M22_AO1", "M22_AO2"}) {
+        const QString prefix = QLatin1String(output);
+        for (int p = 1; p <= 4; ++p)
+            again(prefix + QStringLiteral("InputPoint%1").arg(p), s.Choice(prefix + QStringLiteral("Object")));
+    }
+}
+
 // --- network modules ------------------------------------------------------------------------------------
 
 const QList<WordField>& NetModuleFields()
@@ -486,7 +511,11 @@ QList<DornixVIBlock> DornixVISettingsBlocks()
         {0xF112, 1, DecodeFrequencyOption},
         {0xF060, 3, DecodeNetModuleMac},
         {0x102E, 10, DecodeMeterStatus},
-        {0x1000, 29, DecodeGeneral},
+        {0x1000, 29,
+         [](F& f, const Words& w) {
+             DecodeGeneral(f, w);
+             DecodeSetpointsAgain(f);
+         }},
         // Communication channels and the general extras copy their words into fields.
         {0x0FFD, 3, [](F& f, const Words& w) { Apply(f.Settings, w, {{"Protocol", 1}, {"Parity1", 2}}); }},
         {0x0FFF, 1, [](F& f, const Words& w) { Apply(f.Settings, w, {{"Parity1", 0}}); }},

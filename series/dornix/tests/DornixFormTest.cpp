@@ -6,6 +6,7 @@
 #include "comm/ZyModbus.h"
 #include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
+#include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 #include "tests/support/kit/SecondaryRatioRows.h"
@@ -18,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cmath>
+#include <string>
+#include <random>
 
 namespace {
 
@@ -337,6 +341,103 @@ TEST_F(DornixFormTest, AnAlarmWriteConvertingByAPtSecondaryOf0IsRefusedAtOnce)
 // meter held: a PT secondary of 0 written over a usable ratio refuses the voltage setpoint at once
 // (said as the General settings', the general group sent, nothing read again over 60 s), a usable
 // ratio written over a secondary of 0 converts it.
+// A setpoint the meter sent is shown by the ratios it reported: blank while one it needs is not
+// reported or formed none (a PT secondary of 0), never the text a former value or meter left;
+// decoded once they come when the alarm block came first, unless the user typed it or changed
+// its item meanwhile. Untouched, every rule goes back as the meter sent it, and an Update whose
+// blank setpoints the user left is not refused for the ratio they would need.
+TEST_F(DornixFormTest, ASetpointIsShownByTheRatiosItsMeterReportedWhicheverBlockCameFirst)
+{
+    const struct {
+        const char* what;
+        bool alarmFirst;
+        bool ptZero;
+    } rows[] = {
+        {"the general block first", false, false},
+        {"the alarm block first", true, false},
+        {"a PT secondary of 0 first", false, true},
+        {"the alarm block before a PT secondary of 0", true, true},
+    };
+    const auto dataWords = [](const QString& write) {
+        const QStringList bytes = write.split(u',').mid(7);
+        QList<uint16_t> words;
+        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+            words << uint16_t(bytes[i].toInt(nullptr, 16) << 8 | bytes[i + 1].toInt(nullptr, 16));
+        return words;
+    };
+    for (const unsigned seed : PropertySeeds(98, 6)) {
+        std::mt19937 random(seed);
+        for (const auto& row : rows) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + row.what);
+            Make(1);
+            Reply(0x0510, IdentityBlock("1.05", "AA", '1'));  // a CT secondary of 5 A
+            // A former text in every setpoint: what the window held before this meter's blocks.
+            for (DornixAlarmRule& rule : form->AlarmRule)
+                rule.TargetValue = QStringLiteral("45.00");
+            QList<uint16_t> alarm(31);
+            for (uint16_t& word : alarm)
+                word = uint16_t(random() >> 16);
+            for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n) {
+                // Every named type and some the table lacks.
+                alarm[4 + 3 * n] = uint16_t(random() % (DornixFormat::ParameterTypeCount + 4));
+                alarm[5 + 3 * n] = uint16_t(random() % 3);
+            }
+            const int32_t pt1 = 100 + int32_t(random() % 400000);
+            const uint16_t pt2 = row.ptZero ? 0 : uint16_t(100 + random() % 300);
+            const uint16_t ct1 = uint16_t(5 + random() % 5000);
+            DornixFormat yardstick;
+            yardstick.PtRatio = row.ptZero ? NAN : double(pt1) / pt2;
+            yardstick.CtRatio = ct1 / 5.0;
+            const auto expected = [&](int n) {
+                const int type = alarm[4 + 3 * n];
+                const uint16_t word = alarm[6 + 3 * n];
+                return DornixFormat::ParameterType(type) ? yardstick.HeldParameterText(type, word)
+                                                         : UnnamedParameterText(word);
+            };
+
+            // Typed while the alarm block waited for the ratios: rule 1's setpoint, rule 2's item.
+            const int typed = 0, otherItem = 1;
+            QString otherItemText;
+            if (row.alarmFirst) {
+                Reply(0x0330, alarm);
+                form->AlarmRule[typed].TargetValue = QStringLiteral("12.5");
+                form->AlarmRule[otherItem].Items = (alarm[4 + 3 * otherItem] + 1) % DornixFormat::ParameterTypeCount;
+                otherItemText = form->AlarmRule[otherItem].TargetValue;
+            }
+            Reply(0x0100, GeneralSettingsBlock(pt1, pt2, ct1));
+            if (!row.alarmFirst)
+                Reply(0x0330, alarm);
+            for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n) {
+                SCOPED_TRACE("rule " + std::to_string(n + 1) + ", type " + std::to_string(alarm[4 + 3 * n]));
+                const QString shown = form->AlarmRule[n].TargetValue;
+                if (row.alarmFirst && n == typed)
+                    EXPECT_EQ(shown, QStringLiteral("12.5")) << "what the user typed stays";
+                else if (row.alarmFirst && n == otherItem)
+                    EXPECT_EQ(shown, otherItemText) << "not read under another item";
+                else
+                    EXPECT_EQ(shown, expected(n));
+            }
+            // The block read again brings the meter's values into the rules the user changed.
+            if (row.alarmFirst) {
+                Reply(0x0330, alarm);
+                for (int n : {typed, otherItem})
+                    EXPECT_EQ(form->AlarmRule[n].TargetValue, expected(n)) << "rule " << n + 1;
+            }
+
+            // Untouched, the rules go back as the meter sent them, blank ones too.
+            const DornixWrite write = BuildAlarmSettingsWrite(*form, *form);
+            ASSERT_TRUE(write.ok()) << write.error.toStdString();
+            QList<uint16_t> sent = dataWords(write.requests[0]) + dataWords(write.requests[1]);
+            QList<uint16_t> meter = alarm;
+            for (int mask : {0, 2, 3})
+                meter[mask] &= 0x01FF;  // bits no rule takes go as 0
+            EXPECT_EQ(sent, meter);
+            EXPECT_TRUE(form->SendAlarmSettings()) << "nothing typed converts by a ratio";
+            EXPECT_EQ(prompt.pendingAnswers(), 0);
+        }
+    }
+}
+
 TEST_F(DornixFormTest, SendAllConvertsTheAlarmSetpointsByThePtRatioItsGeneralWriteSets)
 {
     const struct {

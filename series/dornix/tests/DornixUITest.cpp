@@ -377,6 +377,34 @@ TEST_F(DornixFrame, AlarmSettingsRoundTripThroughThePage)
     EXPECT_EQ(form->AlarmRule[2].TargetValue, QStringLiteral("12.5"));
 }
 
+// The alarm page shown while its block came before the ratios: a voltage setpoint is blank, not a
+// former text, and shows its value once the general block brought the ratios, beside a setpoint the
+// user typed meanwhile, which stays; under a PT secondary of 0 it stays blank.
+TEST_F(DornixFrame, TheAlarmPageShowsASetpointOnceItsRatiosCame)
+{
+    for (const bool ptZero : {false, true}) {
+        SCOPED_TRACE(ptZero ? "PT secondary 0" : "PT 120000/120");
+        Build(1);
+        form->F03Response(0x0510, IdentityBlock("1.05", "AA", '1'));
+        form->AlarmRule[0].TargetValue = QStringLiteral("45.00");  // a former meter's
+        auto* page = Open<TFrameQB_AlarmSettings>("Alarm");
+        QList<uint16_t> alarm(31, 0);
+        alarm[4] = 1;      // rule 1: Volts AN
+        alarm[6] = 2000;   // 2000 in steps of the PT ratio
+        alarm[7] = 9;      // rule 2: a current
+        alarm[9] = 5000;
+        form->F03Response(0x0330, alarm);
+        EXPECT_EQ(page->Rules[0].target->text(), QString());
+        page->Rules[1].target->setText(QStringLiteral("77.0"));
+        form->F03Response(0x0100, GeneralSettingsBlock(120000, ptZero ? 0 : 120, 100));
+        DornixFormat yardstick;
+        yardstick.PtRatio = 1000;
+        yardstick.CtRatio = 20;
+        EXPECT_EQ(page->Rules[0].target->text(), ptZero ? QString() : yardstick.HeldParameterText(1, 2000));
+        EXPECT_EQ(page->Rules[1].target->text(), QStringLiteral("77.0")) << "what the user typed stays";
+    }
+}
+
 TEST_F(DornixFrame, PasswordDialogChecksEntries)
 {
     Build(0);

@@ -8,6 +8,7 @@
 #include "foundation/glbMain.h"
 #include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
+#include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RegisterWords.h"
 #include "tests/support/kit/ChannelAddressCase.h"
@@ -18,7 +19,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -975,6 +979,106 @@ TEST_F(DornixTNWriters, AZeroPrimaryOrSecondaryLeavesItsRatioNotKnown)
     EXPECT_FALSE(RatioKnown(form->PTRatio)) << "never 1";
     EXPECT_FALSE(RatioKnown(form->CTRatio));
     EXPECT_FALSE(RatioKnown(form->NeutralCTRatio));
+}
+
+// An alarm setpoint the meter sent is shown by the ratios it reported, in both register maps:
+// blank while one it needs is not reported or formed none (a PT or CT secondary of 0), never a
+// former text; decoded once the general block came when the I/O block came first, unless the user
+// typed it or changed its item meanwhile. Untouched, it goes back as the meter's word, blank too,
+// and the I/O write is not refused for a ratio nothing typed converts by.
+TEST_F(DornixTNWriters, ASetpointIsShownByTheRatiosItsMeterReportedWhicheverBlockCameFirst)
+{
+    const struct {
+        const char* what;
+        bool ioFirst;
+        bool ptZero;
+        bool ctZero;
+        bool typed = false;  // DO1's setpoint typed and DO2's item changed while the I/O block waited
+    } rows[] = {
+        {"the general block first", false, false, false},
+        {"the I/O block first", true, false, false},
+        {"the I/O block first, typed meanwhile", true, false, false, true},
+        {"a PT secondary of 0 first", false, true, false},
+        {"a CT secondary of 0 first", false, false, true},
+        {"the I/O block before a PT secondary of 0", true, true, false},
+        {"the I/O block before a CT secondary of 0, typed meanwhile", true, false, true, true},
+        {"the I/O block before both secondaries 0", true, true, true},
+    };
+    struct Map {
+        const char* firmware;
+        uint16_t general, generalCount, io, ioCount;
+        int pt1, pt2, ct1, ct2;    // words of the general block
+        int items[2], setpoint[2]; // words of the I/O block
+        const char* write;         // the I/O write holding the setpoints
+        int written[2];            // their words in it
+    };
+    const Map maps[] = {
+        {"3.12", 0x1000, 45, 0x1900, 17, 6, 8, 9, 10, {10, 13}, {12, 15}, "01,10,19,09", {3, 6}},
+        {"2.01", 0x0100, 20, 0x03C0, 13, 5, 7, 8, 9, {7, 10}, {9, 12}, "01,10,03,C0", {9, 12}},
+    };
+    const char* const keys[] = {"DO1AlarmSetpoint", "DO2AlarmSetpoint"};
+    const char* const items[] = {"DO1AlarmItems", "DO2AlarmItems"};
+    for (const unsigned seed : PropertySeeds(98, 4)) {
+        std::mt19937 random(seed);
+        for (const Map& map : maps) {
+            for (const auto& row : rows) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + ", " + map.firmware + ", " + row.what);
+                Make(2, map.firmware);
+                form->ForgetMeterReports();  // no general block came from this meter yet
+                for (const char* key : keys)
+                    S().SetText(key, "45.00");  // a former meter's
+                Words general(map.generalCount, 0);
+                general[1] = 5;
+                if (map.generalCount == 45)
+                    general[0x27] = 5;
+                const quint32 pt1 = 1000 + random() % 4000000;
+                general[map.pt1] = uint16_t(pt1 >> 16), general[map.pt1 + 1] = uint16_t(pt1);
+                general[map.pt2] = row.ptZero ? 0 : uint16_t(1000 + random() % 3000);
+                general[map.ct1] = uint16_t(5 + random() % 5000);
+                general[map.ct2] = row.ctZero ? 0 : uint16_t(1 + random() % 5);
+                if (map.generalCount == 45)
+                    general[11] = 100, general[12] = 5;  // neutral CT 100/5
+                Words io(map.ioCount, 0);
+                for (int d = 0; d < 2; ++d) {
+                    io[map.items[d]] = uint16_t(random() % 56);  // every quantity and codes of none
+                    io[map.setpoint[d]] = uint16_t(random() >> 16);
+                }
+                DornixTNFormat yardstick = form->Format();
+                yardstick.PTRatio = row.ptZero ? NAN : double(pt1) / general[map.pt2];
+                yardstick.CTRatio = row.ctZero ? NAN : double(general[map.ct1]) / general[map.ct2];
+                yardstick.NeutralCTRatio = map.generalCount == 45 ? 20.0 : 1.0;
+                const auto expected = [&](int d) { return yardstick.HeldParameterText(io[map.items[d]], io[map.setpoint[d]]); };
+
+                QString otherItemText;
+                if (row.ioFirst)
+                    form->F03Response(map.io, io);
+                if (row.typed) {
+                    S().SetText(keys[0], "12.5");
+                    S().SetInteger(items[1], (io[map.items[1]] + 1) % 56);
+                    otherItemText = S().Text(keys[1]);
+                }
+                form->F03Response(map.general, general);
+                if (!row.ioFirst)
+                    form->F03Response(map.io, io);
+                EXPECT_EQ(S().Text(keys[0]), row.typed ? QStringLiteral("12.5") : expected(0));
+                EXPECT_EQ(S().Text(keys[1]), row.typed ? otherItemText : expected(1));
+                if (row.typed) {
+                    form->F03Response(map.io, io);  // read again: the meter's values
+                    for (int d = 0; d < 2; ++d)
+                        EXPECT_EQ(S().Text(keys[d]), expected(d)) << keys[d];
+                }
+
+                form->PageQueue.clear();
+                form->SendIOSettings();
+                const QStringList writes = Queue().filter(QLatin1String(map.write));
+                ASSERT_EQ(writes.size(), 1) << "nothing typed converts by a ratio";
+                for (int d = 0; d < 2; ++d)
+                    EXPECT_EQ(WordsOf(writes[0])[map.written[d]], io[map.setpoint[d]]) << keys[d];
+                EXPECT_EQ(prompt.pendingAnswers(), 0);
+                EXPECT_TRUE(prompt.records().isEmpty());
+            }
+        }
+    }
 }
 
 TEST_F(DornixTNWriters, SendAllLeavesOutTheMailGroupWhilePasswordsAreNotKnown)

@@ -3,13 +3,19 @@
 #include "device/frmPModbus.h"
 #include "series/dornix_vi/DornixVIFormat.h"
 #include "tests/support/PinnedLocale.h"
+#include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QByteArray>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
+#include <random>
+#include <string>
 #include <utility>
 
 namespace {
@@ -605,6 +611,102 @@ TEST_F(DornixVIDecodeSettingsTest, AnalogOutputScalingUsesTheModuleWords)
     Reply(0x109E, Block(40, {{11, 7}}));
     Reply(0x10D0, words);
     EXPECT_EQ(s.Text(QStringLiteral("M21_AO1OutputPoint1")), QStringLiteral("1024"));
+}
+
+// A setpoint the meter sent (an alarm rule's, an analog output's input point) is shown by the
+// ratios it reported: blank while one it needs is not reported or formed none (a PT or CT
+// secondary of 0); decoded once the general block came when its block came first, unless the user
+// typed it or changed its parameter meanwhile. Untouched, each goes back as the meter's word.
+TEST_F(DornixVIDecodeSettingsTest, ASetpointIsShownByTheRatiosItsMeterReportedWhicheverBlockCameFirst)
+{
+    const struct {
+        const char* what;
+        bool setpointsFirst;
+        bool ptZero;
+        bool ctZero;
+    } rows[] = {
+        {"the general block first", false, false, false},
+        {"the setpoint blocks first", true, false, false},
+        {"a PT secondary of 0 first", false, true, false},
+        {"a CT secondary of 0 first", false, false, true},
+        {"the setpoint blocks before a PT secondary of 0", true, true, false},
+        {"the setpoint blocks before both secondaries 0", true, true, true},
+    };
+    const char* const outputs[] = {"M21_AO1", "M21_AO2", "M22_AO1", "M22_AO2"};
+    for (const unsigned seed : PropertySeeds(98, 4)) {
+        std::mt19937 random(seed);
+        for (const auto& row : rows) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + row.what);
+            Make(false);
+            Words alarms = Block(88), curves = Block(36), modules = Block(40, {{11, 1}, {29, 2}});
+            for (uint16_t& word : alarms)
+                word = uint16_t(random() >> 16);
+            for (uint16_t& word : curves)
+                word = uint16_t(random() >> 16);
+            std::map<QString, int> codes;  // each setpoint's parameter code
+            for (int n = 1; n <= 16; ++n) {
+                alarms[8 + 5 * (n - 1)] = uint16_t(random() % 84);  // every code and some past the table
+                alarms[8 + 5 * (n - 1) + 1] = uint16_t(1 + random() % 3);
+                codes[QStringLiteral("AlarmRule%1TargetValue").arg(n)] = alarms[8 + 5 * (n - 1)];
+            }
+            for (int o = 0; o < 4; ++o) {
+                modules[36 + o] = uint16_t(random() % 84);
+                curves[9 * o] = uint16_t(1 + random() % 4);
+                for (int p = 1; p <= 4; ++p)
+                    codes[QLatin1String(outputs[o]) + QStringLiteral("InputPoint%1").arg(p)] = modules[36 + o];
+            }
+            const quint32 pt1 = 1000 + random() % 4000000;
+            const uint16_t pt2 = row.ptZero ? 0 : uint16_t(1000 + random() % 3000);
+            const uint16_t ct1 = uint16_t(5 + random() % 5000), ct2 = row.ctZero ? 0 : uint16_t(1 + random() % 5);
+            const Words general = General({{5, uint16_t(pt1 >> 16)}, {6, uint16_t(pt1)}, {7, pt2}, {8, ct1}, {9, ct2}});
+            DornixVIParse yardstick;
+            yardstick.PtRatio = row.ptZero ? NAN : (pt1 / 10.0) / (pt2 / 10.0);
+            yardstick.CtRatio = row.ctZero ? NAN : double(ct1) / ct2;
+            yardstick.FirmwareVersion = QStringLiteral("3.10");
+            const auto word = [&](const QString& key) {
+                if (key.startsWith(QLatin1String("AlarmRule")))
+                    return alarms[8 + 5 * (key.mid(9, key.indexOf(u'T') - 9).toInt() - 1) + 2];
+                const int o = int(std::find_if(std::begin(outputs), std::end(outputs),
+                                               [&](const char* out) { return key.startsWith(QLatin1String(out)); })
+                                  - std::begin(outputs));
+                return curves[9 * o + key.right(1).toInt()];
+            };
+            DornixVISettings& s = form->Settings;
+            for (const auto& [key, code] : codes)
+                s.SetText(key, QStringLiteral("45.00"));  // a former meter's
+
+            Reply(0x109E, modules);
+            const QString typed = QStringLiteral("AlarmRule1TargetValue"), otherCode = QStringLiteral("AlarmRule2TargetValue");
+            QString otherCodeText;
+            if (row.setpointsFirst) {
+                Reply(0x1046, alarms);
+                Reply(0x10D0, curves);
+                s.SetText(typed, QStringLiteral("12.5"));
+                s.SetChoice(QStringLiteral("AlarmRule2Items"), (alarms[8 + 5] + 1) % 80);
+                otherCodeText = s.Text(otherCode);
+            }
+            Reply(0x1000, general);
+            if (!row.setpointsFirst) {
+                Reply(0x1046, alarms);
+                Reply(0x10D0, curves);
+            }
+            for (const auto& [key, code] : codes) {
+                SCOPED_TRACE(key.toStdString() + ", code " + std::to_string(code));
+                if (row.setpointsFirst && key == typed)
+                    EXPECT_EQ(s.Text(key), QStringLiteral("12.5")) << "what the user typed stays";
+                else if (row.setpointsFirst && key == otherCode)
+                    EXPECT_EQ(s.Text(key), otherCodeText) << "not read under another parameter";
+                else
+                    EXPECT_EQ(s.Text(key), yardstick.HeldParameterText(code, word(key)));
+            }
+            if (row.setpointsFirst)
+                Reply(0x1046, alarms);  // read again: the meter's values
+            // Untouched, every setpoint goes back as the meter's word, blank ones too.
+            for (const auto& [key, code] : codes)
+                EXPECT_EQ(s.Words.Held(key, s.Value(key), form->SetpointContext(code)), QList<quint16>{word(key)})
+                    << key.toStdString();
+        }
+    }
 }
 
 }  // namespace
