@@ -254,10 +254,17 @@ TEST_P(DornixWaitingUpdatePeer, TheUpdatesReadGoesNowhereAfterTheMoment)
         ASSERT_NO_FATAL_FAILURE(StartWindowOnMeterA({20, kTimeoutMs}, [&] {
             slave->setBlockFault(kAddressA, kGeneral, kGeneralCount, ModbusSlave::BlockFault::Ignore);
         }));
-        ASSERT_NE(Open("Alarm"), nullptr);
+        TDevicePage* page = Open("Alarm");
+        ASSERT_NE(page, nullptr);
         ASSERT_TRUE(WaitFor([&] { return ReportedAll(kMeterA, {0x0330}); }));
         ASSERT_FALSE(form->ReportedWords(kGeneral, kGeneralCount));
         if (waiting) {
+            // A voltage setpoint typed: it converts by the PT ratio (untouched ones go back as read).
+            auto* channel = page->findChild<QComboBox*>(QStringLiteral("ComboAlarmVar1"));
+            auto* target = page->findChild<QLineEdit*>(QStringLiteral("EditAlarmTarget1"));
+            ASSERT_TRUE(channel && target);
+            channel->setCurrentIndex(1);  // Volts AN
+            target->setText(QStringLiteral("230"));
             // Over the network the meter's password, which the same block holds, is waited for
             // before the question.
             if (Network()) {
