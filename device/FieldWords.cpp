@@ -30,10 +30,12 @@ std::optional<QList<quint16>> FieldWords::Held(const QString& key, const QVarian
 }
 
 std::optional<QList<quint16>> FieldWords::CameSince(const QString& key, const QVariant& value,
-                                                    const QVariantList& now, int readBy) const
+                                                    const QVariantList& now, std::optional<quint16> reported,
+                                                    int readBy) const
 {
     const auto it = m_entries.constFind(key);
-    if (it == m_entries.constEnd() || it->decoded != value || it->context.size() != now.size())
+    if (it == m_entries.constEnd() || it->decoded != value || it->context.size() != now.size()
+        || it->words.size() != 1 || reported != it->words.first())
         return std::nullopt;
     bool came = false;
     for (qsizetype i = 0; i < now.size(); ++i) {

@@ -55,10 +55,12 @@ public:
     // (a setpoint block that came before its ratios, or while a secondary of 0 formed none): while
     // the field holds the value its words decoded to, the first `readBy` context values (the fields
     // it is read by, such as its parameter) are as recorded, and of the others each recorded as
-    // not known (0) is known now or as recorded, the others as recorded, one at least known now.
+    // not known (0) is known now or as recorded, the others as recorded, one at least known now;
+    // and only a word the meter now behind the window reported for the field's register (reported:
+    // none since another meter may answer), never a former meter's under the new one's ratios.
     // nullopt otherwise: a field the user or a file changed since keeps its value.
     std::optional<QList<quint16>> CameSince(const QString& key, const QVariant& value, const QVariantList& now,
-                                            int readBy = 1) const;
+                                            std::optional<quint16> reported, int readBy = 1) const;
 
     // A field sharing a word: the recorded word's bits outside the field's mask, `word`'s bits
     // inside it. No record: `word` as given.

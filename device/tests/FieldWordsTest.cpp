@@ -43,34 +43,38 @@ TEST(FieldWords, WordsDecodedBeforeTheirRatiosCameAreDecodedAgainUntouched)
     const QString key = QStringLiteral("Setpoint");
     FieldWords record;
     record.Record(key, {2000}, QString(), {1, 0.0, 0.0});  // item 1, PT and CT not known
+    const std::optional<quint16> meter = 2000;  // the word the meter behind the window reported
     struct Case {
         const char* what;
         QVariant value;
         QVariantList now;
+        std::optional<quint16> reported;
         bool again;
     };
     const Case cases[] = {
-        {"PT came", QString(), {1, 100.0, 0.0}, true},
-        {"both came", QString(), {1, 100.0, 20.0}, true},
-        {"nothing came", QString(), {1, 0.0, 0.0}, false},
-        {"another parameter", QString(), {2, 100.0, 0.0}, false},
-        {"the user typed", QStringLiteral("45"), {1, 100.0, 0.0}, false},
-        {"another context size", QString(), {1, 100.0}, false},
+        {"PT came", QString(), {1, 100.0, 0.0}, meter, true},
+        {"both came", QString(), {1, 100.0, 20.0}, meter, true},
+        {"nothing came", QString(), {1, 0.0, 0.0}, meter, false},
+        {"another parameter", QString(), {2, 100.0, 0.0}, meter, false},
+        {"the user typed", QStringLiteral("45"), {1, 100.0, 0.0}, meter, false},
+        {"another context size", QString(), {1, 100.0}, meter, false},
+        {"not reported since another meter may answer", QString(), {1, 100.0, 0.0}, std::nullopt, false},
+        {"another word reported", QString(), {1, 100.0, 0.0}, quint16(2001), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(record.CameSince(key, c.value, c.now).has_value(), c.again) << c.what;
-    EXPECT_EQ(record.CameSince(key, QString(), {1, 100.0, 0.0}), QList<quint16>{2000});
+        EXPECT_EQ(record.CameSince(key, c.value, c.now, c.reported).has_value(), c.again) << c.what;
+    EXPECT_EQ(record.CameSince(key, QString(), {1, 100.0, 0.0}, meter), QList<quint16>{2000});
 
     // A ratio known when decoded that is another now, or none now, is no ratio that came.
     record.Record(key, {2000}, QStringLiteral("20.00"), {1, 100.0, 20.0});
-    EXPECT_FALSE(record.CameSince(key, QStringLiteral("20.00"), {1, 200.0, 20.0}));
-    EXPECT_FALSE(record.CameSince(key, QStringLiteral("20.00"), {1, 0.0, 20.0}));
-    EXPECT_FALSE(record.CameSince(QStringLiteral("Other"), QString(), {1, 100.0, 0.0}));
+    EXPECT_FALSE(record.CameSince(key, QStringLiteral("20.00"), {1, 200.0, 20.0}, meter));
+    EXPECT_FALSE(record.CameSince(key, QStringLiteral("20.00"), {1, 0.0, 20.0}, meter));
+    EXPECT_FALSE(record.CameSince(QStringLiteral("Other"), QString(), {1, 100.0, 0.0}, meter));
 
     // A parameter of code 0 is a parameter, not a ratio that was not known.
     record.Record(key, {2000}, QString(), {0, 0.0, 0.0});
-    EXPECT_FALSE(record.CameSince(key, QString(), {5, 100.0, 0.0}));
-    EXPECT_TRUE(record.CameSince(key, QString(), {0, 100.0, 0.0}));
+    EXPECT_FALSE(record.CameSince(key, QString(), {5, 100.0, 0.0}, meter));
+    EXPECT_TRUE(record.CameSince(key, QString(), {0, 100.0, 0.0}, meter));
 }
 
 // A field's value is untouched while it is what the meter's words decoded to, whatever ratios it

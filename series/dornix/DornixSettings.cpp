@@ -210,15 +210,17 @@ void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, co
     }
 }
 
-bool DecodeSetpointsAgain(DornixSettings& settings, const DornixFormat& format)
+bool DecodeSetpointsAgain(DornixSettings& settings, const DornixFormat& format,
+                          const std::function<std::optional<uint16_t>(uint16_t)>& reportedWord)
 {
     bool again = false;
     for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n) {
         DornixAlarmRule& rule = settings.AlarmRule[n];
         const QString key = AlarmKey(n, "TargetValue");
         const QVariantList context = SetpointContext(rule.Items, format);
-        const std::optional<QList<quint16>> words = settings.AsRead.CameSince(key, rule.TargetValue, context);
-        if (!words || words->size() != 1)
+        const std::optional<QList<quint16>> words = settings.AsRead.CameSince(
+            key, rule.TargetValue, context, reportedWord(uint16_t(DornixBlocks::Alarm.start + 6 + 3 * n)));
+        if (!words)
             continue;
         rule.TargetValue = DornixFormat::ParameterType(rule.Items) ? format.HeldParameterText(rule.Items, words->first())
                                                                     : UnnamedParameterText(words->first());

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -88,7 +89,9 @@ void DecodeDemandBlock(DornixSettings& settings, const QList<uint16_t>& words);
 void DecodeAlarmBlock(DornixSettings& settings, const QList<uint16_t>& words, const DornixFormat& format);
 // The setpoints an alarm block brought before their ratios were known, decoded again with the
 // ratios now known (those the user changed since keep their values); true when one was.
-bool DecodeSetpointsAgain(DornixSettings& settings, const DornixFormat& format);
+// reportedWord: the word the meter behind the window reported for a register, if it did.
+bool DecodeSetpointsAgain(DornixSettings& settings, const DornixFormat& format,
+                          const std::function<std::optional<uint16_t>(uint16_t)>& reportedWord);
 
 // The formatter whose ratios are those the general group of the model writes (PT1 / PT2 and CT1 over
 // the meter's CT secondary), for setpoints sent with it: a PT secondary of 0 forms none; where a

@@ -178,7 +178,7 @@ void TFormDornixForm::DecodeGeneralSettings(const QList<uint16_t>& values)
     const qint32 primary = static_cast<qint32>((static_cast<quint32>(values[5]) << 16) | values[6]);
     PtRatio = ReportedRatio(primary, PtSecondary);
     CtRatio = ReportedRatio(values[8], CtSecondary);
-    DecodeSetpointsAgain(*this, *this);
+    DecodeSetpointsAgain(*this, *this, [this](uint16_t reg) { return ReportedWord(reg); });
 
     DecodeGeneralBlock(*this, values);
     MeterPassword = Password;

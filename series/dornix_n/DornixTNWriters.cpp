@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 
 // The general and digital I/O settings groups: their registers as rows that both the decoders
 // and the writers walk, the decoders of their blocks and the writers SendGeneralSettings,
@@ -447,15 +448,17 @@ int OldGeneralCount(const F& form)
 void DecodeSetpointsAgain(F& form)
 {
     const Context c = ContextOf(form);
-    // Both register maps hold the same setpoint fields.
-    for (const Row& row : kNewIO) {
-        if (row.coding != Coding::Setpoint)
-            continue;
-        const QString key = Key(row.key);
-        const std::optional<QList<quint16>> words =
-            form.Settings.Words.CameSince(key, form.Settings.Value(key), RowContext(row, form.Settings, c));
-        if (words && words->size() == Width(row))
-            Decode(row, form.Settings, c, *words, 0);
+    // The same setpoint fields in both register maps; the map the meter reported them in decides.
+    for (const auto& rows : {std::span<const Row>(kOldIO), std::span<const Row>(kNewIO)}) {
+        for (const Row& row : rows) {
+            if (row.coding != Coding::Setpoint)
+                continue;
+            const QString key = Key(row.key);
+            const std::optional<QList<quint16>> words = form.Settings.Words.CameSince(
+                key, form.Settings.Value(key), RowContext(row, form.Settings, c), form.ReportedWord(row.reg));
+            if (words)
+                Decode(row, form.Settings, c, *words, 0);
+        }
     }
 }
 

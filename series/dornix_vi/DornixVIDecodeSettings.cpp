@@ -370,22 +370,25 @@ void DecodeSetpointsAgain(F& form)
 {
     DornixVISettings& s = form.Settings;
     const DornixVIParse parse = form.Parser();
-    const auto again = [&](const QString& key, int code) {
+    const auto again = [&](const QString& key, int code, uint16_t reg) {
         const QVariantList context = form.SetpointContext(code);
-        const std::optional<QList<quint16>> words = s.Words.CameSince(key, s.Value(key), context);
-        if (!words || words->size() != 1)
+        const std::optional<QList<quint16>> words = s.Words.CameSince(key, s.Value(key), context, form.ReportedWord(reg));
+        if (!words)
             return;
         s.SetText(key, parse.HeldParameterText(code, words->first()));
         s.Decoded(key, *words, context);
     };
     for (int n = 1; n <= kAlarmRules; ++n) {
         const QString rule = QStringLiteral("AlarmRule%1").arg(n);
-        again(rule + QStringLiteral("TargetValue"), s.Choice(rule + QStringLiteral("Items")));
+        again(rule + QStringLiteral("TargetValue"), s.Choice(rule + QStringLiteral("Items")),
+              uint16_t(0x1046 + AlarmRuleWord(n) + 2));
     }
-    for (const char* output : {"M21_AO1", "M21_AO2", "M22_AO1", "M22_AO2"}) {
-        const QString prefix = QLatin1String(output);
+    const char* const outputs[] = {"M21_AO1", "M21_AO2", "M22_AO1", "M22_AO2"};
+    for (int o = 0; o < 4; ++o) {
+        const QString prefix = QLatin1String(outputs[o]);
         for (int p = 1; p <= 4; ++p)
-            again(prefix + QStringLiteral("InputPoint%1").arg(p), s.Choice(prefix + QStringLiteral("Object")));
+            again(prefix + QStringLiteral("InputPoint%1").arg(p), s.Choice(prefix + QStringLiteral("Object")),
+                  uint16_t(0x10D0 + 9 * o + p));
     }
 }
 

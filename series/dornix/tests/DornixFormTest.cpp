@@ -7,6 +7,7 @@
 #include "device/frmPModbus.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/PropertySeed.h"
+#include "tests/support/RegisterWords.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 #include "tests/support/kit/SecondaryRatioRows.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <cmath>
 #include <string>
@@ -352,18 +354,13 @@ TEST_F(DornixFormTest, ASetpointIsShownByTheRatiosItsMeterReportedWhicheverBlock
         const char* what;
         bool alarmFirst;
         bool ptZero;
+        bool moment = false;  // the alarm block came from a meter before a user's moment
     } rows[] = {
         {"the general block first", false, false},
         {"the alarm block first", true, false},
         {"a PT secondary of 0 first", false, true},
         {"the alarm block before a PT secondary of 0", true, true},
-    };
-    const auto dataWords = [](const QString& write) {
-        const QStringList bytes = write.split(u',').mid(7);
-        QList<uint16_t> words;
-        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-            words << uint16_t(bytes[i].toInt(nullptr, 16) << 8 | bytes[i + 1].toInt(nullptr, 16));
-        return words;
+        {"a former meter's alarm block, then this meter's general block", true, false, true},
     };
     for (const unsigned seed : PropertySeeds(98, 6)) {
         std::mt19937 random(seed);
@@ -374,14 +371,18 @@ TEST_F(DornixFormTest, ASetpointIsShownByTheRatiosItsMeterReportedWhicheverBlock
             // A former text in every setpoint: what the window held before this meter's blocks.
             for (DornixAlarmRule& rule : form->AlarmRule)
                 rule.TargetValue = QStringLiteral("45.00");
-            QList<uint16_t> alarm(31);
-            for (uint16_t& word : alarm)
-                word = uint16_t(random() >> 16);
-            for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n) {
-                // Every named type and some the table lacks.
-                alarm[4 + 3 * n] = uint16_t(random() % (DornixFormat::ParameterTypeCount + 4));
-                alarm[5 + 3 * n] = uint16_t(random() % 3);
-            }
+            const auto alarmBlock = [&random] {
+                QList<uint16_t> words(31);
+                for (uint16_t& word : words)
+                    word = uint16_t(random() >> 16);
+                for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n) {
+                    // Every named type and some the table lacks.
+                    words[4 + 3 * n] = uint16_t(random() % (DornixFormat::ParameterTypeCount + 4));
+                    words[5 + 3 * n] = uint16_t(random() % 3);
+                }
+                return words;
+            };
+            QList<uint16_t> alarm = alarmBlock();
             const int32_t pt1 = 100 + int32_t(random() % 400000);
             const uint16_t pt2 = row.ptZero ? 0 : uint16_t(100 + random() % 300);
             const uint16_t ct1 = uint16_t(5 + random() % 5000);
@@ -398,27 +399,43 @@ TEST_F(DornixFormTest, ASetpointIsShownByTheRatiosItsMeterReportedWhicheverBlock
             // Typed while the alarm block waited for the ratios: rule 1's setpoint, rule 2's item.
             const int typed = 0, otherItem = 1;
             QString otherItemText;
-            if (row.alarmFirst) {
+            if (row.moment) {
+                // The former meter's block is never read under this meter's ratios: the setpoints
+                // keep what they showed until this meter's own block comes.
+                Reply(0x0330, alarm);
+                form->ForgetMeterReports();
+                Reply(0x0510, IdentityBlock("1.05", "AA", '1'));
+                std::array<QString, DornixSettings::AlarmRuleCount> before;
+                for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n)
+                    before[n] = form->AlarmRule[n].TargetValue;
+                Reply(0x0100, GeneralSettingsBlock(pt1, pt2, ct1));
+                for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n)
+                    EXPECT_EQ(form->AlarmRule[n].TargetValue, before[n]) << "rule " << n + 1;
+                alarm = alarmBlock();
+                Reply(0x0330, alarm);
+            } else if (row.alarmFirst) {
                 Reply(0x0330, alarm);
                 form->AlarmRule[typed].TargetValue = QStringLiteral("12.5");
                 form->AlarmRule[otherItem].Items = (alarm[4 + 3 * otherItem] + 1) % DornixFormat::ParameterTypeCount;
                 otherItemText = form->AlarmRule[otherItem].TargetValue;
             }
-            Reply(0x0100, GeneralSettingsBlock(pt1, pt2, ct1));
+            const bool typing = row.alarmFirst && !row.moment;
+            if (!row.moment)
+                Reply(0x0100, GeneralSettingsBlock(pt1, pt2, ct1));
             if (!row.alarmFirst)
                 Reply(0x0330, alarm);
             for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n) {
                 SCOPED_TRACE("rule " + std::to_string(n + 1) + ", type " + std::to_string(alarm[4 + 3 * n]));
                 const QString shown = form->AlarmRule[n].TargetValue;
-                if (row.alarmFirst && n == typed)
+                if (typing && n == typed)
                     EXPECT_EQ(shown, QStringLiteral("12.5")) << "what the user typed stays";
-                else if (row.alarmFirst && n == otherItem)
+                else if (typing && n == otherItem)
                     EXPECT_EQ(shown, otherItemText) << "not read under another item";
                 else
                     EXPECT_EQ(shown, expected(n));
             }
             // The block read again brings the meter's values into the rules the user changed.
-            if (row.alarmFirst) {
+            if (typing) {
                 Reply(0x0330, alarm);
                 for (int n : {typed, otherItem})
                     EXPECT_EQ(form->AlarmRule[n].TargetValue, expected(n)) << "rule " << n + 1;
@@ -427,8 +444,8 @@ TEST_F(DornixFormTest, ASetpointIsShownByTheRatiosItsMeterReportedWhicheverBlock
             // Untouched, the rules go back as the meter sent them, blank ones too.
             const DornixWrite write = BuildAlarmSettingsWrite(*form, *form);
             ASSERT_TRUE(write.ok()) << write.error.toStdString();
-            QList<uint16_t> sent = dataWords(write.requests[0]) + dataWords(write.requests[1]);
-            QList<uint16_t> meter = alarm;
+            const QList<int> sent = WordsOf(write.requests[0]) + WordsOf(write.requests[1]);
+            QList<int> meter(alarm.begin(), alarm.end());
             for (int mask : {0, 2, 3})
                 meter[mask] &= 0x01FF;  // bits no rule takes go as 0
             EXPECT_EQ(sent, meter);

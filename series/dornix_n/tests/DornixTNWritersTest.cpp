@@ -994,7 +994,9 @@ TEST_F(DornixTNWriters, ASetpointIsShownByTheRatiosItsMeterReportedWhicheverBloc
         bool ptZero;
         bool ctZero;
         bool typed = false;  // DO1's setpoint typed and DO2's item changed while the I/O block waited
+        bool moment = false; // the I/O block came from a meter before a user's moment
     } rows[] = {
+        {"a former meter's I/O block, then this meter's general block", true, false, false, false, true},
         {"the general block first", false, false, false},
         {"the I/O block first", true, false, false},
         {"the I/O block first, typed meanwhile", true, false, false, true},
@@ -1038,11 +1040,15 @@ TEST_F(DornixTNWriters, ASetpointIsShownByTheRatiosItsMeterReportedWhicheverBloc
                 general[map.ct2] = row.ctZero ? 0 : uint16_t(1 + random() % 5);
                 if (map.generalCount == 45)
                     general[11] = 100, general[12] = 5;  // neutral CT 100/5
-                Words io(map.ioCount, 0);
-                for (int d = 0; d < 2; ++d) {
-                    io[map.items[d]] = uint16_t(random() % 56);  // every quantity and codes of none
-                    io[map.setpoint[d]] = uint16_t(random() >> 16);
-                }
+                const auto ioBlock = [&] {
+                    Words words(map.ioCount, 0);
+                    for (int d = 0; d < 2; ++d) {
+                        words[map.items[d]] = uint16_t(random() % 56);  // every quantity and codes of none
+                        words[map.setpoint[d]] = uint16_t(random() >> 16);
+                    }
+                    return words;
+                };
+                Words io = ioBlock();
                 DornixTNFormat yardstick = form->Format();
                 yardstick.PTRatio = row.ptZero ? NAN : double(pt1) / general[map.pt2];
                 yardstick.CTRatio = row.ctZero ? NAN : double(general[map.ct1]) / general[map.ct2];
@@ -1057,7 +1063,19 @@ TEST_F(DornixTNWriters, ASetpointIsShownByTheRatiosItsMeterReportedWhicheverBloc
                     S().SetInteger(items[1], (io[map.items[1]] + 1) % 56);
                     otherItemText = S().Text(keys[1]);
                 }
-                form->F03Response(map.general, general);
+                if (row.moment) {
+                    // The former meter's block is never read under this meter's ratios: the
+                    // setpoints keep what they showed until this meter's own block comes.
+                    form->ForgetMeterReports();
+                    const QString before[] = {S().Text(keys[0]), S().Text(keys[1])};
+                    form->F03Response(map.general, general);
+                    for (int d = 0; d < 2; ++d)
+                        EXPECT_EQ(S().Text(keys[d]), before[d]) << keys[d];
+                    io = ioBlock();
+                    form->F03Response(map.io, io);
+                } else {
+                    form->F03Response(map.general, general);
+                }
                 if (!row.ioFirst)
                     form->F03Response(map.io, io);
                 EXPECT_EQ(S().Text(keys[0]), row.typed ? QStringLiteral("12.5") : expected(0));

@@ -624,7 +624,9 @@ TEST_F(DornixVIDecodeSettingsTest, ASetpointIsShownByTheRatiosItsMeterReportedWh
         bool setpointsFirst;
         bool ptZero;
         bool ctZero;
+        bool moment = false;  // the setpoint blocks came from a meter before a user's moment
     } rows[] = {
+        {"a former meter's setpoint blocks, then this meter's general block", true, false, false, true},
         {"the general block first", false, false, false},
         {"the setpoint blocks first", true, false, false},
         {"a PT secondary of 0 first", false, true, false},
@@ -678,28 +680,50 @@ TEST_F(DornixVIDecodeSettingsTest, ASetpointIsShownByTheRatiosItsMeterReportedWh
             Reply(0x109E, modules);
             const QString typed = QStringLiteral("AlarmRule1TargetValue"), otherCode = QStringLiteral("AlarmRule2TargetValue");
             QString otherCodeText;
-            if (row.setpointsFirst) {
+            if (row.moment) {
+                // The former meter's blocks are never read under this meter's ratios: the setpoints
+                // keep what they showed until this meter's own blocks come (other words, same codes).
+                Reply(0x1046, alarms);
+                Reply(0x10D0, curves);
+                form->ForgetMeterReports();
+                std::map<QString, QString> before;
+                for (const auto& [key, code] : codes)
+                    before[key] = s.Text(key);
+                Reply(0x1000, general);
+                for (const auto& [key, code] : codes)
+                    EXPECT_EQ(s.Text(key), before[key]) << key.toStdString();
+                for (int n = 1; n <= 16; ++n)
+                    alarms[8 + 5 * (n - 1) + 2] = uint16_t(random() >> 16);
+                for (int o = 0; o < 4; ++o)
+                    for (int p = 1; p <= 4; ++p)
+                        curves[9 * o + p] = uint16_t(random() >> 16);
+                Reply(0x109E, modules);
+                Reply(0x1046, alarms);
+                Reply(0x10D0, curves);
+            } else if (row.setpointsFirst) {
                 Reply(0x1046, alarms);
                 Reply(0x10D0, curves);
                 s.SetText(typed, QStringLiteral("12.5"));
                 s.SetChoice(QStringLiteral("AlarmRule2Items"), (alarms[8 + 5] + 1) % 80);
                 otherCodeText = s.Text(otherCode);
             }
-            Reply(0x1000, general);
+            const bool typing = row.setpointsFirst && !row.moment;
+            if (!row.moment)
+                Reply(0x1000, general);
             if (!row.setpointsFirst) {
                 Reply(0x1046, alarms);
                 Reply(0x10D0, curves);
             }
             for (const auto& [key, code] : codes) {
                 SCOPED_TRACE(key.toStdString() + ", code " + std::to_string(code));
-                if (row.setpointsFirst && key == typed)
+                if (typing && key == typed)
                     EXPECT_EQ(s.Text(key), QStringLiteral("12.5")) << "what the user typed stays";
-                else if (row.setpointsFirst && key == otherCode)
+                else if (typing && key == otherCode)
                     EXPECT_EQ(s.Text(key), otherCodeText) << "not read under another parameter";
                 else
                     EXPECT_EQ(s.Text(key), yardstick.HeldParameterText(code, word(key)));
             }
-            if (row.setpointsFirst)
+            if (typing)
                 Reply(0x1046, alarms);  // read again: the meter's values
             // Untouched, every setpoint goes back as the meter's word, blank ones too.
             for (const auto& [key, code] : codes)
