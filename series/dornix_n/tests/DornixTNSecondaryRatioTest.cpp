@@ -7,6 +7,7 @@
 #include "tests/support/kit/SecondaryRatioRows.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,39 @@ TEST_F(DornixTNSecondaryRatioTest, EachReadingWaitsOnlyForTheRatioItsSecondaryLe
                 ExpectShownAndLogged(cell.quantity, row, Text(cell.label), form->LogValues[cell.category][cell.column],
                                      (yardstick.*cell.text)(realTime[cell.word]), cell.label);
         }
+    }
+}
+
+// The Digital I/O page shown while its block came before the general block: a voltage setpoint is
+// blank, not a former text, and shows its value once the general block brought the ratios, beside a
+// setpoint the user typed meanwhile, which stays; under a PT secondary of 0 it stays blank.
+TEST_F(DornixTNSecondaryRatioTest, TheDigitalIOPageShowsASetpointOnceItsRatiosCame)
+{
+    for (const bool ptZero : {false, true}) {
+        SCOPED_TRACE(ptZero ? "PT secondary 0" : "PT 4000.0/100.0");
+        Make(2, "2.01");
+        form->Settings.SetText("DO1AlarmSetpoint", "45.00");  // a former meter's
+        form->F03Response(0xF000, Identity("WXYZ"));
+        auto* page = Open<QWidget>(F::PageIOSettings);
+        ASSERT_NE(page, nullptr);
+        auto* setpoint1 = page->findChild<QLineEdit*>(QStringLiteral("EditDO1AlarmSetpoint"));
+        auto* setpoint2 = page->findChild<QLineEdit*>(QStringLiteral("EditDO2AlarmSetpoint"));
+        ASSERT_TRUE(setpoint1 && setpoint2);
+        QList<uint16_t> io(13, 0);
+        io[7] = 1;     // DO1 on Volts AN
+        io[9] = 2000;  // in steps of the PT ratio
+        io[10] = 7;    // DO2 on a current
+        io[12] = 5000;
+        form->F03Response(0x03C0, io);
+        EXPECT_EQ(setpoint1->text(), QString());
+        setpoint2->setText(QStringLiteral("77.0"));
+        form->F03Response(0x0100, General(40000, ptZero ? 0 : 1000, 100, 5));
+        DornixTNFormat yardstick;
+        yardstick.FirmwareVersion = QStringLiteral("2.01");
+        yardstick.PTRatio = 40.0;
+        yardstick.CTRatio = 20.0;
+        EXPECT_EQ(setpoint1->text(), ptZero ? QString() : yardstick.HeldParameterText(1, 2000));
+        EXPECT_EQ(setpoint2->text(), QStringLiteral("77.0")) << "what the user typed stays";
     }
 }
 

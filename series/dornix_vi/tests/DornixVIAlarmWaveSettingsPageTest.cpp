@@ -148,6 +148,37 @@ TEST_F(DornixVIAlarmSettingsPageTest, AlarmBlockShowsTheModelWithTheRowHandlersR
     }
 }
 
+// The alarm page shown while its block came before the general block: a voltage setpoint is blank,
+// not a former text, and shows its value once the general block brought the ratios, beside a
+// setpoint the user typed meanwhile, which stays; under a PT secondary of 0 it stays blank.
+TEST_F(DornixVIAlarmSettingsPageTest, TheAlarmPageShowsASetpointOnceItsRatiosCame)
+{
+    for (const bool ptZero : {false, true}) {
+        SCOPED_TRACE(ptZero ? "PT secondary 0" : "PT 400.0/100.0");
+        Make(0, "3.10");
+        form->Settings.SetText("AlarmRule1TargetValue", "45.00");  // a former meter's
+        TFrameQM_AlarmSettings* page = Open();
+        ASSERT_TRUE(page);
+        QList<uint16_t> alarms(88, 0);
+        alarms[8] = 1, alarms[10] = 2300;       // rule 1 on a voltage, in steps of the PT ratio
+        alarms[13] = 9, alarms[15] = 4500;      // rule 2 on a current
+        form->F03Response(0x1046, alarms);
+        auto* setpoint1 = page->Control<QLineEdit>("EditAlarmTarget1");
+        auto* setpoint2 = page->Control<QLineEdit>("EditAlarmTarget2");
+        EXPECT_EQ(setpoint1->text(), QString());
+        setpoint2->setText(QStringLiteral("77.0"));
+        QList<uint16_t> general(29, 0);
+        general[6] = 4000, general[7] = ptZero ? 0 : 1000, general[8] = 100, general[9] = 5;
+        form->F03Response(0x1000, general);
+        DornixVIParse yardstick;
+        yardstick.PtRatio = 4.0;
+        yardstick.CtRatio = 20.0;
+        yardstick.FirmwareVersion = QStringLiteral("3.10");
+        EXPECT_EQ(setpoint1->text(), ptZero ? QString() : yardstick.HeldParameterText(1, 2300));
+        EXPECT_EQ(setpoint2->text(), QStringLiteral("77.0")) << "what the user typed stays";
+    }
+}
+
 TEST_F(DornixVIAlarmSettingsPageTest, UpdateDeviceWritesTheRulesAsEdited)
 {
     Make(0, "3.01");
