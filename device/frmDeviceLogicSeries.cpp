@@ -140,12 +140,11 @@ void TFormDeviceLogic::BeforeDecoding(uint16_t startAddr, const QList<uint16_t>&
     for (qsizetype i = 0; i < values.size() && startAddr + i <= 0xFFFF; ++i)
         m_reportedWords.insert(uint16_t(startAddr + i), values[i]);
     m_blockReadAt.insert(startAddr, m_meterMoment);
-    // A block the settings page shown asked for is one of the page's: its one-shot reads and
-    // write read-backs (the page queue) and the reads its own tables poll (some series read a
-    // page's blocks so rather than by PageReads). A logging read, a probe, what an identity or a
-    // command learns of the meter belong to no page, whichever is shown.
-    const bool pageAsked = (RequestSource == rsPageQueue || RequestSource == rsGenerated) && !m_identityProbeTaken
-                           && !m_restProbeTaken && !m_moduleProbeTaken;
+    // A block the reads of the settings page shown poll by its own tables (some series read a
+    // page's blocks so rather than by PageReads, which count as the page's anyway) is one of the
+    // page's. A logging read, a probe, a write's read-back, what an identity or a command learns
+    // of the meter belong to no page, whichever is shown.
+    const bool pageAsked = RequestSource == rsGenerated && !m_identityProbeTaken && !m_restProbeTaken && !m_moduleProbeTaken;
     if (pageAsked && UIFrame && !UIFrame->TimerOnShow->isActive())
         if (const TFormDeviceUI::View view = UIFrame->CurrentView(); view.tab == 1 && !view.path.isEmpty())
             m_blocksOfPage[PageBlocksKey(view.path)].insert(startAddr, int(values.size()));
