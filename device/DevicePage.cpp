@@ -95,6 +95,9 @@ void TDevicePage::ShowModelKeepingChanges()
     setProperty(SettingsRecord::KeepChangesProperty, true);
     UpdateFromModel();
     setProperty(SettingsRecord::KeepChangesProperty, false);
+    // A copy: the check may end itself.
+    if (const std::function<void()> check = m_afterModelShown)
+        check();
     RefreshUnsentNotice();
 }
 

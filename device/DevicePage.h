@@ -72,6 +72,9 @@ public:
     // showed it; while any holds a change, the page says so at its top. Every other showing of the
     // model (the page made, a settings file, a write queued) shows it in every control.
     void ShowModelKeepingChanges();
+    // Run after every reply shows the model (ShowModelKeepingChanges): the check of the entries a
+    // frame gave back against what this meter now shows in the fields they are read by.
+    void SetAfterModelShown(std::function<void()> check) { m_afterModelShown = std::move(check); }
     bool HoldsUnsentChanges() const;
     void RefreshUnsentNotice();
     // A noted control changed (by the user, or by showing the model).
@@ -277,5 +280,6 @@ private:
     bool m_stretchAboveButtons;
     QLabel* m_unsentNotice = nullptr;
     QList<std::pair<TakeExtra, GiveBackExtra>> m_carriedParts;
+    std::function<void()> m_afterModelShown;
     mutable ChildLookup m_children{this};
 };

@@ -18,12 +18,8 @@ bool PageReadFromMeterBehind(TFormDeviceLogic& logic, const QWidget* page, const
     const QString caption = view.path.section(QStringLiteral(" > "), -1);
     if (view.tab != 1 || !logic.GroupsReadFromFormerMeter().contains(caption))
         return true;
-    for (const QString& read : logic.PageReads(frame->PageIndex)) {
-        const std::optional<ModbusRequest> request = ParseRequestText(read.toLatin1(), RequestRows::Standard);
-        if (!request || request->function() != 0x03 || request->word(3) < 0 || request->word(5) < 0)
-            continue;
-        const uint16_t start = uint16_t(request->word(3));
-        const int count = request->word(5);
+    // The page's one-shot reads, and the blocks it reads by its own tables.
+    for (const auto& [start, count] : logic.BlocksOfSettingsPage(view.path, frame->PageIndex)) {
         if (logic.ReportedWords(start, count))
             continue;
         // The page's reads go again as one run, in their order; the box names the page.

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -27,6 +28,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -315,17 +317,131 @@ QString CaptionOf(const QWidget* control)
     return control->objectName();
 }
 
-// Tells the user which typed fields the new frame could not take back.
-void TellDropped(TFormDeviceLogic& device, const QStringList& captions, bool otherLayout = false)
+// Why typed fields did not go back: the page lacks them or refuses the value; they were typed
+// for another layout; the fields they are read by show otherwise on this meter.
+enum class DropReason { NotTaken, OtherLayout, ReadOtherwise };
+
+// What the user is told of typed fields the new frame could not take back.
+QString DroppedText(const QStringList& captions, DropReason reason, const QStringList& readBy = {})
 {
-    const QString text =
-        (otherLayout ? QObject::tr("What was typed in %1 and not sent was dropped: it was typed for another model or "
-                                   "firmware, whose page and settings this device reads otherwise.")
-                     : QObject::tr("What was typed in %1 and not sent was dropped: this device's page does not "
-                                   "have it or does not take the value."))
+    switch (reason) {
+    case DropReason::OtherLayout:
+        return QObject::tr("What was typed in %1 and not sent was dropped: it was typed for another model or "
+                           "firmware, whose page and settings this device reads otherwise.")
             .arg(captions.join(QStringLiteral(", ")));
+    case DropReason::ReadOtherwise:
+        return QObject::tr("What was typed in %1 and not sent was dropped: it was typed under %2 as they showed "
+                           "then, which this device holds otherwise.")
+            .arg(captions.join(QStringLiteral(", ")), readBy.join(QStringLiteral(", ")));
+    case DropReason::NotTaken: break;
+    }
+    return QObject::tr("What was typed in %1 and not sent was dropped: this device's page does not "
+                       "have it or does not take the value.")
+        .arg(captions.join(QStringLiteral(", ")));
+}
+
+// Tells the user, in one box, what the new frame could not take back.
+void TellDroppedTexts(TFormDeviceLogic& device, const QStringList& texts)
+{
+    if (texts.isEmpty())
+        return;
+    const QString text = texts.join(QStringLiteral("\n"));
     // Told once the handler that made the frame has returned, as the frame's own messages are.
     QMetaObject::invokeMethod(&device, [text] { Prompt().info(text); }, Qt::QueuedConnection);
+}
+
+void TellDropped(TFormDeviceLogic& device, const QStringList& captions, DropReason reason = DropReason::NotTaken,
+                 const QStringList& readBy = {})
+{
+    TellDroppedTexts(device, {DroppedText(captions, reason, readBy)});
+}
+
+// What a field a typed one is read by shows, as compared: a list by the text of its item.
+QVariant ShownForComparison(const QWidget* control)
+{
+    if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentText();
+    return TypedState(control);
+}
+
+// The field shows what it showed when the entry was typed; one disabled then and now is as good.
+bool ShowsAsThen(QWidget* page, const CarriedPage::ReadBy& by)
+{
+    const QWidget* control = ControlOfKey(page, by.name);
+    if (!control)
+        return false;
+    if (!by.enabled && !control->isEnabled())
+        return true;
+    return ShownForComparison(control) == by.shown;
+}
+
+QStringList CaptionsOf(QWidget* page, const QList<CarriedPage::ReadBy>& readBy)
+{
+    QStringList captions;
+    for (const CarriedPage::ReadBy& by : readBy)
+        if (const QWidget* control = ControlOfKey(page, by.name); control && !ShowsAsThen(page, by))
+            captions << CaptionOf(control);
+    return captions;
+}
+
+// An entry given back, watched while it is unsent: each reply of the meter now behind the window
+// shows the model again in the fields it is read by.
+struct Watched {
+    QPointer<QWidget> control;
+    QVariant given;
+    QString caption;
+    QList<CarriedPage::ReadBy> readBy;
+};
+
+// After each reply shows the model: an entry whose fields it is read by no longer show what they
+// showed when it was typed (a field the user changed since is theirs) is dropped, its control
+// showing the model again, and the user told. An entry sent, or changed by the user since, is
+// theirs as it stands.
+void WatchGivenBack(TFormDeviceLogic& device, TDevicePage* page, QList<Watched> watched)
+{
+    if (watched.isEmpty()) {
+        page->SetAfterModelShown({});
+        return;
+    }
+    auto held = std::make_shared<QList<Watched>>(std::move(watched));
+    QPointer<TFormDeviceLogic> owner(&device);
+    page->SetAfterModelShown([page, held, owner] {
+        QStringList dropped;
+        QStringList readBy;
+        for (bool again = true; again;) {
+            again = false;
+            for (qsizetype i = held->size() - 1; i >= 0; --i) {
+                const Watched& w = held->at(i);
+                if (!w.control || !SettingsRecord::Changed(w.control) || TypedState(w.control) != w.given) {
+                    held->removeAt(i);
+                    continue;
+                }
+                const bool holds = std::all_of(w.readBy.begin(), w.readBy.end(), [&](const CarriedPage::ReadBy& by) {
+                    const QWidget* control = ControlOfKey(page, by.name);
+                    return (control && SettingsRecord::Changed(control)) || ShowsAsThen(page, by);
+                });
+                if (holds)
+                    continue;
+                dropped << w.caption;
+                for (const QString& caption : CaptionsOf(page, w.readBy))
+                    if (!readBy.contains(caption))
+                        readBy << caption;
+                SettingsRecord::Forget(w.control);
+                held->removeAt(i);
+                again = true;
+            }
+            if (again) {
+                // The dropped entries show this meter's values, as untouched fields do.
+                page->setProperty(SettingsRecord::KeepChangesProperty, true);
+                page->UpdateFromModel();
+                page->setProperty(SettingsRecord::KeepChangesProperty, false);
+            }
+        }
+        if (held->isEmpty())
+            page->SetAfterModelShown({});
+        if (!dropped.isEmpty() && owner)
+            TellDropped(*owner, dropped, DropReason::ReadOtherwise, readBy);
+    });
 }
 
 // Tells the user that what was typed on a page the frame has not shown again was dropped.
@@ -372,28 +488,20 @@ void TakeCarriedPage(TFormDeviceLogic& device)
         const Layout layout = LayoutOfPage(device, page);
         carried->model = layout.model;
         carried->firmware = layout.firmware;
-        QList<QWidget*> taken;
-        const auto take = [&](QWidget* control, const QStringList& readWith) {
-            const QString key = ControlKey(page, control);
-            if (key.isEmpty() || taken.contains(control))
-                return;
-            taken << control;
-            carried->fields.append({key, QString::fromLatin1(control->metaObject()->className()), CaptionOf(control),
-                                    TypedState(control), readWith});
-        };
+        // The fields the user changed, each with the fields it is read by as they show now:
+        // those are compared where it goes back, never carried.
         for (QWidget* control : page->findChildren<QWidget*>()) {
             if (!SettingsRecord::Changed(control))
                 continue;
-            QStringList readWith;
+            const QString key = ControlKey(page, control);
+            if (key.isEmpty())
+                continue;
+            QList<CarriedPage::ReadBy> readBy;
             for (const QWidget* partner : ReadWithOf(control))
-                readWith << ControlKey(page, partner);
-            take(control, readWith);
+                readBy.append({ControlKey(page, partner), ShownForComparison(partner), partner->isEnabled()});
+            carried->fields.append({key, QString::fromLatin1(control->metaObject()->className()), CaptionOf(control),
+                                    TypedState(control), control->isEnabled(), readBy});
         }
-        // What the typed fields are read by goes with them, as the user sees it now.
-        for (const CarriedPage::Field& field : QList<CarriedPage::Field>(carried->fields))
-            for (const QString& key : field.readWith)
-                if (QWidget* partner = ControlOfKey(page, key))
-                    take(partner, {});
         const TDevicePage::CarriedExtras extras = page->TakeCarriedExtras();
         carried->extras = extras.states;
         carried->extrasCaptions = extras.captions;
@@ -434,7 +542,7 @@ void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool f
         for (const CarriedPage::Field& field : carried.fields)
             dropped << field.caption;
         dropped << carried.extrasCaptions;
-        TellDropped(device, dropped, true);
+        TellDropped(device, dropped, DropReason::OtherLayout);
         return;
     }
     struct Given {
@@ -444,13 +552,11 @@ void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool f
     };
     QList<Given> given;
     QStringList refused;
-    QStringList carriedNames;
-    for (const CarriedPage::Field& field : carried.fields)
-        carriedNames << field.name;
     for (const CarriedPage::Field& field : carried.fields) {
         QWidget* control = ControlOfKey(page, field.name);
+        // A field disabled here that was disabled where it was typed too may still take it.
         if (!control || QString::fromLatin1(control->metaObject()->className()) != field.className
-            || !control->isEnabled()) {
+            || (!control->isEnabled() && field.enabled)) {
             refused << field.name;
             continue;
         }
@@ -466,18 +572,29 @@ void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool f
         given.append({&field, control, before});
     }
     // With every entry in: one the page hides or disables (a row this layout or connection
-    // lacks, a choice made there turning it off) takes nothing; an entry whose fields it is read
-    // by did not all go back goes neither. The ones left are put back as they were.
+    // lacks, a choice made there turning it off) takes nothing; nor does one whose fields it is
+    // read by show otherwise than when it was typed. The ones left are put back as they were,
+    // which may leave another entry under fields that now show otherwise.
+    QStringList readOtherwise;
+    QStringList readBy;
     for (bool again = true; again;) {
         again = false;
         for (qsizetype i = given.size() - 1; i >= 0; --i) {
             const Given& g = given[i];
-            const bool alone = std::any_of(g.field->readWith.begin(), g.field->readWith.end(),
-                                           [&](const QString& key) { return refused.contains(key) || !carriedNames.contains(key); });
-            if (!alone && g.control->isEnabled() && !HiddenRow(g.control, page))
+            const bool usable = (g.control->isEnabled() || !g.field->enabled) && !HiddenRow(g.control, page);
+            const bool asThen = std::all_of(g.field->readBy.begin(), g.field->readBy.end(),
+                                            [&](const CarriedPage::ReadBy& by) { return ShowsAsThen(page, by); });
+            if (usable && asThen)
                 continue;
+            if (usable) {
+                readOtherwise << g.field->caption;
+                for (const QString& caption : CaptionsOf(page, g.field->readBy))
+                    if (!readBy.contains(caption))
+                        readBy << caption;
+            } else {
+                refused << g.field->name;
+            }
             PutTypedState(g.control, g.before);
-            refused << g.field->name;
             given.removeAt(i);
             again = true;
         }
@@ -486,13 +603,22 @@ void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool f
         if (refused.contains(field.name))
             dropped << field.caption;
     // Each entry given back is the user's until sent, though it shows what this meter holds.
-    for (const Given& g : std::as_const(given))
+    QList<Watched> watched;
+    for (const Given& g : std::as_const(given)) {
         SettingsRecord::MarkChanged(g.control);
+        if (!g.field->readBy.isEmpty())
+            watched.append({g.control, TypedState(g.control), g.field->caption, g.field->readBy});
+    }
+    WatchGivenBack(device, page, watched);
     // What the page held besides them, and what it computes from them, after them.
     dropped << page->GiveBackCarriedExtras(carried.extras);
     page->RefreshUnsentNotice();
+    QStringList texts;
     if (!dropped.isEmpty())
-        TellDropped(device, dropped);
+        texts << DroppedText(dropped, DropReason::NotTaken);
+    if (!readOtherwise.isEmpty())
+        texts << DroppedText(readOtherwise, DropReason::ReadOtherwise, readBy);
+    TellDroppedTexts(device, texts);
 }
 
 std::optional<TFormDeviceUI::View> CarriedView(const TFormDeviceLogic& device)

@@ -31,15 +31,25 @@ void RenewFrame(TFormDeviceLogic& device);
 // The fields are tagged with the layout they were entered for: the window's model and the
 // firmware its page was laid out in (ModelFirmware). They go back only to a page of the same
 // model and firmware band (TFormDeviceLogic::FirmwareBand); behind another, every one is dropped
-// and the user told once. A typed field goes with the fields it is read by (NoteReadWith) as the
-// user saw them, or not at all.
+// and the user told once. A typed field is read by others (NoteReadWith: a setpoint by its item
+// and operator): it goes back only where each of them shows, once the other typed fields are
+// back, what it showed when the field was typed, and keeps going only while the replies of the
+// meter now behind the window show the same there; otherwise it is dropped and the user told.
+// Those fields are compared, never carried: nothing the user did not type is marked or written.
 struct CarriedPage {
+    // A field a typed one is read by, as it showed when the user typed.
+    struct ReadBy {
+        QString name;
+        QVariant shown;
+        bool enabled = true;  // a field disabled then and now is no reason to drop
+    };
     struct Field {
         QString name;       // the control on its page: its object name, or its place (ControlKey)
         QString className;  // its class: another kind of control under that name is another field
         QString caption;    // what the user is told when the field is dropped
         QVariant state;     // what the user made the control show
-        QStringList readWith;  // the fields (by name) it is read by: it goes back only with them
+        bool enabled = true;  // whether it was enabled where it was typed
+        QList<ReadBy> readBy;  // the fields its written word depends on
     };
     TFormDeviceUI::View view;
     QString pageClass;

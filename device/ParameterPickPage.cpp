@@ -261,6 +261,14 @@ void TDataLogSettingsPage::ScheduledEntriesFollowTheirMode()
     };
     QObject::connect(RadioScheduledMode, &QRadioButton::toggled, RadioScheduledMode, follow);
     follow();
+    // The start goes in the time picker's bytes or, for a daily start, in its hour and minute:
+    // each is read by the logging mode (the mode word with its scheduled flag, one set of buttons).
+    QWidget* page = RadioContinuousMode;
+    while (page && !page->inherits("TDevicePage"))
+        page = page->parentWidget();
+    for (QWidget* start : {static_cast<QWidget*>(TimePickerStartTime), static_cast<QWidget*>(EditScheduledHour),
+                           static_cast<QWidget*>(EditScheduledMinute)})
+        NoteReadWith(page, start->objectName(), {RadioContinuousMode->objectName()});
 }
 
 void TDataLogSettingsPage::NoteDataLogCaptions()

@@ -83,6 +83,9 @@ public:
     // have not brought again since: what an export writes of them is the former meter's. A
     // settings file loaded (SettingsLoadedFromFile) leaves none.
     QStringList GroupsReadFromFormerMeter() const;
+    // The blocks of the settings page of the node path, start and count: its one-shot reads and
+    // those it asked for by its own tables in the window's layout now.
+    QList<std::pair<uint16_t, int>> BlocksOfSettingsPage(const QString& path, int page) const;
     void SettingsLoadedFromFile() { m_blockReadAt.clear(); }
     // The settings model the series' settings pages store their controls into, kept as it is now:
     // the function puts it back. A page's settings write that queues nothing (refused, or stopped
@@ -698,8 +701,10 @@ private:
     // start) was decoded last, kept over moments (GroupsReadFromFormerMeter).
     int m_meterMoment = 0;
     QHash<uint16_t, int> m_blockReadAt;
-    // The blocks that came while a settings page was shown, by the page's node path.
-    QHash<QString, QSet<uint16_t>> m_blocksOfPage;
+    // The blocks the settings page shown asked for, start and count, by the page's node path and
+    // layout (PageBlocksKey): what the same page reads in another layout is no read of it here.
+    QHash<QString, QHash<uint16_t, int>> m_blocksOfPage;
+    QString PageBlocksKey(const QString& path) const;
     // The function-03 block being decoded: an identity reply that names another meter keeps it.
     uint16_t m_decodingStart = 0;
     QList<uint16_t> m_decodingWords;

@@ -140,11 +140,37 @@ void TFormDeviceLogic::BeforeDecoding(uint16_t startAddr, const QList<uint16_t>&
     for (qsizetype i = 0; i < values.size() && startAddr + i <= 0xFFFF; ++i)
         m_reportedWords.insert(uint16_t(startAddr + i), values[i]);
     m_blockReadAt.insert(startAddr, m_meterMoment);
-    // A block that came while a settings page was shown is one of the page's (some series read a
-    // page's blocks by its own tables rather than PageReads).
-    if (UIFrame && !UIFrame->TimerOnShow->isActive())
+    // A block the reads of the settings page shown poll by its own tables (some series read a
+    // page's blocks so rather than by PageReads, which count as the page's anyway) is one of the
+    // page's. A logging read, a probe, a write's read-back, what an identity or a command learns
+    // of the meter belong to no page, whichever is shown.
+    const bool pageAsked = RequestSource == rsGenerated && !m_identityProbeTaken && !m_restProbeTaken && !m_moduleProbeTaken;
+    if (pageAsked && UIFrame && !UIFrame->TimerOnShow->isActive())
         if (const TFormDeviceUI::View view = UIFrame->CurrentView(); view.tab == 1 && !view.path.isEmpty())
-            m_blocksOfPage[view.path].insert(startAddr);
+            m_blocksOfPage[PageBlocksKey(view.path)].insert(startAddr, int(values.size()));
+}
+
+QString TFormDeviceLogic::PageBlocksKey(const QString& path) const
+{
+    return QStringLiteral("%1\n%2/%3").arg(path).arg(ModelIndex).arg(FirmwareBand(ModelFirmware()));
+}
+
+QList<std::pair<uint16_t, int>> TFormDeviceLogic::BlocksOfSettingsPage(const QString& path, int page) const
+{
+    QList<std::pair<uint16_t, int>> blocks;
+    for (const QString& read : PageReads(page)) {
+        const QStringList bytes = read.split(u',');
+        bool ok = bytes.size() >= 6 && bytes[1].toInt(nullptr, 16) == 0x03;
+        const uint16_t start = uint16_t(ok ? (bytes[2] + bytes[3]).toUInt(&ok, 16) : 0);
+        const int count = ok ? int((bytes[4] + bytes[5]).toUInt(&ok, 16)) : 0;
+        if (ok)
+            blocks.append({start, count});
+    }
+    const QHash<uint16_t, int> own = m_blocksOfPage.value(PageBlocksKey(path));
+    for (auto it = own.cbegin(); it != own.cend(); ++it)
+        if (std::none_of(blocks.begin(), blocks.end(), [&](const auto& block) { return block.first == it.key(); }))
+            blocks.append({it.key(), it.value()});
+    return blocks;
 }
 
 QStringList TFormDeviceLogic::GroupsReadFromFormerMeter() const
@@ -157,16 +183,9 @@ QStringList TFormDeviceLogic::GroupsReadFromFormerMeter() const
         const int page = (*it)->childCount() == 0 ? UIFrame->PageOfNode(*it) : -1;
         if (page < 0)
             continue;
-        QSet<uint16_t> starts = m_blocksOfPage.value(TFormDeviceUI::NodePath(*it));
-        for (const QString& read : PageReads(page)) {
-            const QStringList bytes = read.split(u',');
-            bool ok = bytes.size() >= 4 && bytes[1].toInt(nullptr, 16) == 0x03;
-            const uint16_t start = uint16_t(ok ? (bytes[2] + bytes[3]).toUInt(&ok, 16) : 0);
-            if (ok)
-                starts.insert(start);
-        }
-        if (std::any_of(starts.begin(), starts.end(), [this](uint16_t start) {
-                const auto at = m_blockReadAt.constFind(start);
+        const QList<std::pair<uint16_t, int>> blocks = BlocksOfSettingsPage(TFormDeviceUI::NodePath(*it), page);
+        if (std::any_of(blocks.begin(), blocks.end(), [this](const std::pair<uint16_t, int>& block) {
+                const auto at = m_blockReadAt.constFind(block.first);
                 return at != m_blockReadAt.cend() && *at < m_meterMoment;
             }))
             groups << (*it)->text(0);

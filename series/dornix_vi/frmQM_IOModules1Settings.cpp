@@ -104,6 +104,16 @@ ViIOModuleSettingsPage::ViIOModuleSettingsPage(TFormDornixVI* owner, int group)
     }
     if (!FirmwareFrom("3.01"))
         findChild<QGroupBox*>(QStringLiteral("GroupBoxAOTC"))->setVisible(false);
+    // An output's input points are in its parameter's units, its output points in the AO type's.
+    const QString m2 = Module(group, 2);
+    for (int output = 1; output <= 2; ++output)
+        for (int point = 1; point <= 4; ++point) {
+            const QString ao = m2 + QStringLiteral("AO%1").arg(output);
+            NoteReadWith(this, QStringLiteral("Edit%1InputPoint%2").arg(ao).arg(point),
+                         {QStringLiteral("Combo%1RawCh").arg(ao)});
+            NoteReadWith(this, QStringLiteral("Edit%1OutputPoint%2").arg(ao).arg(point),
+                         {QStringLiteral("Combo%1AOType").arg(m2)});
+        }
 }
 
 QWidget* ViIOModuleSettingsPage::BuildCurves(QWidget* parent)

@@ -69,9 +69,13 @@ public:
     TFormFalko350Form(QWidget* parent, int modelIndex, UIFrameFactory uiFrameClass = {});
 
     void FormCreate() override;
-    // The general page and its write gain the DI types and the longer block from 2.01 and the
-    // relays' energy pulse rows from 2.11.
-    QList<const char*> LayoutFirmwareSteps() const override { return {"2.01", "2.11"}; }
+    // The Falko 380's general page and its write gain the DI types and the longer block from 2.01
+    // and the relays' energy pulse rows from 2.11. Nothing of a Falko 360's pages, write or reads
+    // changes with its firmware: one band.
+    QList<const char*> LayoutFirmwareSteps() const override
+    {
+        return ModelIndex == 0 ? QList<const char*>{} : QList<const char*>{"2.01", "2.11"};
+    }
 
     void BuildPollRequest(QString& request) override;
     QStringList PageReads(int page) const override;

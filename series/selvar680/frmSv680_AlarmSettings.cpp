@@ -40,6 +40,8 @@ TFrameSv680_AlarmSettings::TFrameSv680_AlarmSettings(TFormSelvar680* owner)
     NoteRowsReadWith(this, 1, 10, QStringLiteral("EditAlarmTarget%1"),
                      {QStringLiteral("ComboAlarmVar%1"), QStringLiteral("ComboAlarmVar%1DataType"),
                       QStringLiteral("ComboAlarmCondition%1")});
+    // A parameter's index is the one of its name within its group.
+    NoteRowsReadWith(this, 1, 10, QStringLiteral("ComboAlarmVar%1DataType"), {QStringLiteral("ComboAlarmVar%1")});
     UpdateFromModel();
 }
 

@@ -7,6 +7,7 @@
 #include "app/DeviceSettingsTools.h"
 #include "foundation/CancellingPrompt.h"
 #include "device/DevicePage.h"
+#include "device/frmDeviceUI.h"
 #include "device/PageDialog.h"
 #include "device/ParameterPickPage.h"
 #include "device/SettingsControls.h"
@@ -21,6 +22,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTabWidget>
+#include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
@@ -240,6 +243,88 @@ TEST_P(HolidayDefinitionsTest, DefinitionsGoBackWithTheTablesAndFromADialogOpenA
     }
 }
 
+// Import Device Settings over the holiday page holding definitions the user generated and did not
+// send: the page shows the file's tables and definitions, and Update Device writes what it writes
+// after the same import over the page untouched.
+TEST_P(HolidayDefinitionsTest, ImportOverThePageTakesTheFilesDefinitions)
+{
+    AgreeingPrompt prompt;
+    MomentWalk walk(RowOf(GetParam()));
+    const QString path = walk.PathEndingWith(QStringLiteral("Holiday"));
+    ASSERT_FALSE(path.isEmpty());
+    ASSERT_NE(walk.Reopen(path), nullptr);
+    DeviceLogicSettingsHost host(*walk.Device());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.pmt"));
+    QString error;
+    ASSERT_TRUE(host.ExportSettings(file, false, &error)) << error.toStdString();
+    ASSERT_TRUE(host.ImportSettings(file, &error)) << error.toStdString();
+    // What the page writes of the file (nothing, where the page writes only what changed).
+    const QStringList untouched = SendPage(walk, prompt);
+
+    ASSERT_NE(walk.Reopen(path), nullptr);
+    OpenDialog(walk.Page(), [](QDialog& dialog) {
+        DefineRowOne(dialog);
+        for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text() == QLatin1String("Generate"))
+                button->click();
+    });
+    ASSERT_TRUE(NoticeShown(walk.Page()));
+    ASSERT_TRUE(host.ImportSettings(file, &error)) << error.toStdString();
+    EXPECT_EQ(SendPage(walk, prompt), untouched);
+}
+
+// The former meter's tables are never written from a time-of-use editor's own Update Device: on
+// the page shown again after an address edit, its Update Device before the page's reads came from
+// the meter now behind the window writes nothing (the reads go again) or what it writes once they
+// came, never the former meter's words.
+TEST_P(HolidayDefinitionsTest, AnEditorsUpdateWritesNoTablesOfTheFormerMeter)
+{
+    AgreeingPrompt prompt;
+    MomentWalk walk(RowOf(GetParam()));
+    int checked = 0;
+    for (const QString& path : walk.SettingsPaths()) {
+        if (!path.contains(QLatin1String("TOU")) && !path.contains(QLatin1String("Holiday")))
+            continue;
+        SCOPED_TRACE(path.toStdString());
+        TDevicePage* page = walk.Reopen(path);
+        ASSERT_NE(page, nullptr);
+        if (!UpdateButton(page))
+            continue;
+        // Another page while the address is edited; the meter there holds other words.
+        QString elsewhere;
+        for (const QString& each : walk.SettingsPaths())
+            if (elsewhere.isEmpty() && each != path)
+                elsewhere = each;
+        ASSERT_NE(walk.Reopen(elsewhere), nullptr);
+        walk.Stop();
+        walk.salt += 17;
+        walk.EditAddress();
+        walk.Connect();
+        // The page chosen; Update Device before its reads are answered.
+        QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(walk.Frame()->TreeViewSettings, path);
+        ASSERT_NE(node, nullptr);
+        walk.Frame()->PageControlIndex->setCurrentIndex(1);
+        walk.Frame()->TreeViewSettings->setCurrentItem(node);
+        page = walk.Page();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(UpdateButton(page), nullptr);
+        walk.TakeWrites();
+        UpdateButton(page)->click();
+        walk.Drain();
+        const QStringList early = walk.TakeWrites();
+        page = walk.Reopen(path);
+        ASSERT_NE(page, nullptr);
+        const QStringList read = SendPage(walk, prompt);
+        // A page that writes only what changed writes nothing untouched: no case.
+        if (read.isEmpty())
+            continue;
+        EXPECT_TRUE(early.isEmpty() || early == read) << early.join(u' ').toStdString() << "\n" << read.join(u' ').toStdString();
+        ++checked;
+    }
+    RecordProperty("pages", checked);
+}
+
 // The Dornix VI, Dornix-N and Selvar 680 types whose pages have the ten-year holiday editor.
 INSTANTIATE_TEST_SUITE_P(Series, HolidayDefinitionsTest, ::testing::Values(10, 6, 16));
 
@@ -323,6 +408,54 @@ TEST_P(ExportQuestionTest, AfterAMomentTheQuestionNamesThePagesStillHoldingTheFo
     ASSERT_TRUE(host.ExportSettings(file, false, &error)) << error.toStdString();
     ASSERT_TRUE(host.ImportSettings(file, &error)) << error.toStdString();
     EXPECT_EQ(named(), QStringList());
+}
+
+// A page is known by its own reads: over an address edit to a meter of the other firmware and one
+// back to the first, with every settings page shown (read) on each meter, a page whose reads all
+// came again from the meter behind the window is not named, whatever blocks the identity, the
+// logging or the reads that learn the meter brought while it was shown.
+TEST_P(ExportQuestionTest, APageReadAgainFromTheMeterBehindTheWindowIsNotNamed)
+{
+    ExportPrompt prompt;
+    MomentWalk walk(GetParam());
+    DeviceLogicSettingsHost host(*walk.Device());
+    const auto named = [&] {
+        prompt.told.clear();
+        ToolsExportDevicePara(&host);
+        return NamedInQuestion(prompt.told);
+    };
+    // The pages that read the meter when shown, by caption.
+    QStringList reading;
+    const auto readEveryPage = [&] {
+        reading.clear();
+        for (const QString& path : walk.SettingsPaths()) {
+            walk.TakeReads();
+            walk.Reopen(path);
+            if (!walk.TakeReads().isEmpty())
+                reading << Caption(path);
+        }
+    };
+    readEveryPage();
+    // An address edit while stopped: every page that read the former meter is named, whether it
+    // reads by its one-shot reads or by its own tables.
+    walk.Stop();
+    walk.EditAddress();
+    const QStringList former = named();
+    for (const QString& caption : std::as_const(reading))
+        EXPECT_TRUE(former.contains(caption)) << caption.toStdString() << " not named: " << former.join(u',').toStdString();
+    walk.Connect();
+    QList<const char*> firmwares{GetParam().firmwares[0]};
+    if (GetParam().firmwares[1])
+        firmwares = {GetParam().firmwares[1], GetParam().firmwares[0]};
+    for (const char* firmware : firmwares) {
+        SCOPED_TRACE(firmware);
+        walk.SetFirmware(firmware);
+        walk.Stop();
+        walk.EditAddress();
+        walk.Connect();
+        readEveryPage();
+        EXPECT_EQ(named(), QStringList());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ExportQuestionTest, ::testing::ValuesIn(Rows));

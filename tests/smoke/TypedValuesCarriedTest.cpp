@@ -15,6 +15,7 @@
 #include "device/frmDeviceUI.h"
 #include "device/frmPModbus.h"
 #include "tests/smoke/MomentWalk.h"
+#include "tests/smoke/ReadByTable.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/MeterMoments.h"
 
@@ -175,6 +176,15 @@ struct Entry {
     QString className;
     int place = -1;
     QVariant state;  // what it shows
+    bool enabled = true;
+    // The fields it is read by, by name: what each showed when it was typed, and whether it was
+    // enabled then.
+    struct ReadByShown {
+        QString name;
+        QVariant state;
+        bool enabled = true;
+    };
+    QList<ReadByShown> readBy;
     // A register list: the catalogue row added, after Clear All where cleared.
     int row = -1;
     bool cleared = false;
@@ -342,13 +352,14 @@ bool Usable(const QWidget* control, const QWidget* page)
 }
 
 // Changes the control as a user would, to another value it offers; false when it offers none.
-bool ChangeEntry(QWidget* control, const QWidget* page, smoke::Pattern& pattern)
+// readBy: the field is read by others (a setpoint under its item).
+bool ChangeEntry(QWidget* control, const QWidget* page, smoke::Pattern& pattern, bool readBy = false)
 {
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         QStringList texts = Candidates(edit->text(), pattern);
         // A setpoint under its item holds the item's steps: twice the value shown is one of them.
         bool number = false;
-        if (const qlonglong shown = edit->text().toLongLong(&number); number && shown != 0 && !ReadWithOf(control).isEmpty())
+        if (const qlonglong shown = edit->text().toLongLong(&number); number && shown != 0 && readBy)
             texts.prepend(QString::number(2 * shown));
         for (const QString& text : std::as_const(texts)) {
             edit->setText(text);
@@ -452,6 +463,7 @@ struct PageTyping {
 // What the walk types on a page: the kinds asked; the rows (by name) the page hides for the type's
 // other band, typed as the kind "hidden row"; and whether a register list is cleared first.
 struct TypingAsked {
+    const char* series;
     QStringList kinds;
     QStringList hiddenElsewhere;
     bool clearList = false;
@@ -495,7 +507,8 @@ PageTyping TypeEachKind(TDevicePage* page, smoke::Pattern& pattern, const Typing
     PageTyping typing;
     QStringList done;
     QList<QWidget*> controls = page->findChildren<QWidget*>();
-    std::stable_partition(controls.begin(), controls.end(), [](const QWidget* c) { return !ReadWithOf(c).isEmpty(); });
+    const auto readBy = [&](const QWidget* c) { return ReadByOf(asked.series, page, c); };
+    std::stable_partition(controls.begin(), controls.end(), [&](const QWidget* c) { return !readBy(c).isEmpty(); });
     for (QWidget* control : std::as_const(controls)) {
         const char* kind = KindOf(control);
         if (kind && asked.kinds.contains(QLatin1String("hidden row")) && !done.contains(QLatin1String("hidden row"))
@@ -506,10 +519,10 @@ PageTyping TypeEachKind(TDevicePage* page, smoke::Pattern& pattern, const Typing
         const QVariant before = StateOf(control);
         // A field read with one that shows a word no item names goes back only with it, which
         // no page can take (the drop is the rows' to prove): another field of the kind is typed.
-        const QList<QWidget*> partners = ReadWithOf(control);
+        const QList<QWidget*> partners = readBy(control);
         if (std::any_of(partners.begin(), partners.end(), [](const QWidget* partner) { return ShowsAsReadChoice(partner); }))
             continue;
-        if (!ChangeEntry(control, page, pattern)) {
+        if (!ChangeEntry(control, page, pattern, !partners.isEmpty())) {
             PutState(control, before);
             continue;
         }
@@ -520,42 +533,84 @@ PageTyping TypeEachKind(TDevicePage* page, smoke::Pattern& pattern, const Typing
     }
     if (Entry list{}; asked.kinds.contains(QLatin1String("register list")) && TypeRegisterList(page, pattern, asked.clearList, &list))
         typing.entries << list;
-    for (const Entry& entry : std::as_const(typing.entries))
-        for (QWidget* partner : ReadWithOf(FindEntry(page, entry))) {
+    for (Entry& entry : typing.entries)
+        for (QWidget* partner : readBy(FindEntry(page, entry))) {
             Entry with = EntryOf(page, partner, "read with");
             with.state = StateOf(partner);
+            with.enabled = partner->isEnabled();
             typing.readWith << with;
+            entry.readBy.append({partner->objectName(), with.state, with.enabled});
         }
     return typing;
 }
 
-// The same entries typed on the page as it shows now: a register list by the same Add.
+// The same entries typed on the page as it shows now (the fields they are read by as this meter
+// shows them): a register list by the same Add.
 void Retype(TDevicePage* page, const PageTyping& typing)
 {
-    for (const QList<Entry>* list : {&typing.readWith, &typing.entries})
-        for (const Entry& entry : *list) {
-            if (entry.row >= 0)
-                AddToList(RegisterListOf(page), entry.row, entry.cleared);
-            else if (QWidget* control = FindEntry(page, entry))
-                PutState(control, entry.state);
-        }
+    for (const Entry& entry : typing.entries) {
+        if (entry.row >= 0)
+            AddToList(RegisterListOf(page), entry.row, entry.cleared);
+        else if (QWidget* control = FindEntry(page, entry))
+            PutState(control, entry.state);
+    }
 }
 
-// Every entry typed and every field it is read by shows as typed; the entries count as the
-// user's, and so do the fields they are read by where the frame was made anew (given back with
-// them). Over a Disconnect and Connect the page stays, its fields what the same meter holds.
-void ExpectShownAsTyped(const TDevicePage* page, const PageTyping& typing, bool givenBack)
+// Each field the entry is read by shows on the page what it showed when the entry was typed (one
+// disabled then and now is as good).
+bool ReadAsTyped(const TDevicePage* page, const Entry& entry)
 {
-    for (const QList<Entry>* list : {&typing.entries, &typing.readWith})
-        for (const Entry& entry : *list) {
-            SCOPED_TRACE((QString::fromLatin1(entry.kind) + u' ' + entry.name).toStdString());
-            const QWidget* control = FindEntry(page, entry);
-            ASSERT_NE(control, nullptr);
+    for (const Entry::ReadByShown& by : entry.readBy) {
+        const QWidget* partner = page->findChild<QWidget*>(by.name);
+        if (!partner)
+            return false;
+        if (!by.enabled && !partner->isEnabled())
+            continue;
+        if (StateOf(partner) != by.state)
+            return false;
+    }
+    return true;
+}
+
+// After a moment: an entry whose fields it is read by show what they showed when it was typed
+// shows as typed and counts as the user's; any other was dropped, counts as no change and is
+// named in the one box that says so (no box where none was dropped). A field an entry is read by
+// that the user did not type counts as no change. The entries kept.
+PageTyping ExpectKeptOrDropped(const TDevicePage* page, const PageTyping& typing, const QStringList& dropBoxes)
+{
+    PageTyping kept;
+    QStringList dropped;
+    QStringList typedNames;
+    for (const Entry& entry : typing.entries) {
+        SCOPED_TRACE((QString::fromLatin1(entry.kind) + u' ' + entry.name).toStdString());
+        typedNames << entry.name;
+        const QWidget* control = FindEntry(page, entry);
+        EXPECT_NE(control, nullptr);
+        if (!control)
+            continue;
+        if (ReadAsTyped(page, entry)) {
             EXPECT_EQ(StateOf(control), entry.state) << StateOf(control).toStringList().join(u'|').toStdString() << " / "
                                                      << entry.state.toStringList().join(u'|').toStdString();
-            if (givenBack || list == &typing.entries)
-                EXPECT_TRUE(SettingsRecord::Changed(control));
+            EXPECT_TRUE(SettingsRecord::Changed(control));
+            kept.entries << entry;
+        } else {
+            EXPECT_FALSE(SettingsRecord::Changed(control)) << "read otherwise, yet kept";
+            dropped << CarriedFieldCaption(control);
         }
+    }
+    for (const Entry& with : typing.readWith)
+        if (!with.name.isEmpty() && !typedNames.contains(with.name))
+            if (const QWidget* partner = FindEntry(page, with))
+                EXPECT_FALSE(SettingsRecord::Changed(partner)) << with.name.toStdString() << " was not typed";
+    if (dropped.isEmpty()) {
+        EXPECT_TRUE(dropBoxes.isEmpty()) << dropBoxes.join(u'\n').toStdString();
+    } else {
+        EXPECT_EQ(dropBoxes.size(), 1) << dropBoxes.join(u'\n').toStdString();
+        for (const QString& caption : std::as_const(dropped))
+            EXPECT_TRUE(!dropBoxes.isEmpty() && dropBoxes[0].contains(caption))
+                << caption.toStdString() << " not named: " << dropBoxes.join(u'\n').toStdString();
+    }
+    return kept;
 }
 
 // What the window writes at Update Device, with what the user was told against it.
@@ -615,7 +670,7 @@ QHash<QString, QStringList> RowsHiddenByTheOtherBand(MomentWalk& walk, const Typ
 // the meter's words that showed there become codes the lists' items name, drawn by its seed, so
 // that the field is typed under a real item and operator. A list whose word cannot be told from
 // the others' stays as read.
-void NameTheWordsFieldsAreReadBy(MomentWalk& walk, const QString& path)
+void NameTheWordsFieldsAreReadBy(MomentWalk& walk, const char* series, const QString& path)
 {
     for (int pass = 0; pass < 3; ++pass) {
         walk.TakeWordsRead();
@@ -626,7 +681,7 @@ void NameTheWordsFieldsAreReadBy(MomentWalk& walk, const QString& path)
         bool named = false;
         QList<const QComboBox*> seen;
         for (const QWidget* control : page->findChildren<QWidget*>())
-            for (const QWidget* partner : ReadWithOf(control)) {
+            for (const QWidget* partner : ReadByOf(series, page, control)) {
                 const auto* combo = qobject_cast<const QComboBox*>(partner);
                 if (!combo || seen.contains(combo) || !ShowsAsReadChoice(combo))
                     continue;
@@ -650,6 +705,31 @@ void NameTheWordsFieldsAreReadBy(MomentWalk& walk, const QString& path)
     }
 }
 
+// The firmwares from which a model's settings pages, their write layout or their reads change, by
+// the type's identity code: a model none of whose settings change with firmware (the classic
+// meters, the Dornix-Z, the Falko 360) has none.
+QList<const char*> FirmwareStepsOf(const QByteArray& code)
+{
+    if (code == "HFx1")  // Falko 380: the DI types and the longer general block, the relays' pulse rows
+        return {"2.01", "2.11"};
+    if (code.startsWith("HC"))  // Selvar 680 and 687
+        return {"2.10", "2.20", "2.60"};
+    if (code.startsWith('F'))  // Dornix-N and Dornix-TN
+        return {"2.01", "3.01", "3.12"};
+    if (code.startsWith('C'))  // Dornix VI: from the AO and AI types on to the AO curves and later blocks
+        return {"1.40", "2.01", "2.10", "2.21", "2.35", "3.01", "3.15", "3.20", "3.30", "3.31", "3.50", "3.60", "3.67", "5.01"};
+    return {};
+}
+
+int BandOf(const char* code, const char* firmware)
+{
+    int band = 0;
+    for (const char* step : FirmwareStepsOf(QByteArray(code)))
+        if (QByteArray(firmware) >= QByteArray(step))
+            ++band;
+    return band;
+}
+
 // On every settings page: one entry of each kind typed (a register list by Add; a row the type's
 // other band hides), then (a) a meter of the same model and band whose every register differs
 // answers, (c) Disconnect and Connect. The window comes back with the entries and the fields they
@@ -671,16 +751,14 @@ TEST_P(TypedValuesCarriedTest, EveryKindOfEntryGoesWithWhatItIsReadByOrIsDropped
     if (walk.held.size() > 0)
         walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
     const char* const* firmwares = GetParam().firmwares.data();
-    const bool bands = firmwares[1]
-                       && walk.Device()->FirmwareBand(QLatin1String(firmwares[0]))
-                              != walk.Device()->FirmwareBand(QLatin1String(firmwares[1]));
+    const bool bands = firmwares[1] && BandOf(GetParam().code, firmwares[0]) != BandOf(GetParam().code, firmwares[1]);
     const QHash<QString, QStringList> hiddenElsewhere = bands ? RowsHiddenByTheOtherBand(walk, GetParam())
                                                               : QHash<QString, QStringList>();
     QStringList covered;
     int pagesWritten = 0;
     for (const QString& path : walk.SettingsPaths()) {
         SCOPED_TRACE(path.toStdString());
-        NameTheWordsFieldsAreReadBy(walk, path);
+        NameTheWordsFieldsAreReadBy(walk, GetParam().series, path);
         TDevicePage* page = walk.Reopen(path);
         if (!page || !UpdateButton(page))
             continue;
@@ -696,7 +774,8 @@ TEST_P(TypedValuesCarriedTest, EveryKindOfEntryGoesWithWhatItIsReadByOrIsDropped
                 page = walk.Reopen(path);
                 ASSERT_NE(page, nullptr);
                 // Another meter's list is cleared before the Add; the same meter's is added to.
-                const TypingAsked asked{rounds[round], hiddenElsewhere.value(path), moment == MeterMoment::OtherIdentity};
+                const TypingAsked asked{GetParam().series, rounds[round], hiddenElsewhere.value(path),
+                                        moment == MeterMoment::OtherIdentity};
                 const PageTyping typing = TypeEachKind(page, pattern, asked);
                 if (typing.entries.isEmpty())
                     break;
@@ -709,16 +788,20 @@ TEST_P(TypedValuesCarriedTest, EveryKindOfEntryGoesWithWhatItIsReadByOrIsDropped
                 page = walk.Page();
                 ASSERT_NE(page, nullptr);
                 EXPECT_EQ(walk.Frame()->CurrentView().path, path);
-                ExpectShownAsTyped(page, typing, moment != MeterMoment::DisconnectAndConnect);
-                EXPECT_TRUE(NoticeShown(page));
-                EXPECT_TRUE(prompt.Dropped().isEmpty()) << prompt.Dropped().join(u'\n').toStdString();
+                QCoreApplication::sendPostedEvents();
+                const PageTyping kept = ExpectKeptOrDropped(page, typing, prompt.Dropped());
+                if (moment == MeterMoment::DisconnectAndConnect)
+                    EXPECT_EQ(kept.entries.size(), typing.entries.size()) << "the same meter shows the same";
+                EXPECT_EQ(NoticeShown(page), !kept.entries.isEmpty());
                 prompt.questions = 0;
                 const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
                 const int questions = prompt.questions;
 
+                // The yardstick: the entries kept typed on the page of the meter now behind the
+                // window, each under the fields it is read by as that meter shows them.
                 page = walk.Reopen(path);
                 ASSERT_NE(page, nullptr);
-                Retype(page, typing);
+                Retype(page, kept);
                 const UpdateOutcome yardstick = ClickUpdate(walk, prompt, page);
                 EXPECT_EQ(carried.writes, yardstick.writes) << carried.writes.join(u' ').toStdString() << "\n"
                                                             << yardstick.writes.join(u' ').toStdString();
@@ -745,7 +828,7 @@ TEST_P(TypedValuesCarriedTest, EveryKindOfEntryGoesWithWhatItIsReadByOrIsDropped
                         prompt.noAt = -1;
                         if (no == 0) {
                             EXPECT_TRUE(declined.writes.isEmpty()) << declined.writes.join(u' ').toStdString();
-                            ExpectShownAsTyped(page, typing, false);
+                            ExpectKeptOrDropped(page, typing, {});
                             continue;
                         }
                         for (const QString& write : declined.writes)
@@ -766,11 +849,11 @@ TEST_P(TypedValuesCarriedTest, EveryKindOfEntryGoesWithWhatItIsReadByOrIsDropped
             if (bands) {
                 SCOPED_TRACE("(b) a meter of another band");
                 page = walk.Reopen(path);
-                const PageTyping typing = TypeEachKind(page, pattern, {rounds[round], hiddenElsewhere.value(path), true});
+                const PageTyping typing =
+                    TypeEachKind(page, pattern, {GetParam().series, rounds[round], hiddenElsewhere.value(path), true});
                 QStringList captions;
-                for (const QList<Entry>* list : {&typing.entries, &typing.readWith})
-                    for (const Entry& entry : *list)
-                        captions << CarriedFieldCaption(FindEntry(page, entry));
+                for (const Entry& entry : typing.entries)
+                    captions << CarriedFieldCaption(FindEntry(page, entry));
                 prompt.told.clear();
                 walk.ReplaceMeter(firmwares[1]);
                 QCoreApplication::sendPostedEvents();
@@ -1272,71 +1355,224 @@ TEST(TypedValuesCarriedRows, ARowTheConnectionHidesTakesNothingCarried)
     EXPECT_EQ(carried.writes, FreshUpdate(walk, prompt, path).writes);
 }
 
-// An alarm setpoint goes back with the item and operator it was typed under, though meter B's
-// rule names another item: the page shows them as typed, and Update Device writes the setpoint
-// under that item, as it does when the user types both on B's page.
-struct AlarmRow {
+// An entry read by a list of its page (an alarm's setpoint by its item, an analog output's input
+// point by its parameter and its output point by the AO type), typed alone under the item meter A
+// shows there. Meter B then holds in that list the item the user saw, then others: the list's
+// first, its last, and one of another unit. Under the same item the entry goes back and Update
+// Device writes what typing it on B's page writes; under another it is dropped and named in one
+// box, B's list shows B's item and counts as no change, nothing of the page counts as changed, and
+// Update Device writes what the page writes with nothing typed. Over an address edit and another
+// identity.
+struct ReadByRow {
     int type;
     const char* code;
-    const char* setpoint;
-    const char* item;
-    const char* condition;
-    uint16_t itemRegister;
-    uint16_t itemOfA, conditionOfA, itemOfB, conditionOfB;
+    const char* entry;
+    const char* typed;
+    const char* partner;           // the list the entry is read by
+    uint16_t partnerRegister;
+    const char* itemOfA;           // the item meter A shows there: the start of its text
+    const char* otherUnit;         // an item of another unit
+    QList<std::pair<uint16_t, uint16_t>> held;  // registers both meters hold alike
 };
 
-TEST(TypedValuesCarriedRows, AnAlarmSetpointGoesWithTheItemItWasTypedUnder)
+const ReadByRow kReadByRows[] = {
+    // Dornix-SZ rule 1 under "=" (its operator alike on both meters).
+    {3, "BDx1", "EditAlarmTarget1", "45", "ComboAlarmVar1", 0x14F0, "I A", "Frequency", {{0x14F1, 2}}},
+    // Falko 380 RO1 under ">".
+    {15, "HFx1", "EditRO1AlarmSetpoint", "45", "ComboRO1AlarmVar", 0x0115, "Voltage", "Watt", {{0x0116, 1}, {0x0113, 2}}},
+    // Dornix VI rule 1 under an input item, whose condition the page disables.
+    {8, "CAx1", "EditAlarmTarget1", "45", "ComboAlarmVar1", 0x104E, "DI", "Volts AN", {{0x104F, 1}}},
+    // Classic Dornix rule 1.
+    {13, "AA", "EditAlarmTarget1", "45", "ComboAlarmVar1", 0x0334, "Volts", "Frequency", {{0x0335, 1}}},
+    // Dornix VI I/O modules of group 1 fitted: AO 1's first input point by its parameter, its first
+    // output point by the AO type.
+    {8, "CAx1", "EditM21_AO1InputPoint1", "55", "ComboM21_AO1RawCh", 0x10C2, "Volts AN", "Frequency",
+     {{0x1036, 0x3F}, {0x10A9, 1}}},
+    {8, "CAx1", "EditM21_AO1OutputPoint1", "4", "ComboM21_AOType", 0x10A9, "4 ~ 20mA", "0 ~ 5V",
+     {{0x1036, 0x3F}, {0x10C2, 1}}},
+};
+
+// The word of the list's item whose text starts with the text, -1 for none.
+int WordOfItem(const QComboBox* combo, const char* text)
 {
-    const AlarmRow rows[] = {
-        // Dornix-SZ rule 1: I A and "=" on A, Frequency and ">" on B.
-        {3, "BDx1", "EditAlarmTarget1", "ComboAlarmVar1", "ComboAlarmCondition1", 0x14F0, 9, 2, 0, 1},
-        // Falko 380 RO1: Voltage and ">" on A, Watt and "<" on B.
-        {15, "HFx1", "EditRO1AlarmSetpoint", "ComboRO1AlarmVar", "ComboRO1AlarmOperator", 0x0115, 1, 1, 3, 0},
-    };
-    for (const AlarmRow& row : rows)
-        for (MeterMoment moment : {MeterMoment::OtherIdentity, MeterMoment::AddressEdit}) {
-            SCOPED_TRACE(std::string(row.code) + (moment == MeterMoment::OtherIdentity ? " identity" : " address"));
-            ASSERT_EQ(QByteArray(Rows[row.type].code), QByteArray(row.code));
+    return ListCodeAt(combo, combo->findText(QLatin1String(text), Qt::MatchStartsWith));
+}
+
+TEST(TypedValuesCarriedRows, AnEntryGoesBackOnlyUnderTheItemItWasTypedUnder)
+{
+    for (const ReadByRow& row : kReadByRows) {
+        SCOPED_TRACE(std::string(row.code) + " " + row.entry);
+        ASSERT_EQ(QByteArray(Rows[row.type].code), QByteArray(row.code));
+        // The words of the items: from the page as the user sees it.
+        QList<int> words;
+        {
             AgreeingPrompt prompt;
             MomentWalk walk(Rows[row.type]);
-            walk.held.insert(row.itemRegister, row.itemOfA);
-            walk.held.insert(uint16_t(row.itemRegister + 1), row.conditionOfA);
+            for (const auto& [address, word] : row.held)
+                walk.held.insert(address, word);
+            walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
             QString path;
-            TDevicePage* page = PageWith(walk, QLatin1String(row.setpoint), &path);
+            const TDevicePage* page = PageWith(walk, QLatin1String(row.entry), &path);
             ASSERT_NE(page, nullptr);
-            const QString itemOfA = page->findChild<QComboBox*>(QLatin1String(row.item))->currentText();
-            const QString conditionOfA = page->findChild<QComboBox*>(QLatin1String(row.condition))->currentText();
-            page->findChild<QLineEdit*>(QLatin1String(row.setpoint))->setText(QStringLiteral("45"));
+            const auto* list = page->findChild<QComboBox*>(QLatin1String(row.partner));
+            ASSERT_NE(list, nullptr);
+            ASSERT_GE(list->count(), 3);
+            const int ofA = WordOfItem(list, row.itemOfA);
+            ASSERT_GE(ofA, 0) << row.itemOfA;
+            words = {ofA, ListCodeAt(list, 0), ListCodeAt(list, list->count() - 1), WordOfItem(list, row.otherUnit)};
+            ASSERT_GE(words.last(), 0) << row.otherUnit;
+        }
+        for (MeterMoment moment : {MeterMoment::AddressEdit, MeterMoment::OtherIdentity})
+            for (qsizetype b = 0; b < words.size(); ++b) {
+                if (b > 0 && words[b] == words[0])
+                    continue;
+                SCOPED_TRACE((moment == MeterMoment::AddressEdit ? "address edit, B's word " : "another identity, B's word ")
+                             + std::to_string(words[b]));
+                AgreeingPrompt prompt;
+                MomentWalk walk(Rows[row.type]);
+                for (const auto& [address, word] : row.held)
+                    walk.held.insert(address, word);
+                walk.held.insert(row.partnerRegister, uint16_t(words[0]));
+                walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
+                QString path;
+                TDevicePage* page = PageWith(walk, QLatin1String(row.entry), &path);
+                ASSERT_NE(page, nullptr);
+                const QString itemOfA = page->findChild<QComboBox*>(QLatin1String(row.partner))->currentText();
+                auto* entry = page->findChild<QLineEdit*>(QLatin1String(row.entry));
+                entry->setText(QLatin1String(row.typed));
+                ASSERT_TRUE(SettingsRecord::Changed(entry));
+                const QString caption = CarriedFieldCaption(entry);
+                prompt.told.clear();
+                walk.held.insert(row.partnerRegister, uint16_t(words[b]));
+                walk.ApplyMoment(moment);
+                QCoreApplication::sendPostedEvents();
+                page = walk.Page();
+                ASSERT_NE(page, nullptr);
+                ASSERT_EQ(walk.Frame()->CurrentView().path, path);
+                const auto* item = page->findChild<QComboBox*>(QLatin1String(row.partner));
+                entry = page->findChild<QLineEdit*>(QLatin1String(row.entry));
+                EXPECT_FALSE(SettingsRecord::Changed(item)) << "the list was not typed";
+                if (b == 0) {
+                    EXPECT_EQ(item->currentText(), itemOfA);
+                    EXPECT_TRUE(prompt.Dropped().isEmpty()) << prompt.Dropped().join(u'\n').toStdString();
+                    EXPECT_EQ(entry->text(), QLatin1String(row.typed));
+                    EXPECT_TRUE(SettingsRecord::Changed(entry));
+                    // Written, or refused, as the same text typed on B's page is.
+                    const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
+                    const UpdateOutcome typed = FreshUpdate(walk, prompt, path, [&](TDevicePage* fresh) {
+                        fresh->findChild<QLineEdit*>(QLatin1String(row.entry))->setText(QLatin1String(row.typed));
+                    });
+                    EXPECT_EQ(carried.writes, typed.writes);
+                    EXPECT_EQ(carried.refused, typed.refused);
+                    continue;
+                }
+                // B's page shows B's item: the case is the one asked.
+                EXPECT_NE(item->currentText(), itemOfA);
+                const QStringList dropped = prompt.Dropped();
+                ASSERT_EQ(dropped.size(), 1) << prompt.told.join(u'\n').toStdString();
+                EXPECT_TRUE(dropped[0].contains(caption)) << caption.toStdString() << ": " << dropped[0].toStdString();
+                EXPECT_FALSE(SettingsRecord::Changed(entry));
+                EXPECT_FALSE(SettingsRecord::HoldsChanges(page));
+                const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
+                EXPECT_EQ(carried.writes, FreshUpdate(walk, prompt, path).writes);
+            }
+    }
+}
+
+// Nothing of a Falko 360's pages, write or reads changes with its firmware: an entry typed with
+// a meter of one firmware behind the window goes back over an address edit or another identity to
+// one across 2.01 or 2.11, nothing said, and Update Device writes it as typed there.
+TEST(TypedValuesCarriedRows, AFalko360KeepsItsEntriesAcrossFirmwares)
+{
+    const TypeRow& falko360 = Rows[14];
+    ASSERT_EQ(QByteArray(falko360.code), QByteArray("GAx1"));
+    for (const auto& [from, to] : {std::pair{"1.00", "2.01"}, std::pair{"2.01", "2.11"}, std::pair{"2.60", "1.00"}})
+        for (MeterMoment moment : {MeterMoment::AddressEdit, MeterMoment::OtherIdentity}) {
+            SCOPED_TRACE(std::string(from) + " to " + to + (moment == MeterMoment::AddressEdit ? ", address" : ", identity"));
+            AgreeingPrompt prompt;
+            MomentWalk walk(falko360);
+            walk.ReplaceMeter(from);
+            QString path;
+            TDevicePage* page = nullptr;
+            for (const QString& each : walk.SettingsPaths())
+                if (TDevicePage* shown = walk.Reopen(each); !page && shown && UpdateButton(shown) && !TypableEdits(shown).isEmpty()) {
+                    page = shown;
+                    path = each;
+                    break;
+                }
+            ASSERT_NE(page, nullptr);
+            QLineEdit* edit = TypableEdits(page).first();
+            const QString name = edit->objectName();
+            ASSERT_FALSE(name.isEmpty());
+            smoke::Pattern pattern(0x360);
+            edit->setText(Candidates(edit->text(), pattern).first());
+            const QString typed = edit->text();
+            ASSERT_TRUE(SettingsRecord::Changed(edit));
             prompt.told.clear();
-            walk.held.insert(row.itemRegister, row.itemOfB);
-            walk.held.insert(uint16_t(row.itemRegister + 1), row.conditionOfB);
-            walk.salt += 17;
-            walk.ApplyMoment(moment);
+            walk.SetFirmware(to);
+            if (moment == MeterMoment::OtherIdentity)
+                walk.ReplaceMeter(to);
+            else
+                walk.ApplyMoment(moment);
+            QCoreApplication::sendPostedEvents();
             EXPECT_TRUE(prompt.Dropped().isEmpty()) << prompt.Dropped().join(u'\n').toStdString();
             page = walk.Page();
             ASSERT_NE(page, nullptr);
             ASSERT_EQ(walk.Frame()->CurrentView().path, path);
-            const auto* item = page->findChild<QComboBox*>(QLatin1String(row.item));
-            const auto* condition = page->findChild<QComboBox*>(QLatin1String(row.condition));
-            EXPECT_EQ(page->findChild<QLineEdit*>(QLatin1String(row.setpoint))->text(), QStringLiteral("45"));
-            EXPECT_EQ(item->currentText(), itemOfA);
-            EXPECT_EQ(condition->currentText(), conditionOfA);
-            EXPECT_TRUE(SettingsRecord::Changed(item));
-            EXPECT_TRUE(SettingsRecord::Changed(condition));
+            edit = page->findChild<QLineEdit*>(name);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->text(), typed);
+            EXPECT_TRUE(SettingsRecord::Changed(edit));
             const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
             EXPECT_FALSE(carried.writes.isEmpty());
-            const UpdateOutcome typed = FreshUpdate(walk, prompt, path, [&](TDevicePage* fresh) {
-                // B's page shows B's item: the case is the one asked.
-                auto* freshItem = fresh->findChild<QComboBox*>(QLatin1String(row.item));
-                EXPECT_NE(freshItem->currentText(), itemOfA);
-                freshItem->setCurrentIndex(freshItem->findText(itemOfA));
-                auto* freshCondition = fresh->findChild<QComboBox*>(QLatin1String(row.condition));
-                freshCondition->setCurrentIndex(freshCondition->findText(conditionOfA));
-                fresh->findChild<QLineEdit*>(QLatin1String(row.setpoint))->setText(QStringLiteral("45"));
-            });
-            EXPECT_EQ(carried.writes, typed.writes);
-            EXPECT_EQ(carried.refused, typed.refused);
+            EXPECT_EQ(carried.writes, FreshUpdate(walk, prompt, path, [&](TDevicePage* fresh) {
+                          fresh->findChild<QLineEdit*>(name)->setText(typed);
+                      }).writes);
         }
+}
+
+// Across a firmware step of its model (a firmware from which its settings pages, their write or
+// their reads change) an entry typed on the general settings page is dropped, in one box, and
+// Update Device writes what the page writes with nothing typed.
+TEST(TypedValuesCarriedRows, AnEntryIsDroppedAcrossEachFirmwareStepOfItsModel)
+{
+    const struct {
+        int type;
+        const char* below;
+        const char* from;
+    } steps[] = {{16, "2.01", "2.10"}, {16, "2.10", "2.20"}, {16, "2.35", "2.60"}, {15, "1.00", "2.01"}, {15, "2.01", "2.11"}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(Rows[step.type].code) + " " + step.below + " to " + step.from);
+        ASSERT_GE(BandOf(Rows[step.type].code, step.from), BandOf(Rows[step.type].code, step.below) + 1);
+        AgreeingPrompt prompt;
+        MomentWalk walk(Rows[step.type]);
+        walk.ReplaceMeter(step.below);
+        QString path;
+        TDevicePage* page = nullptr;
+        for (const QString& each : walk.SettingsPaths())
+            if (TDevicePage* shown = walk.Reopen(each); shown && UpdateButton(shown) && !TypableEdits(shown).isEmpty()) {
+                page = shown;
+                path = each;
+                break;
+            }
+        ASSERT_NE(page, nullptr);
+        QLineEdit* edit = TypableEdits(page).first();
+        const QString name = edit->objectName();
+        smoke::Pattern pattern(0x210);
+        edit->setText(Candidates(edit->text(), pattern).first());
+        ASSERT_TRUE(SettingsRecord::Changed(edit));
+        const QString typed = edit->text();
+        prompt.told.clear();
+        walk.ReplaceMeter(step.from);
+        QCoreApplication::sendPostedEvents();
+        ASSERT_EQ(prompt.Dropped().size(), 1) << prompt.told.join(u'\n').toStdString();
+        page = walk.Page();
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(walk.Frame()->CurrentView().path, path);
+        EXPECT_FALSE(SettingsRecord::HoldsChanges(page));
+        const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
+        EXPECT_EQ(carried.writes, FreshUpdate(walk, prompt, path).writes);
+    }
 }
 
 // A carried text the field's validator does not take as a value (a user name of the Selvar 687
