@@ -413,7 +413,7 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
         // and, with page turns, its page queue (the reads of a frame showing its first pages
         // included) and one whole pass of its page's reads since the failure; and once the
         // meters that answer had the line for two time-outs since the last failed try. At once
-        // when no other meter has anything to read. A retry that waits is no work for another's:
+        // when no other meter has anything to read (no page turns with reads, no logging). A retry that waits is no work for another's:
         // a meter whose probe retry waits sends nothing else, so two failing meters never wait on
         // each other.
         for (auto wait = ProbeRetryWaits.begin(); wait != ProbeRetryWaits.end();)
@@ -439,6 +439,9 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
                 if (other->ProbeOwed() || !other->IdentityReads().isEmpty() || other->LogSampleWaiting(now)
                     || other->CommandReadsWaiting())
                     return false;
+                // A meter that logs has reads between its samples too: the line is shared with it.
+                if (other->MonEnabled && Shell().LoggingActive())
+                    othersRead = true;
                 if (!pageTurn(other))
                     continue;
                 if (!other->PageQueue.isEmpty() || other->FirstPagesPending())

@@ -846,7 +846,8 @@ TEST(FailedTryRule, TwoFailingMetersNeverWaitOnEachOther)
 
 // A meter whose read that learns it goes unanswered, beside a meter that logs with no window
 // refreshed while logging: a logging sample is work until it ended, so no retry goes between a
-// sample's begin and its last read; and on a line the samples keep busy (each sample's reads take
+// sample's begin and its last read, and the logging meter shares the line, so each retry waits for
+// two time-outs of answered line or a whole rest interval; and on a line the samples keep busy (each sample's reads take
 // longer than its interval, so one always waits) the retry held back a whole rest interval goes
 // with the overdue probes, right after the samples begun by then.
 TEST(FailedTryRule, ALearningRetryUnderLoggingOnlyWaitsForTheSampleAndIsNeverStarved)
@@ -902,7 +903,14 @@ TEST(FailedTryRule, ALearningRetryUnderLoggingOnlyWaitsForTheSampleAndIsNeverSta
                             ++readsOfSample;
                     EXPECT_EQ(readsOfSample, sampleReads.size()) << "the sample begun at " << *begun << " ms ended";
                 }
-                if (busy && k < 4)
+                if (k >= 4)
+                    continue;
+                // The logging meter shares the line: two time-outs of answered line since the try
+                // before, or a whole rest interval.
+                const bool overdue = frames.Gap(tries[k - 1], tries[k]) >= restMs + kTimeoutMs;
+                EXPECT_TRUE(overdue || frames.AnsweredLineBetween(tries[k - 1], tries[k]) >= 2 * kTimeoutMs)
+                    << frames.Gap(tries[k - 1], tries[k]) << " ms after the try before";
+                if (busy)
                     EXPECT_LE(frames.Gap(tries[k - 1], tries[k]), restMs + kTimeoutMs + 2000)
                         << "a rest interval and a sample after the failure";
             }
