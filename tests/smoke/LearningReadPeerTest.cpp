@@ -157,11 +157,17 @@ TEST_P(LearningReadPeer, AFailingReadThatLearnsAMeterCostsTheOtherAtMostAThird)
     SCOPED_TRACE(shown.mid(0, 200).join(u' ').toStdString());
     const QList<qsizetype>& tries = failing.aFaultedTries;
     EXPECT_GE(tries.size(), 2) << faulted->text.toStdString() << " is tried again";
-    // B's first page read: after at most one try of A's failing read, and about as soon as alone
+    // B's first page read: after at most one try of A's failing read (a retry held back a whole
+    // rest interval goes as an overdue probe does, and counts not), and about as soon as alone
     // (one time-out and one query gap more; times with slack only).
     ASSERT_GE(failing.bFirstPage, 0);
-    EXPECT_LE(std::count_if(tries.cbegin(), tries.cend(), [&](qsizetype i) { return i < failing.bFirstPage; }), 1)
-        << "tries of " << faulted->text.toStdString() << " before B's first page read";
+    const qint64 restMs = connection->ProbeRestMs();
+    int triesBefore = 0;
+    for (qsizetype k = 0; k < tries.size() && tries[k] < failing.bFirstPage; ++k)
+        triesBefore += k == 0 || std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     failing.log[tries[k]].at - failing.log[tries[k - 1]].at).count()
+                                     < restMs - kIntervalMs;
+    EXPECT_LE(triesBefore, 1) << "tries of " << faulted->text.toStdString() << " before B's first page read";
     EXPECT_LE(failing.bFirstPageMs, alone.bFirstPageMs + kTimeoutMs + kIntervalMs + 2000)
         << "B's first page read, alone after " << alone.bFirstPageMs << " ms";
     // Each retry waits for B's page reads and two time-outs of the line answered since.
