@@ -2038,13 +2038,17 @@ TEST_F(IdentifiedDevice, AFailedReadThatLearnsTheMeterWaitsForTheRuleThenRests)
         int exception;
         bool garbled;
         int retries;  // tries that wait for the rule before it rests
+        const char* how;  // as the page says the read failed
     } const rows[] = {
-        {"device busy (06)", 6, false, 3},
-        {"gateway target did not respond (0B)", 11, false, 3},
-        {"garbled", 0, true, 3},
-        {"unanswered", 0, false, 3},
-        {"illegal data address (02)", 2, false, 0},
+        {"device busy (06)", 6, false, 3, "device busy"},
+        {"gateway target did not respond (0B)", 11, false, 3, "gateway target did not respond"},
+        {"garbled", 0, true, 3, "a garbled reply"},
+        {"unanswered", 0, false, 3, "no answer"},
+        {"illegal data address (02)", 2, false, 0, "illegal data address"},
     };
+    // The page says which read fails and how while it is owed (the text its frame shows); nothing
+    // once it is answered.
+    const auto shown = [&] { return device.LearningFailureText(); };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto fail = [&] {
@@ -2064,7 +2068,13 @@ TEST_F(IdentifiedDevice, AFailedReadThatLearnsTheMeterWaitsForTheRuleThenRests)
         QString request;
         ASSERT_TRUE(device.TakeLogRequest(request)) << "the first try ahead of the meter's reads";
         ASSERT_EQ(request.mid(3), learn.mid(3));
+        EXPECT_TRUE(shown().isEmpty());
         fail();
+        const QString told = QStringLiteral("The read of registers 0xF0C0 to 0xF0C5, which tells how the device's "
+                                            "values read, failed (%1): it is asked again; what needs it stays blank "
+                                            "until it is read.")
+                                 .arg(QString::fromLatin1(row.how));
+        EXPECT_EQ(shown(), told);
         for (int k = 0; k < row.retries; ++k) {
             EXPECT_TRUE(device.IdentityReads().isEmpty()) << "not at the head again";
             ASSERT_TRUE(device.LearningRetryOwed());
@@ -2102,6 +2112,7 @@ TEST_F(IdentifiedDevice, AFailedReadThatLearnsTheMeterWaitsForTheRuleThenRests)
             sent = takeAndAnswer() == learn.mid(3);
         EXPECT_TRUE(sent) << "after its rest";
         EXPECT_TRUE(device.OwedLearningReads().isEmpty());
+        EXPECT_TRUE(shown().isEmpty()) << "answered: the page says nothing more of it";
         for (int i = 0; i < 10; ++i)
             EXPECT_NE(takeAndAnswer(), learn.mid(3)) << i;
     }
