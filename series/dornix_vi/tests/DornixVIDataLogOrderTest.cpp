@@ -7,6 +7,7 @@
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 #include "tests/support/PinnedLocale.h"
+#include "tests/support/kit/BlockOrders.h"
 #include "tests/support/QtPrinters.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@ namespace {
 
 using F = TFormDornixVIForm;
 using Words = QList<uint16_t>;
+using RegisterBlocks = QList<RegisterBlock>;
 
 constexpr uint16_t kHeader[3] = {0x1100, 0x11C0, 0x1280};
 
@@ -83,27 +85,22 @@ HeldLog MakeLog(std::mt19937& random, const QList<int>& catalogue)
     return log;
 }
 
-struct Block {
-    uint16_t start;
-    Words words;
-};
-
 // Every block of the three logs: header, map, state of each.
-QList<Block> BlocksOf(const HeldLog (&logs)[3])
+RegisterBlocks BlocksOf(const HeldLog (&logs)[3])
 {
-    QList<Block> blocks;
+    RegisterBlocks blocks;
     for (int log = 0; log < 3; ++log) {
-        blocks << Block{kHeader[log], logs[log].Header()};
-        blocks << Block{uint16_t(kHeader[log] + 0x02), logs[log].map};
-        blocks << Block{uint16_t(kHeader[log] + 0xB2), logs[log].state};
+        blocks << RegisterBlock{kHeader[log], logs[log].Header()};
+        blocks << RegisterBlock{uint16_t(kHeader[log] + 0x02), logs[log].map};
+        blocks << RegisterBlock{uint16_t(kHeader[log] + 0xB2), logs[log].state};
     }
     return blocks;
 }
 
-std::unique_ptr<F> Decoded(const QList<Block>& blocks)
+std::unique_ptr<F> Decoded(const RegisterBlocks& blocks)
 {
     auto form = std::make_unique<F>(nullptr, 2);
-    for (const Block& block : blocks)
+    for (const RegisterBlock& block : blocks)
         form->DecodeRegisters(block.start, block.words);
     return form;
 }
@@ -167,26 +164,18 @@ TEST_P(DornixVIDataLogOrder, ListsCountsAndBarsAreTheMetersWhateverOrderTheBlock
         const HeldLog logs[3] = {MakeLog(random, catalogue), MakeLog(random, catalogue), MakeLog(random, catalogue)};
         // -1: every block comes; else that log's header is given up.
         for (int missing = -1; missing < 3; ++missing) {
-            QList<Block> blocks = BlocksOf(logs);
+            RegisterBlocks blocks = BlocksOf(logs);
             if (missing >= 0)
                 blocks.removeAt(3 * missing);
             const std::unique_ptr<F> natural = Decoded(blocks);
             for (const QString& fault : Faults(*natural, *fresh, logs, missing))
                 ADD_FAILURE() << "natural order, header missing " << missing << ": " << fault.toStdString();
-            QList<QList<Block>> orders = {QList<Block>(blocks.rbegin(), blocks.rend())};
-            for (int k = 0; k < 8; ++k) {
-                orders << blocks;
-                std::shuffle(orders.last().begin(), orders.last().end(), random);
-            }
-            for (const QList<Block>& order : orders) {
-                QStringList starts;
-                for (const Block& block : order)
-                    starts << QString::number(block.start, 16);
+            for (const RegisterBlocks& order : OtherOrders(blocks, random, 8)) {
                 SCOPED_TRACE(QStringLiteral("seed %1 round %2, header missing %3, order %4")
                                  .arg(GetParam())
                                  .arg(round)
                                  .arg(missing)
-                                 .arg(starts.join(u' '))
+                                 .arg(OrderText(order))
                                  .toStdString());
                 const std::unique_ptr<F> form = Decoded(order);
                 const QStringList faults = Faults(*form, *fresh, logs, missing);

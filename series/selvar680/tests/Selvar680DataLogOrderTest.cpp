@@ -7,6 +7,7 @@
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
 #include "tests/support/PinnedLocale.h"
+#include "tests/support/kit/BlockOrders.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 using F = TFormSelvar680Form;
 using Words = QList<uint16_t>;
+using RegisterBlocks = QList<RegisterBlock>;
 
 constexpr uint16_t kHeader[3] = {0x1300, 0x13C0, 0x1480};
 
@@ -82,11 +84,6 @@ HeldLog MakeLog(std::mt19937& random, QList<CatalogueItem> pool)
     return log;
 }
 
-struct Block {
-    uint16_t start;
-    Words words;
-};
-
 class Selvar680DataLogOrder : public ::testing::TestWithParam<unsigned> {
 protected:
     std::unique_ptr<F> Make()
@@ -95,10 +92,10 @@ protected:
         form->FormCreate();
         return form;
     }
-    std::unique_ptr<F> Decoded(const QList<Block>& blocks)
+    std::unique_ptr<F> Decoded(const RegisterBlocks& blocks)
     {
         std::unique_ptr<F> form = Make();
-        for (const Block& block : blocks)
+        for (const RegisterBlock& block : blocks)
             form->F03Response(block.start, block.words);
         return form;
     }
@@ -178,30 +175,22 @@ TEST_P(Selvar680DataLogOrder, ListsCountsAndSectorEndsAreTheMetersWhateverOrderT
     for (int round = 0; round < 4; ++round) {
         const HeldLog logs[3] = {MakeLog(random, catalogue), MakeLog(random, catalogue), MakeLog(random, catalogue)};
         for (int missing = -1; missing < 3; ++missing) {
-            QList<Block> blocks;
+            RegisterBlocks blocks;
             for (int log = 0; log < 3; ++log) {
                 if (log != missing)
-                    blocks << Block{kHeader[log], logs[log].Header()};
-                blocks << Block{uint16_t(kHeader[log] + 2), logs[log].list};
-                blocks << Block{uint16_t(kHeader[log] + 0xB2), logs[log].schedule};
+                    blocks << RegisterBlock{kHeader[log], logs[log].Header()};
+                blocks << RegisterBlock{uint16_t(kHeader[log] + 2), logs[log].list};
+                blocks << RegisterBlock{uint16_t(kHeader[log] + 0xB2), logs[log].schedule};
             }
             const std::unique_ptr<F> natural = Decoded(blocks);
             for (const QString& fault : Faults(*natural, *fresh, logs, missing))
                 ADD_FAILURE() << "natural order, header missing " << missing << ": " << fault.toStdString();
-            QList<QList<Block>> orders = {QList<Block>(blocks.rbegin(), blocks.rend())};
-            for (int k = 0; k < 6; ++k) {
-                orders << blocks;
-                std::shuffle(orders.last().begin(), orders.last().end(), random);
-            }
-            for (const QList<Block>& order : orders) {
-                QStringList starts;
-                for (const Block& block : order)
-                    starts << QString::number(block.start, 16);
+            for (const RegisterBlocks& order : OtherOrders(blocks, random, 6)) {
                 SCOPED_TRACE(QStringLiteral("seed %1 round %2, header missing %3, order %4")
                                  .arg(GetParam())
                                  .arg(round)
                                  .arg(missing)
-                                 .arg(starts.join(u' '))
+                                 .arg(OrderText(order))
                                  .toStdString());
                 const std::unique_ptr<F> form = Decoded(order);
                 const QStringList faults = Faults(*form, *fresh, logs, missing) + Unlike(*form, *natural);
