@@ -22,7 +22,7 @@ bool PageReadFromMeterBehind(TFormDeviceLogic& logic, const QWidget* page, const
     for (const auto& [start, count] : logic.BlocksOfSettingsPage(view.path, frame->PageIndex)) {
         if (logic.ReportedWords(start, count))
             continue;
-        // The page's reads go again as one run, in their order; the box names the page.
+        // The page's reads go again; the box names the page.
         logic.PageActivated();
         logic.ReportedWordsFor(command, start, count, QStringLiteral("\"%1\" settings").arg(caption));
         return false;

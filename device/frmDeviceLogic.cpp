@@ -191,22 +191,9 @@ void TFormDeviceLogic::QueuePageReads(const QStringList& reads)
     // The identity's reply and the frame it made anew both show the page: its run is queued once.
     if (reads.isEmpty() || (waiting.size() >= reads.size() && waiting.sliced(waiting.size() - reads.size()) == reads))
         return;
-    // A page's decoders may take what an earlier read of the page brought (a log's header before
-    // its register map), so its reads go as one run in their order, after what waits: a copy still
-    // waiting goes out of the way. The copies readings marked stay where they are: a taken copy is
-    // a reading's first, so the one moved is the last.
-    for (const QString& read : reads) {
-        qsizetype marked = 0;
-        for (const auto& marks : std::as_const(m_readingMarks))
-            marked += marks.value(read);
-        if (PageQueue.count(read) + m_heldPage.count(read) <= marked)
-            continue;
-        const qsizetype last = PageQueue.lastIndexOf(read);
-        if (last >= 0)
-            PageQueue.removeAt(last);
-        else
-            m_heldPage.removeAt(m_heldPage.lastIndexOf(read));
-    }
+    // Each decoder takes what it shows from its own block and those it names, whatever came before
+    // it, so the page's reads join the end of what waits as they are; a copy still waiting (another
+    // page's, a reading's, a command's) keeps its place and its marks.
     (PageReadsJoinHeldQueue ? WriteQueue() : PageQueue) += reads;
 }
 

@@ -98,8 +98,8 @@ public:
     virtual int LogRequestCount();
     // The reads of one logging sample with the items as they are now (none in the base).
     virtual QStringList LogRequests();
-    // The one-shot reads of a page, queued when it is shown while polling runs (none in the base),
-    // in the order the page's decoding needs them: they go as one run after what waits.
+    // The one-shot reads of a page, queued when it is shown while polling runs (none in the base):
+    // they join the end of what waits.
     virtual QStringList PageReads(int page) const;
     // The page whose reads and rotation polling serves: the one in view (-1 without a frame). A
     // series that polls its page on while the window has no frame names that one.
@@ -859,7 +859,7 @@ private:
     // queue is left out at a moment. A sample's reads dropped were never sent: their cells stay
     // empty and they count as no failure of the meter.
     void DropMeterQueues(QueueDrop drop);
-    // A page's reads queued as one run in their order behind what waits (PageActivated).
+    // A page's reads appended to what waits, unless the same run already ends it (PageActivated).
     void QueuePageReads(const QStringList& reads);
     // Takes the first of one of these lists.
     void TakeQueued(QStringList& list, TRequestSource source, QString& request);

@@ -1869,13 +1869,11 @@ TEST_F(IdentifiedDevice, AtAUsersMomentOnlyTheProbeGoesUntilAnIdentityReplyComes
     }
 }
 
-// A page's reads go as one run, in the page's order, behind what waits: a copy of one of them
-// still waiting (another page's, shown before its reads went) goes out of the way, so a decoder
-// that takes what an earlier read of its page brought gets it first. The run already at the end
-// (the identity's reply and the frame it made anew both show the page) is not queued again.
-// Writes keep their place; the copies a reading marked stay where they are, and a command's read
-// stays marked for it.
-TEST_F(IdentifiedDevice, APagesReadsGoAsOneRunInTheirOrderBehindWhatWaits)
+// A page's reads join the end of what waits, in the page's order; whatever waits keeps its place
+// (another page's copy of one of them, a write, a reading's marked request, a command's read). The
+// run already at the end (the identity's reply and the frame it made anew both show the page) is
+// not queued again.
+TEST_F(IdentifiedDevice, APagesReadsJoinTheEndOfWhatWaits)
 {
     const QString h1 = "01,03,11,00,00,02", m1 = "01,03,11,02,00,75", h3 = "01,03,12,80,00,02",
                   m3 = "01,03,12,82,00,75", w = "01,10,10,00,00,01,02,00,05";
@@ -1885,11 +1883,11 @@ TEST_F(IdentifiedDevice, APagesReadsGoAsOneRunInTheirOrderBehindWhatWaits)
         QStringList page;
         QStringList queued;
     } rows[] = {
-        {"another page's reads wait, one of them the page's", {h1, h3, m3}, {h1, m1}, {h3, m3, h1, m1}},
+        {"another page's reads wait, one of them the page's", {h1, h3, m3}, {h1, m1}, {h1, h3, m3, h1, m1}},
         {"the page's run ends the queue", {w, h1, m1}, {h1, m1}, {w, h1, m1}},
-        {"the page's run waits, not at the end", {h1, m1, w}, {h1, m1}, {w, h1, m1}},
-        {"the page's run at the end in another order", {m1, h1}, {h1, m1}, {h1, m1}},
-        {"a write between copies keeps its place", {w, h1, w}, {h1}, {w, w, h1}},
+        {"the page's run waits, not at the end", {h1, m1, w}, {h1, m1}, {h1, m1, w, h1, m1}},
+        {"the page's reads at the end in another order", {m1, h1}, {h1, m1}, {m1, h1, h1, m1}},
+        {"a write between copies keeps its place", {w, h1, w}, {h1}, {w, h1, w, h1}},
         {"nothing waits", {}, {h1, m1}, {h1, m1}},
     };
     for (const auto& row : rows) {
@@ -1911,7 +1909,7 @@ TEST_F(IdentifiedDevice, APagesReadsGoAsOneRunInTheirOrderBehindWhatWaits)
     EXPECT_EQ(device.QueuedReadingRequests(QStringLiteral("records")), 2);
     device.DropReading(QStringLiteral("records"));
 
-    // A read a command waits for, moved with the page's run, is still the command's.
+    // A read a command waits for stays the command's, ahead of the page's run.
     {
         ScriptedPrompt prompt;
         prompt.answer(UserPrompt::Answer::Ok, TFormDeviceLogic::NotReportedText(QStringLiteral("header"), true));
@@ -1920,15 +1918,15 @@ TEST_F(IdentifiedDevice, APagesReadsGoAsOneRunInTheirOrderBehindWhatWaits)
         ASSERT_EQ(device.PageQueue, QStringList{h1});
         device.PageQueue << w;
         ASSERT_TRUE(device.PageActivated());
-        EXPECT_EQ(device.PageQueue, (QStringList{w, h1, m1}));
+        EXPECT_EQ(device.PageQueue, (QStringList{h1, w, h1, m1}));
         EXPECT_EQ(device.CommandReads(), QStringList{h1});
         QString request;
         ASSERT_TRUE(device.TakeCommandRequest(request));
         EXPECT_EQ(request, QStringLiteral("0C") + h1.mid(2)) << "the command pass took it";
-        EXPECT_EQ(device.PageQueue, (QStringList{w, m1}));
+        EXPECT_EQ(device.PageQueue, (QStringList{w, h1, m1}));
     }
 
-    // Held after an address change: a held copy goes out of the way too, the held write first.
+    // Held after an address change: the held requests go first, then the page's run.
     for (bool joinHeld : {false, true}) {
         SCOPED_TRACE(joinHeld ? "joining the held requests" : "on the page queue");
         device.PageReadsJoinHeldQueue = joinHeld;
@@ -1937,7 +1935,7 @@ TEST_F(IdentifiedDevice, APagesReadsGoAsOneRunInTheirOrderBehindWhatWaits)
         device.pageReads = {h1, m1};
         ASSERT_TRUE(device.PageActivated());
         device.ReleaseHeldRequests();
-        EXPECT_EQ(device.PageQueue, (QStringList{w, h1, m1}));
+        EXPECT_EQ(device.PageQueue, (QStringList{w, h1, h1, m1}));
     }
     device.PageReadsJoinHeldQueue = false;
 }

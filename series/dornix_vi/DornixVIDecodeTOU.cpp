@@ -1,3 +1,4 @@
+#include "device/DataLogReports.h"
 #include "device/RegisterEntries.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVIFormat.h"
@@ -171,42 +172,69 @@ void DecodeHolidaySchedules(F& form, const Words& w)
 // Data log Log (0, 1, 2 for logs 1-3); its fields are "Log1_..".."Log3_..".
 QString LogKey(int log, const char* field) { return QStringLiteral("Log%1_").arg(log + 1) + QLatin1String(field); }
 
+// The list of log as the meter holds it: its map's registers up to its own header's count,
+// blank (and going back as nothing the meter sent) while its header has not come.
+void ShowDataLogList(F& form, int log, bool mapCame)
+{
+    DataLogReports& reports = form.Meter.DataLogs;
+    if (!reports.ListDue(log, mapCame))
+        return;
+    DornixVISettings& s = form.Settings;
+    const QString key = LogKey(log, "DataLogSet");
+    QStringList& list = form.DataLogRegisterLists[log];
+    const std::optional<QList<uint16_t>> listed = reports.Listed(log);
+    if (!listed) {
+        list.clear();
+        s.SetText(key, QString());
+        s.Words.Forget(key);
+        return;
+    }
+    // A register no catalogue entry names is an entry of no name, so the list holds every one.
+    list = RegisterListEntries(*listed, &DornixVICatalogue::DataLogRegisterName, &DornixVICatalogue::DataLogRegisterSize);
+    s.SetText(key, JoinSemicolonList(list));
+    // The words past the count go back as the meter held them while the list is unchanged.
+    s.Decoded(key, *reports.MapWords(log), {*reports.Registers(log)});
+}
+
+// The bytes a record of log takes and leaves, by its header's count: blank before it came.
+void ShowDataLogBytes(F& form, int log)
+{
+    DornixVISettings& s = form.Settings;
+    const std::optional<int> registers = form.Meter.DataLogs.Registers(log);
+    if (!registers) {
+        s.SetText(LogKey(log, "BytesUsed"), QString());
+        s.SetText(LogKey(log, "BytesRemaining"), QString());
+        return;
+    }
+    const int used = 2 * *registers;
+    form.DataLogBytesRemaining[log] = 228 - used;
+    s.SetText(LogKey(log, "BytesUsed"), Number(used));
+    s.SetText(LogKey(log, "BytesRemaining"), Number(form.DataLogBytesRemaining[log]));
+}
+
 template <int Log>
 void DecodeDataLogHeader(F& form, const Words& w)
 {
     DornixVISettings& s = form.Settings;
-    const int registers = Hi(w[0]);
-    const int sectors = Lo(w[0]);
-    s.SetText(LogKey(Log, "Registers"), Number(registers));
-    form.Meter.DataLogRegisterCount[Log] = registers;
-    s.SetText(LogKey(Log, "Sectors"), Number(sectors));
+    DataLogReports& reports = form.Meter.DataLogs;
+    reports.Header(Log, w.mid(0, 2));
+    s.SetText(LogKey(Log, "Registers"), Number(*reports.Registers(Log)));
+    s.SetText(LogKey(Log, "Sectors"), Number(*reports.Sectors(Log)));
     // The logs share the memory in order: each slider stands at the sectors of the logs up to it.
-    const int before = Log == 0 ? 0 : s.Choice(LogKey(Log - 1, "TrackBar"));
-    s.SetChoice(LogKey(Log, "TrackBar"), sectors + before);
+    for (int log = 0; log < DataLogReports::Logs; ++log)
+        if (const std::optional<int> end = reports.SectorEndDue(log, Log))
+            s.SetChoice(LogKey(log, "TrackBar"), *end);
     s.SetText(LogKey(Log, "Interval"), Number(w[1]));
     s.Decoded(LogKey(Log, "Interval"), {w[1]});
-    form.Meter.DataLogReading = {};
-    form.Meter.DataLogReading[Log] = true;
+    ShowDataLogList(form, Log, false);
+    ShowDataLogBytes(form, Log);
 }
 
-// The entries go where DataLogReading points, so a map read without its header lands in the
-// list of the log whose header came last.
 template <int Log>
 void DecodeDataLogRegisterMap(F& form, const Words& w)
 {
-    const QList<uint16_t> registers = w.mid(0, std::clamp<qsizetype>(form.Meter.DataLogRegisterCount[Log], 0, w.size()));
-    QStringList& list = form.DataLogRegisterLists[Log];
-    list.clear();
-    int log = 0;
-    for (int i = 2; i >= 0; --i)
-        if (form.Meter.DataLogReading[i])
-            log = i;
-    // A register no catalogue entry names is an entry of no name, so the list holds every one.
-    form.DataLogRegisterLists[log] += RegisterListEntries(
-        registers, &DornixVICatalogue::DataLogRegisterName, &DornixVICatalogue::DataLogRegisterSize);
-    form.Settings.SetText(LogKey(Log, "DataLogSet"), JoinSemicolonList(list));
-    // The words past the count go back as the meter held them while the list is unchanged.
-    form.Settings.Decoded(LogKey(Log, "DataLogSet"), w, {form.Meter.DataLogRegisterCount[Log]});
+    form.Meter.DataLogs.Map(Log, w);
+    ShowDataLogList(form, Log, true);
 }
 
 template <int Log>
@@ -218,11 +246,7 @@ void DecodeDataLogState(F& form, const Words& w)
     s.SetTime(LogKey(Log, "StartTime"), Fmt::RegistersToTime(w[2], w[3]));
     s.SetDate(LogKey(Log, "EndDate"), Fmt::RegistersToDate(w[4], w[5]));
     s.SetTime(LogKey(Log, "EndTime"), Fmt::RegistersToTime(w[5], w[6]));
-
-    const int used = 2 * form.Meter.DataLogRegisterCount[Log];
-    form.DataLogBytesRemaining[Log] = 228 - used;
-    s.SetText(LogKey(Log, "BytesUsed"), Number(used));
-    s.SetText(LogKey(Log, "BytesRemaining"), Number(form.DataLogBytesRemaining[Log]));
+    ShowDataLogBytes(form, Log);
 
     // Mode 2 is the page's mode 0 with a scheduled start.
     const bool scheduled = w[0] == 2;

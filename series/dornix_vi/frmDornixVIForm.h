@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/DataLogPage.h"
+#include "device/DataLogReports.h"
 #include "device/RatioReports.h"
 #include "device/SendAllRules.h"
 #include "device/SeriesRequests.h"
@@ -94,10 +95,9 @@ struct DornixVIMeterReports {
     // The newest records of the waveform and event logs (-1: none known).
     qint32 WaveformRecordCount = -1;
     qint32 EventLogRecordCount = -1;
-    // The data logs' register counts of their headers, and the log whose header came last (its
-    // register list lands there).
-    std::array<qint32, 3> DataLogRegisterCount{};
-    std::array<bool, 3> DataLogReading{};
+    // The data logs' headers and register maps as reported: each log's list is cut by its own
+    // header's count and the track bars sum the headers' sectors, whatever order they came in.
+    DataLogReports DataLogs;
     // The module passwords read from the meter; Send All leaves out a group whose password is
     // neither read nor typed.
     KnownSecrets Secrets;

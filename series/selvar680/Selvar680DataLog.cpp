@@ -122,34 +122,70 @@ void RecordDataLogScheduleWords(TDataLogSettings& s, const QString& suffix, cons
 
 namespace {
 
+// The list of log as the meter holds it: its register list up to its own header's count, blank
+// (and going back as nothing the meter sent) while its header has not come.
+void ShowRegisterList(F& form, int log, bool listCame)
+{
+    DataLogReports& reports = form.Meter.DataLogs;
+    if (!reports.ListDue(log, listCame))
+        return;
+    TDataLogSettings& s = form.DataLogSettings[log];
+    QStringList& list = form.DataLogRegisterLists[log];
+    const std::optional<QList<uint16_t>> listed = reports.Listed(log);
+    if (!listed) {
+        list.clear();
+        s.RegisterListText.clear();
+        s.Record.Forget(kList);
+        return;
+    }
+    list = form.DataLogRegisterEntries(listed->mid(0, kListRegisters));
+    s.RegisterListText = F::JoinSemicolonList(list);
+    s.Record.Record(kList, reports.MapWords(log)->mid(0, kListRegisters), s.RegisterListText, {s.Registers});
+}
+
+// The bytes a record of log takes and leaves, by its header's count: blank before it came.
+void ShowRecordBytes(F& form, int log)
+{
+    TDataLogSettings& s = form.DataLogSettings[log];
+    const std::optional<int> registers = form.Meter.DataLogs.Registers(log);
+    if (!registers) {
+        s.BytesUsed.clear();
+        s.BytesRemaining.clear();
+        return;
+    }
+    s.BytesUsed = DecimalText(2 * *registers);
+    form.Meter.DataLogStatus[log].FreeBytes = kValueBytes - 2 * *registers;
+    s.BytesRemaining = DecimalText(form.Meter.DataLogStatus[log].FreeBytes);
+}
+
 template <int Log>
 void DecodeHeader(F& form, const QList<uint16_t>& words)
 {
     TDataLogSettings& s = form.DataLogSettings[Log];
-    TDataLogStatus& status = form.Meter.DataLogStatus[Log];
-    const int registers = words[0] >> 8;
-    const int sectors = words[0] & 0xFF;
+    DataLogReports& reports = form.Meter.DataLogs;
+    reports.Header(Log, words.mid(0, 2));
+    const int registers = *reports.Registers(Log);
     s.Registers = DecimalText(registers);
-    status.RegisterCount = registers;
-    s.Sectors = DecimalText(sectors);
+    form.Meter.DataLogStatus[Log].RegisterCount = registers;
+    s.Sectors = DecimalText(*reports.Sectors(Log));
     // The logs' sectors follow one another: each sector end counts from the start of memory.
-    s.SectorEnd = sectors + (Log > 0 ? form.DataLogSettings[Log - 1].SectorEnd : 0);
-    status.SectorTotal = s.SectorEnd;
+    for (int log = 0; log < DataLogReports::Logs; ++log) {
+        if (const std::optional<int> end = reports.SectorEndDue(log, Log)) {
+            form.DataLogSettings[log].SectorEnd = *end;
+            form.Meter.DataLogStatus[log].SectorTotal = *end;
+        }
+    }
     s.Interval = DecimalText(words[1]);
     s.Record.Record(kHeader, words.mid(0, 2), HeaderValue(s));
-    form.Meter.DataLogListTarget = {Log == 0, Log == 1, Log == 2};
+    ShowRegisterList(form, Log, false);
+    ShowRecordBytes(form, Log);
 }
 
 template <int Log>
 void DecodeRegisterList(F& form, const QList<uint16_t>& words)
 {
-    QStringList& list = form.DataLogRegisterLists[Log];
-    list.clear();
-    form.AddDataLogRegisterItems(
-        words.mid(0, std::clamp<qsizetype>(form.Meter.DataLogStatus[Log].RegisterCount, 0, std::min<qsizetype>(words.size(), kListRegisters))));
-    TDataLogSettings& s = form.DataLogSettings[Log];
-    s.RegisterListText = F::JoinSemicolonList(list);
-    s.Record.Record(kList, words.mid(0, kListRegisters), s.RegisterListText, {s.Registers});
+    form.Meter.DataLogs.Map(Log, words);
+    ShowRegisterList(form, Log, true);
 }
 
 template <int Log>
@@ -161,10 +197,7 @@ void DecodeSchedule(F& form, const QList<uint16_t>& words)
     s.StartTime = F::RegistersToTime(words[2], words[3]);
     s.EndDate = F::RegistersToDate(words[4], words[5]);
     s.EndTime = F::RegistersToTime(words[5], words[6]);
-    const int registers = form.Meter.DataLogStatus[Log].RegisterCount;
-    s.BytesUsed = DecimalText(2 * registers);
-    form.Meter.DataLogStatus[Log].FreeBytes = kValueBytes - 2 * registers;
-    s.BytesRemaining = DecimalText(form.Meter.DataLogStatus[Log].FreeBytes);
+    ShowRecordBytes(form, Log);
     // Mode 2 is shown as the first mode with its daily start time.
     s.ScheduledMode = words[0] == 2;
     if (s.ScheduledMode)
@@ -278,17 +311,10 @@ QList<Selvar680Block> Selvar680DataLogBlocks()
 
 // --- register lists -----------------------------------------------------------------------------------
 
-void TFormSelvar680Form::AddDataLogRegisterItems(const QList<uint16_t>& registers)
+QStringList TFormSelvar680Form::DataLogRegisterEntries(const QList<uint16_t>& registers) const
 {
-    ActiveDataLogList = 0;
-    for (int k = 0; k < 3; ++k) {
-        if (Meter.DataLogListTarget[k]) {
-            ActiveDataLogList = k;
-            break;
-        }
-    }
     // A register no catalogue entry names is an entry of no name, so the list holds every one.
-    DataLogRegisterLists[ActiveDataLogList] += RegisterListEntries(
+    return RegisterListEntries(
         registers, [this](uint16_t reg) { return DataLogRegisterLabel(reg); },
         [this](uint16_t reg) { return DataLogRegisterSize(reg); });
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/WidgetsFwd.h"
 #include "device/DataLogPage.h"
+#include "device/DataLogReports.h"
 #include "device/SendAllRules.h"
 #include "device/SeriesRequests.h"
 #include "device/frmDeviceLogic.h"
@@ -49,8 +50,9 @@ struct Selvar680MeterReports {
     KnownSecrets Secrets;
     // What each data log's header and list reported, and the counts its settings page works with.
     std::array<TDataLogStatus, 3> DataLogStatus{};
-    // The log whose header came last: its register list lands there.
-    std::array<bool, 3> DataLogListTarget{};
+    // The data logs' headers and register lists as reported: each log's list is cut by its own
+    // header's count and the sector ends sum the headers' sectors, whatever order they came in.
+    DataLogReports DataLogs;
     // What the DI and RO block (0x080F) said of each DI: a state input or a counter, and the
     // unit of a counter's converted value. None before the block came: a DI's reading (its state
     // or count, its converted value, its pulse-input reading, logged or in a data-log record)
@@ -234,8 +236,8 @@ public:
     bool SendTOUHolidaySettings();
 
     // --- data logs: settings and window reading (Selvar680DataLog.cpp) ---
-    // The entries of registers as the meter lists them, added to the list DataLogListTarget marks.
-    void AddDataLogRegisterItems(const QList<uint16_t>& registers);
+    // The entries of registers as the meter lists them.
+    QStringList DataLogRegisterEntries(const QList<uint16_t>& registers) const;
     void SendDataLog1Settings();
     void SendDataLog2Settings();
     void SendDataLog3Settings();
@@ -321,7 +323,6 @@ public:
     // Data logs 1..3 (index 0..2).
     std::array<TDataLogSettings, 3> DataLogSettings;
     std::array<QStringList, 3> DataLogRegisterLists;
-    int ActiveDataLogList = 0;  // index of the list a register-list reply fills
     std::array<TDataLogReader, 3> DataLogReaders{};
     qint32 WindowRecords = 0;
     std::array<qint32, 3> RecordsPerWindow{};

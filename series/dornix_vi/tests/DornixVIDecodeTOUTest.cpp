@@ -242,7 +242,7 @@ TEST_F(DornixVIDecodeTOU, HolidayDefinitionsAndTheirSchedules)
 
 Words Header(int registers, int sectors, int interval) { return {uint16_t(registers << 8 | sectors), uint16_t(interval)}; }
 
-TEST_F(DornixVIDecodeTOU, DataLogHeadersStackTheTrackBarsAndMarkTheLog)
+TEST_F(DornixVIDecodeTOU, DataLogHeadersStackTheTrackBars)
 {
     const uint16_t headers[] = {0x1100, 0x11C0, 0x1280};
     const int sectors[] = {10, 20, 30};
@@ -252,12 +252,10 @@ TEST_F(DornixVIDecodeTOU, DataLogHeadersStackTheTrackBarsAndMarkTheLog)
         Decode(headers[log], Header(5 + log, sectors[log], 15 * (log + 1)));
         const QString prefix = Key("Log%1_", log + 1);
         EXPECT_EQ(Text(prefix + "Registers"), QString::number(5 + log));
-        EXPECT_EQ(form->Meter.DataLogRegisterCount[log], 5 + log);
+        EXPECT_EQ(form->Meter.DataLogs.Registers(log), 5 + log);
         EXPECT_EQ(Text(prefix + "Sectors"), QString::number(sectors[log]));
         EXPECT_EQ(Choice(prefix + "TrackBar"), trackBars[log]);
         EXPECT_EQ(Text(prefix + "Interval"), QString::number(15 * (log + 1)));
-        for (int other = 0; other < 3; ++other)
-            EXPECT_EQ(form->Meter.DataLogReading[other], other == log) << log << other;
     }
     EXPECT_FALSE(form->DataLogListsReported()) << "the headers without the lists enable no Read";
 }
@@ -329,18 +327,32 @@ TEST_F(DornixVIDataLogMap, NoRegistersLeaveTheListEmptyAnd117TakeTheWholeMap)
     EXPECT_EQ(form->DataLogRegisterLists[0].size(), 116);
 }
 
-TEST_F(DornixVIDataLogMap, AMapWithoutItsHeaderGoesToTheListLastMarked)
+// A map goes to its own log's list, whichever header came last; before its own header came the
+// list is blank and goes back as nothing the meter sent, and the header cuts it when it comes.
+TEST_F(DornixVIDataLogMap, AMapGoesToItsOwnListCutByItsOwnHeaderWhenItComes)
 {
-    // Nothing marked yet: data log 1's list.
-    form->Meter.DataLogRegisterCount[2] = 1;
-    Decode(0x1282, Words(117, single));
-    EXPECT_EQ(form->DataLogRegisterLists[0], QStringList{Entry(single)});
-
     Decode(0x11C0, Header(1, 1, 1));
-    form->DataLogRegisterLists[1].clear();
-    Decode(0x1282, Words(117, frequency));
-    EXPECT_EQ(form->DataLogRegisterLists[1], QStringList{Unnamed(frequency)});
-    EXPECT_TRUE(form->DataLogRegisterLists[2].isEmpty());
+    Decode(0x1282, Words(117, single));
+    EXPECT_TRUE(form->DataLogRegisterLists[1].isEmpty()) << "not the list of the header read last";
+    EXPECT_TRUE(form->DataLogRegisterLists[2].isEmpty()) << "its own header has not come";
+    EXPECT_EQ(Text("Log3_DataLogSet"), "");
+    EXPECT_FALSE(form->Settings.Words.Has("Log3_DataLogSet"));
+    EXPECT_EQ(Text("Log3_BytesUsed"), "");
+
+    Decode(0x1280, Header(2, 4, 1));
+    EXPECT_EQ(form->DataLogRegisterLists[2], QStringList(2, Entry(single)));
+    EXPECT_EQ(Text("Log3_DataLogSet"), QStringList(2, Entry(single)).join(u';') + ";");
+    EXPECT_EQ(form->Settings.Words.Words("Log3_DataLogSet"), Words(117, single));
+    EXPECT_EQ(Text("Log3_BytesUsed"), "4");
+    EXPECT_EQ(Text("Log3_BytesRemaining"), "224");
+    EXPECT_TRUE(form->DataLogRegisterLists[1].isEmpty());
+
+    // The header again with another count cuts the list again; with the same, leaves it.
+    Decode(0x1280, Header(3, 4, 1));
+    EXPECT_EQ(form->DataLogRegisterLists[2], QStringList(3, Entry(single)));
+    form->DataLogRegisterLists[2] = {Entry(frequency)};
+    Decode(0x1280, Header(3, 4, 1));
+    EXPECT_EQ(form->DataLogRegisterLists[2], QStringList{Entry(frequency)});
 }
 
 TEST_F(DornixVIDecodeTOU, DataLogStateGivesModeStampsAndBytes)

@@ -225,10 +225,14 @@ TEST_F(DornixVIFrameTest, FirstPagesQueueTheirReadsAndOweNoProbe)
         EXPECT_EQ(Frame()->TreeViewSettings->currentItem()->text(0), QStringLiteral("General"));
         EXPECT_FALSE(form->ProbeOwed());
         if (polling) {
-            // Each read of the page shown waits in the queue (once, also where another page
-            // shown first queued it already).
-            for (const QString& read : form->PageReads(F::PageRealTime))
-                EXPECT_EQ(form->PageQueue.count(read), 1) << read.toStdString();
+            // The reads of the page shown end the queue in its order; a read the settings page
+            // shown first queued waits for it too, no more often than the two pages read it.
+            const QStringList reads = form->PageReads(F::PageRealTime);
+            ASSERT_GE(form->PageQueue.size(), reads.size());
+            EXPECT_EQ(form->PageQueue.mid(form->PageQueue.size() - reads.size()), reads);
+            for (const QString& read : reads)
+                EXPECT_LE(form->PageQueue.count(read), 1 + form->PageReads(F::PageGeneralSettings).count(read))
+                    << read.toStdString();
         } else {
             EXPECT_TRUE(form->PageQueue.isEmpty());
         }

@@ -53,13 +53,11 @@ TEST_F(Selvar680DataLogTest, HeadersAddTheSectorsOfTheLogsBefore)
     EXPECT_EQ(log1.Interval, QStringLiteral("15"));
     EXPECT_EQ(log1.SectorEnd, 5);
     EXPECT_EQ(form->Meter.DataLogStatus[0].RegisterCount, 10);
-    EXPECT_EQ(form->Meter.DataLogListTarget, (std::array<bool, 3>{true, false, false}));
 
     form->F03Response(0x13C0, {0x0803, 0x0005});
     EXPECT_EQ(form->DataLogSettings[1].Sectors, QStringLiteral("3"));
     EXPECT_EQ(form->DataLogSettings[1].SectorEnd, 8);
     EXPECT_EQ(form->Meter.DataLogStatus[1].SectorTotal, 8);
-    EXPECT_EQ(form->Meter.DataLogListTarget, (std::array<bool, 3>{false, true, false}));
     EXPECT_FALSE(form->DataLogListsReported());
 
     form->F03Response(0x1480, {0x0102, 0x0001});
@@ -89,12 +87,11 @@ TEST_F(Selvar680DataLogTest, RegisterListsByModelAndTarget)
     }
     EXPECT_EQ(form->DataLogSettings[0].RegisterListText, QStringLiteral("2000: ;2001: ;2024: R1> Watt A (Incoming);"));
 
-    // Log 2's page reads log 1's header before its own: the list goes to log 2.
+    // Log 2's page reads log 1's header before its own: the list goes to log 2, log 1's stays.
     form->F03Response(0x1300, {0x0405, 0x000F});
     form->F03Response(0x13C0, {0x0201, 0x000F});
     form->F03Response(0x13C2, List({0x3A00, 0x3A01}));
     EXPECT_EQ(form->DataLogRegisterLists[1], QStringList{"3A00: DI> DI1 Counter"});
-    EXPECT_EQ(form->ActiveDataLogList, 1);
     EXPECT_EQ(form->DataLogRegisterLists[0].size(), 3);
 }
 

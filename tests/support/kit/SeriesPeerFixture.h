@@ -116,6 +116,25 @@ protected:
                && WaitFor([&] { return form->FirmwareVersion == QLatin1String(firmware); });
     }
 
+    // Waits until the reads of the page polled went and the meter answered them: its queue is
+    // empty and the words of each of the page's register reads are reported.
+    bool PageReadsAnswered()
+    {
+        return WaitFor([&] {
+            if (!form->PageQueue.isEmpty())
+                return false;
+            for (const QString& read : form->PageReads(form->PolledPage())) {
+                const QStringList fields = read.split(u',');
+                if (fields.size() != 6 || fields[1] != QLatin1String("03"))
+                    continue;
+                const auto word = [&](int at) { return fields[at].toUInt(nullptr, 16) << 8 | fields[at + 1].toUInt(nullptr, 16); };
+                if (!form->ReportedWords(uint16_t(word(2)), int(word(4))))
+                    return false;
+            }
+            return true;
+        });
+    }
+
     const PinnedLocale locale;
     [[no_unique_address]] ShellT shell;
     ScriptedPrompt prompt;
