@@ -295,6 +295,10 @@ const LaidWord kLaidWords[] = {
     {"DornixN", 0x03CA, {11}},
     {"DornixN", 0x190A, {10}},
     {"DornixN", 0x190D, {17}},
+    // Alarm rules 1 to 3 on I A, Watt A and Volts AN.
+    {"Dornix", 0x0330 + 4, {9}},
+    {"Dornix", 0x0330 + 7, {14}},
+    {"Dornix", 0x0330 + 10, {1}},
     {"DornixVI", 0xF1F0, {200, 333, 5, 100}},
     // Alarm rules 1 to 3 on I A, Watt A and Volts AN.
     {"DornixVI", 0x1046 + 8, {9}},
