@@ -638,15 +638,6 @@ const KnownOrderFault kKnownUntilTheDataLogAndRatioDecodersTakeTheirOwnBlocks[] 
     {"DornixN", 6, "2.01", "the CT ratios by the hardware block's current input, as for type 4"},
 };
 
-// Order dependences this property found besides, not made order-free yet.
-const KnownOrderFault kFoundBesidesNotFixedYet[] = {
-    {"DornixVI", -1, "3.01",
-     "the analog outputs' input and output points (0x10D0) decoded by the output parameter and output type "
-     "of the I/O-module block (0x109E) as it stood"},
-    {"Falko350", 14, "",
-     "the current divider's U-max (general block) shown in the unit of the option block (0xF200) as it stood"},
-};
-
 QStringList KnownFaults(const Branch& branch)
 {
     QStringList known;
@@ -658,8 +649,6 @@ QStringList KnownFaults(const Branch& branch)
     };
     for (const KnownOrderFault& fault : kKnownUntilTheDataLogAndRatioDecodersTakeTheirOwnBlocks)
         add(fault, "known until the data-log and ratio decoders take their own blocks");
-    for (const KnownOrderFault& fault : kFoundBesidesNotFixedYet)
-        add(fault, "found besides, not fixed yet");
     return known;
 }
 
