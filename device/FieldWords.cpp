@@ -29,6 +29,15 @@ std::optional<QList<quint16>> FieldWords::Held(const QString& key, const QVarian
     return it->words;
 }
 
+std::optional<QList<quint16>> FieldWords::ReadByCame(const QString& key, const QVariant& value,
+                                                     std::optional<quint16> reported) const
+{
+    const auto it = m_entries.constFind(key);
+    if (it == m_entries.constEnd() || it->decoded != value || it->words.size() != 1 || reported != it->words.first())
+        return std::nullopt;
+    return it->words;
+}
+
 std::optional<QList<quint16>> FieldWords::CameSince(const QString& key, const QVariant& value,
                                                     const QVariantList& now, std::optional<quint16> reported,
                                                     int readBy) const

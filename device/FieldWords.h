@@ -62,6 +62,15 @@ public:
     std::optional<QList<quint16>> CameSince(const QString& key, const QVariant& value, const QVariantList& now,
                                             std::optional<quint16> reported, int readBy = 1) const;
 
+    // The recorded words of a field to decode again now that a block its decoding reads by came
+    // (the parameter or kind another block names, not part of its context): while the field holds
+    // the value its words decoded to, whatever block came before, and only words the meter now
+    // behind the window reported for the field's register (reported: none since another meter may
+    // answer), never a former meter's under the new one's block. nullopt otherwise: a field the
+    // user or a file changed since keeps its value. A field of one word.
+    std::optional<QList<quint16>> ReadByCame(const QString& key, const QVariant& value,
+                                             std::optional<quint16> reported) const;
+
     // A field sharing a word: the recorded word's bits outside the field's mask, `word`'s bits
     // inside it. No record: `word` as given.
     quint16 Merge(const QString& key, quint16 word) const;

@@ -214,30 +214,81 @@ void DecodeIOModules(F& form, const Words& words)
 }
 
 // Four analog outputs of nine words each: slope, four input points in the unit of the output's
-// parameter, four output points in mA or V by the module's output type.
+// parameter, four output points in mA or V by the module's output type. The parameter and type are
+// the I/O-module block's (0x109E): until the meter reported it, the points show blank and convert
+// nothing; they are decoded again from their words when it comes (DecodeAnalogOutputPointsAgain).
+constexpr uint16_t kIOModuleBlock = 0x109E;
+constexpr int kIOModuleCount = 40;
+constexpr uint16_t kAnalogOutputBlock = 0x10D0;
+const char* const kAnalogOutputs[] = {"M21_AO1", "M21_AO2", "M22_AO1", "M22_AO2"};
+
+QString AnalogOutputPointKey(int o, int p, bool input)
+{
+    return QLatin1String(kAnalogOutputs[o])
+        + (input ? QStringLiteral("InputPoint%1").arg(p) : QStringLiteral("OutputPoint%1").arg(p));
+}
+
+// Output o's (0-3) point p (1-4), input or output, from its word, as the I/O-module block the
+// meter reported gives its parameter or type; blank while it has not.
+void DecodeAnalogOutputPoint(F& form, int o, int p, bool input, quint16 word)
+{
+    DornixVISettings& s = form.Settings;
+    const QString key = AnalogOutputPointKey(o, p, input);
+    const bool known = form.ReportedWords(kIOModuleBlock, kIOModuleCount).has_value();
+    if (input) {
+        const int object = form.Meter.IOModuleWords.AOObject[o / 2][o % 2];
+        s.SetText(key, known ? form.Parser().HeldParameterText(object, word) : QString());
+        s.Decoded(key, {word}, form.SetpointContext(object));
+    } else {
+        const int type = form.Meter.IOModuleWords.AOType[o / 2];
+        s.SetText(key, known ? form.Format().FormatAnalogOutputValue(type, word) : QString());
+        s.Decoded(key, {word}, {type});
+    }
+}
+
+// The register of the word output o's point p is read from.
+uint16_t AnalogOutputPointRegister(int o, int p, bool input)
+{
+    return uint16_t(kAnalogOutputBlock + 9 * o + (input ? 0 : 4) + p);
+}
+
 void DecodeAnalogOutputScaling(F& form, const Words& words)
 {
-    static const char* const outputs[] = {"M21_AO1", "M21_AO2", "M22_AO1", "M22_AO2"};
-    const DornixVIFormat& format = form.Format();
-    const DornixVIParse parse = form.Parser();
+    DornixVISettings& s = form.Settings;
     for (int o = 0; o < 4; ++o) {
         const int g = 9 * o;
-        const QString prefix = QLatin1String(outputs[o]);
-        const int object = form.Meter.IOModuleWords.AOObject[o / 2][o % 2];
-        const int type = form.Meter.IOModuleWords.AOType[o / 2];
-        DornixVISettings& s = form.Settings;
+        const QString prefix = QLatin1String(kAnalogOutputs[o]);
         s.SetChoice(prefix + QStringLiteral("Slope"), words[g] - 1);
         s.Decoded(prefix + QStringLiteral("Slope"), {words[g]});
-        for (int p = 0; p < 4; ++p) {
-            const QString input = prefix + QStringLiteral("InputPoint%1").arg(p + 1);
-            s.SetText(input, parse.HeldParameterText(object, words[g + 1 + p]));
-            s.Decoded(input, {words[g + 1 + p]}, form.SetpointContext(object));
-            const QString output = prefix + QStringLiteral("OutputPoint%1").arg(p + 1);
-            s.SetText(output, format.FormatAnalogOutputValue(type, words[g + 5 + p]));
-            s.Decoded(output, {words[g + 5 + p]}, {type});
+        for (int p = 1; p <= 4; ++p) {
+            DecodeAnalogOutputPoint(form, o, p, true, words[g + p]);
+            DecodeAnalogOutputPoint(form, o, p, false, words[g + 4 + p]);
         }
     }
-    form.AnalogOutputCurvesKnown = true;
+    if (form.ReportedWords(kIOModuleBlock, kIOModuleCount))
+        form.AnalogOutputCurvesKnown = true;
+}
+
+// The I/O-module block came: the analog outputs' points the meter behind the window reported
+// (block 0x10D0) are decoded again by its parameters and types, each while it still holds what its
+// word decoded to; those the user or a file changed since keep theirs.
+void DecodeAnalogOutputPointsAgain(F& form)
+{
+    DornixVISettings& s = form.Settings;
+    bool again = false;
+    for (int o = 0; o < 4; ++o)
+        for (int p = 1; p <= 4; ++p)
+            for (const bool input : {true, false}) {
+                const QString key = AnalogOutputPointKey(o, p, input);
+                const std::optional<QList<quint16>> words =
+                    s.Words.ReadByCame(key, s.Value(key), form.ReportedWord(AnalogOutputPointRegister(o, p, input)));
+                if (!words)
+                    continue;
+                DecodeAnalogOutputPoint(form, o, p, input, words->first());
+                again = true;
+            }
+    if (again)
+        form.AnalogOutputCurvesKnown = true;
 }
 
 // --- general settings --------------------------------------------------------------------------------
@@ -383,12 +434,14 @@ void DecodeSetpointsAgain(F& form)
         again(rule + QStringLiteral("TargetValue"), s.Choice(rule + QStringLiteral("Items")),
               uint16_t(0x1046 + AlarmRuleWord(n) + 2));
     }
-    const char* const outputs[] = {"M21_AO1", "M21_AO2", "M22_AO1", "M22_AO2"};
+    // An analog output's points wait for the I/O-module block that names their parameters.
+    if (!form.ReportedWords(kIOModuleBlock, kIOModuleCount))
+        return;
     for (int o = 0; o < 4; ++o) {
-        const QString prefix = QLatin1String(outputs[o]);
+        const QString prefix = QLatin1String(kAnalogOutputs[o]);
         for (int p = 1; p <= 4; ++p)
-            again(prefix + QStringLiteral("InputPoint%1").arg(p), s.Choice(prefix + QStringLiteral("Object")),
-                  uint16_t(0x10D0 + 9 * o + p));
+            again(AnalogOutputPointKey(o, p, true), s.Choice(prefix + QStringLiteral("Object")),
+                  AnalogOutputPointRegister(o, p, true));
     }
 }
 
@@ -534,7 +587,11 @@ QList<DornixVIBlock> DornixVISettingsBlocks()
         {0x101D, 3, DecodeRealTimeFlagAndSeals},
         {0x1020, 1, [](F& f, const Words& w) { Apply(f.Settings, w, {{"DemandSubCycle", 0}}); }},
         {0x102C, 2, [](F& f, const Words& w) { Apply(f.Settings, w, {{"RatedLoadWatt", 0}, {"LoadPercentage", 1}}); }},
-        {0x109E, 40, DecodeIOModules},
+        {0x109E, 40,
+         [](F& f, const Words& w) {
+             DecodeIOModules(f, w);
+             DecodeAnalogOutputPointsAgain(f);
+         }},
         {0x10D0, 36, DecodeAnalogOutputScaling},
         {0x1046, 88, DecodeAlarms},
         {0x0102, 13, DecodeNetModule},

@@ -210,9 +210,10 @@ void DecodeFieldValue(S& settings, const Falko350Field& field, const QList<uint1
         settings.*field.text = QString::number(w);
         break;
     case K::DividerOutput:
-        // A kind the meter has not reported gives no unit: the number alone.
+        // Until the meter reported its kind, the value shows blank and converts nothing; it goes
+        // back as the meter's word while untouched, and is decoded again when the kind comes.
         if (dividerOutputKind < 0)
-            settings.*field.text = QString::number(w);
+            settings.*field.text = QString();
         else if (dividerOutputKind == 0)
             settings.*field.text = QStringLiteral("0");
         else if (dividerOutputKind == 1)
@@ -438,6 +439,18 @@ void DecodeSettingsBlock(Falko350Settings& settings, const QList<Falko350Field>&
                 continue;
             DecodeField(settings, field, words, at, dividerOutputKind);
         }
+    }
+}
+
+void DecodeDividerOutputAgain(Falko350Settings& settings, const QList<Falko350Field>& fields, int dividerOutputKind,
+                               const std::function<std::optional<quint16>(uint16_t)>& reported)
+{
+    for (const Falko350Field& field : fields) {
+        if (field.kind != K::DividerOutput)
+            continue;
+        if (const std::optional<QList<quint16>> words =
+                settings.Record.ReadByCame(QLatin1String(field.key), ValueOf(settings, field), reported(field.reg)))
+            DecodeField(settings, field, *words, 0, dividerOutputKind);
     }
 }
 

@@ -11,6 +11,8 @@
 #include <QTime>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class IniFile;
 
@@ -144,6 +146,11 @@ inline constexpr int DataLogItemSlots = 13;
 // The divider output kind decides the unit of Umax (-1, not reported: none).
 void DecodeSettingsBlock(Falko350Settings& settings, const QList<Falko350Field>& fields, uint16_t start,
                          const QList<uint16_t>& words, int dividerOutputKind);
+// The divider output kind came (the option block): each field in its unit (Umax) is decoded again
+// from the word the meter behind the window reported for it (reported: none since another meter
+// may answer), while it still holds what that word decoded to; one the user changed keeps its text.
+void DecodeDividerOutputAgain(Falko350Settings& settings, const QList<Falko350Field>& fields, int dividerOutputKind,
+                              const std::function<std::optional<quint16>(uint16_t)>& reported);
 // Block 0500 (37 registers): the data-log settings; its request text is returned.
 QString DecodeDataLogBlock(Falko350Settings& settings, const QList<uint16_t>& words);
 

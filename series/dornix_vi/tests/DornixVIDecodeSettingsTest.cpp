@@ -734,3 +734,112 @@ TEST_F(DornixVIDecodeSettingsTest, ASetpointIsShownByTheRatiosItsMeterReportedWh
 }
 
 }  // namespace
+
+namespace {
+
+// The analog outputs' points (block 0x10D0) are read by the parameters and output types of the
+// I/O-module block (0x109E): whichever came first, they show as the meter means them once both
+// came, blank before; a point the user typed meanwhile keeps its text; untouched, each goes back
+// as the meter's word. Across a moment the former meter's points are never read under the new
+// meter's module block: they keep what they showed until the new meter's own points come.
+TEST_F(DornixVIDecodeSettingsTest, AnalogOutputPointsAreReadByTheModuleBlockWhicheverCameFirst)
+{
+    const struct {
+        const char* what;
+        bool curvesFirst;
+        bool typing;
+        bool moment;
+    } rows[] = {
+        {"the module block first", false, false, false},
+        {"the curves first", true, false, false},
+        {"the curves first, a point typed before the module block came", true, true, false},
+        {"a former meter's curves, then this meter's module block", true, false, true},
+    };
+    const char* const outputs[] = {"M21_AO1", "M21_AO2", "M22_AO1", "M22_AO2"};
+    for (const unsigned seed : PropertySeeds(103, 4)) {
+        std::mt19937 random(seed);
+        for (const auto& row : rows) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + row.what);
+            Make(false);
+            const Words general = General({{6, 4000}, {7, 1000}, {8, 100}, {9, 5}});  // PT 4, CT 20
+            // The module types 0 (0-20 mA), 1 (4-20 mA), 2 (0-5 V) or 3 (1-5 V); codes past the table too.
+            Words modules = Block(40, {{11, uint16_t(random() % 4)}, {29, uint16_t(random() % 4)}});
+            for (int o = 0; o < 4; ++o)
+                modules[36 + o] = uint16_t(1 + random() % 83);
+            Words curves = Block(36);
+            for (uint16_t& word : curves)
+                word = uint16_t(random() >> 16);
+            for (int o = 0; o < 4; ++o)
+                curves[9 * o] = uint16_t(1 + random() % 4);
+            DornixVIFormat yardstick;
+            yardstick.PtRatio = 4.0;
+            yardstick.CtRatio = 20.0;
+            yardstick.FirmwareVersion = QStringLiteral("3.10");
+            DornixVIParse parse;
+            parse.PtRatio = 4.0;
+            parse.CtRatio = 20.0;
+            parse.FirmwareVersion = QStringLiteral("3.10");
+            const auto inputKey = [&](int o, int p) { return QLatin1String(outputs[o]) + QStringLiteral("InputPoint%1").arg(p); };
+            const auto outputKey = [&](int o, int p) { return QLatin1String(outputs[o]) + QStringLiteral("OutputPoint%1").arg(p); };
+            DornixVISettings& s = form->Settings;
+            Reply(0x1000, general);
+            const QString typed = inputKey(1, 2), typedOutput = outputKey(2, 3);
+            if (row.moment) {
+                Reply(0x10D0, curves);
+                form->ForgetMeterReports();
+                std::map<QString, QString> before;
+                for (int o = 0; o < 4; ++o)
+                    for (int p = 1; p <= 4; ++p)
+                        before[inputKey(o, p)] = s.Text(inputKey(o, p)), before[outputKey(o, p)] = s.Text(outputKey(o, p));
+                Reply(0x1000, general);
+                Reply(0x109E, modules);
+                for (const auto& [key, text] : before)
+                    EXPECT_EQ(s.Text(key), text) << key.toStdString() << ": a former meter's word under this meter's block";
+                for (int o = 0; o < 4; ++o)
+                    for (int p = 1; p <= 4; ++p)
+                        curves[9 * o + p] = uint16_t(random() >> 16), curves[9 * o + 4 + p] = uint16_t(random() >> 16);
+                Reply(0x10D0, curves);
+            } else if (row.curvesFirst) {
+                Reply(0x10D0, curves);
+                for (int o = 0; o < 4; ++o)
+                    for (int p = 1; p <= 4; ++p) {
+                        EXPECT_EQ(s.Text(inputKey(o, p)), QString()) << "before the module block";
+                        EXPECT_EQ(s.Text(outputKey(o, p)), QString()) << "before the module block";
+                    }
+                if (row.typing) {
+                    s.SetText(typed, QStringLiteral("12.5"));
+                    s.SetText(typedOutput, QStringLiteral("4.000"));
+                }
+                Reply(0x109E, modules);
+            } else {
+                Reply(0x109E, modules);
+                Reply(0x10D0, curves);
+            }
+            for (int o = 0; o < 4; ++o) {
+                const int object = modules[36 + o];
+                const int type = modules[o < 2 ? 11 : 29];
+                for (int p = 1; p <= 4; ++p) {
+                    const QString input = inputKey(o, p), output = outputKey(o, p);
+                    SCOPED_TRACE(input.toStdString() + ", code " + std::to_string(object) + ", type " + std::to_string(type));
+                    if (row.typing && input == typed)
+                        EXPECT_EQ(s.Text(input), QStringLiteral("12.5")) << "what the user typed stays";
+                    else
+                        EXPECT_EQ(s.Text(input), parse.HeldParameterText(object, curves[9 * o + p]));
+                    if (row.typing && output == typedOutput)
+                        EXPECT_EQ(s.Text(output), QStringLiteral("4.000")) << "what the user typed stays";
+                    else
+                        EXPECT_EQ(s.Text(output), yardstick.FormatAnalogOutputValue(type, curves[9 * o + 4 + p]));
+                    if (row.typing && (input == typed || output == typedOutput))
+                        continue;
+                    // Untouched, each goes back as the meter's word.
+                    EXPECT_EQ(s.Words.Held(input, s.Value(input), form->SetpointContext(object)),
+                              QList<quint16>{curves[9 * o + p]});
+                    EXPECT_EQ(s.Words.Held(output, s.Value(output), {type}), QList<quint16>{curves[9 * o + 4 + p]});
+                }
+            }
+            EXPECT_TRUE(form->AnalogOutputCurvesKnown);
+        }
+    }
+}
+
+}  // namespace

@@ -154,6 +154,71 @@ TEST_F(Falko350FormTest, OptionBlockDecidesUnitsAndTheDataLog)
     EXPECT_EQ(shell.adopted, (QList<int>{1, 1}));
 }
 
+// U-max is shown in the unit of the divider output kind the option block reports, whichever block
+// came first: blank until the kind came, then the meter's number with its unit; what the user typed
+// meanwhile stays; untouched, it goes back as the meter's word. A former meter's U-max is never
+// shown in the unit of the meter that answers after a moment.
+TEST_F(Falko350FormTest, UmaxTakesTheUnitOfTheOptionBlockWhicheverCameFirst)
+{
+    const struct {
+        int kind;
+        const char* unit;  // what follows the number; nullptr: the text "0"
+    } kinds[] = {{0, nullptr}, {1, " mV"}, {2, " V"}, {3, " V"}, {4, " mA"}, {9, " mA"}};
+    enum class Order { OptionFirst, GeneralFirst, Typed, Moment };
+    const struct {
+        const char* what;
+        Order order;
+    } rows[] = {
+        {"the option block first", Order::OptionFirst},
+        {"the general block first", Order::GeneralFirst},
+        {"the general block first, U-max typed before the option block came", Order::Typed},
+        {"a former meter's general block, then this meter's option block", Order::Moment},
+    };
+    for (const auto& k : kinds)
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.what) + ", kind " + std::to_string(k.kind));
+            Make(0);
+            const uint16_t umax = uint16_t(100 + 37 * k.kind);
+            QList<uint16_t> general(Falko350Blocks::General360Count, 0);
+            general[4] = umax;
+            QList<uint16_t> option(6, 0);
+            option[5] = uint16_t(k.kind);
+            const QString shown = k.unit ? QString::number(umax) + QLatin1String(k.unit) : QStringLiteral("0");
+            switch (row.order) {
+            case Order::OptionFirst:
+                form->F03Response(0xF200, option);
+                form->F03Response(Falko350Blocks::General, general);
+                break;
+            case Order::GeneralFirst:
+            case Order::Typed:
+                form->F03Response(Falko350Blocks::General, general);
+                EXPECT_EQ(form->Umax, QString()) << "before the option block";
+                EXPECT_EQ(form->Record.Held(QStringLiteral("Umax"), form->Umax), QList<quint16>{umax});
+                if (row.order == Order::Typed)
+                    form->Umax = QStringLiteral("50 mA");
+                form->F03Response(0xF200, option);
+                break;
+            case Order::Moment: {
+                QList<uint16_t> former = general;
+                former[4] = uint16_t(umax + 1);
+                form->F03Response(Falko350Blocks::General, former);
+                form->ForgetMeterReports();
+                form->F03Response(0xF200, option);
+                EXPECT_EQ(form->Umax, QString()) << "a former meter's word in this meter's unit";
+                form->F03Response(Falko350Blocks::General, general);
+                break;
+            }
+            }
+            if (row.order == Order::Typed) {
+                EXPECT_EQ(form->Umax, QStringLiteral("50 mA")) << "what the user typed stays";
+                continue;
+            }
+            EXPECT_EQ(form->Umax, shown);
+            EXPECT_EQ(form->Record.Held(QStringLiteral("Umax"), form->Umax), QList<quint16>{umax})
+                << "untouched, the meter's word";
+        }
+}
+
 TEST_F(Falko350FormTest, PagesRotateTheirCyclicReads)
 {
     const struct {
