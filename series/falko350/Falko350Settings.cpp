@@ -441,6 +441,22 @@ void DecodeSettingsBlock(Falko350Settings& settings, const QList<Falko350Field>&
     }
 }
 
+void DecodeDividerOutputsAgain(Falko350Settings& settings, const QList<Falko350Field>& fields,
+                               const std::function<std::optional<uint16_t>(uint16_t)>& reported,
+                               int dividerOutputKind)
+{
+    for (const Falko350Field& field : fields) {
+        if (field.kind != K::DividerOutput)
+            continue;
+        // Only a field that still holds what the meter's word decoded to, and only by that word.
+        const std::optional<uint16_t> word = reported(field.reg);
+        const std::optional<QList<quint16>> held =
+            settings.Record.Held(QLatin1String(field.key), ValueOf(settings, field), ContextOf(settings, field));
+        if (word && held && *held == QList<quint16>{*word})
+            DecodeField(settings, field, {*word}, 0, dividerOutputKind);
+    }
+}
+
 namespace {
 
 // The record of a data-log key: a stamp's date and time share one, as they share its words.

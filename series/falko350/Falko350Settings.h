@@ -144,6 +144,12 @@ inline constexpr int DataLogItemSlots = 13;
 // The divider output kind decides the unit of Umax (-1, not reported: none).
 void DecodeSettingsBlock(Falko350Settings& settings, const QList<Falko350Field>& fields, uint16_t start,
                          const QList<uint16_t>& words, int dividerOutputKind);
+// The divider-output fields a block brought before the option block told their kind, decoded
+// again by the kind from the word the meter reported for each (reported); a field the user or a
+// file changed since keeps its value.
+void DecodeDividerOutputsAgain(Falko350Settings& settings, const QList<Falko350Field>& fields,
+                               const std::function<std::optional<uint16_t>(uint16_t)>& reported,
+                               int dividerOutputKind);
 // Block 0500 (37 registers): the data-log settings; its request text is returned.
 QString DecodeDataLogBlock(Falko350Settings& settings, const QList<uint16_t>& words);
 

@@ -242,11 +242,12 @@ void TFormFalko350Form::DecodeOptionBlock(const QList<uint16_t>& values)
     AOOutputKind = values[0];
     const bool first = !OptionBlockReported;
     OptionBlockReported = true;
-    if (ModelIndex == 0) {
-        DividerOutputKind = values[5];
+    DividerOutputKind = ModelIndex == 0 ? values[5] : values[6];
+    // A general block that came before this one is read by the kind now.
+    DecodeDividerOutputsAgain(*this, FalkoGeneralFields(ModelIndex), [this](uint16_t reg) { return ReportedWord(reg); },
+                              *DividerOutputKind);
+    if (ModelIndex == 0)
         return;
-    }
-    DividerOutputKind = values[6];
     const bool dataLog = values.size() == 10 && values[9] == 1;
     // The frame gains or loses its data-log nodes; the first block since another meter may answer
     // sets them whatever the frame had of the meter before.
