@@ -646,6 +646,8 @@ void TFormDeviceLogic::ForgetMeterReports()
     m_reportedWords.clear();
     SetIdentityRefusal(0);
     ++m_meterMoment;
+    // What failed or rests of the reads that learn the meter failed at the meter before.
+    ForgetLearningReads();
     // The password the meter reported (written back over the network, checked by the write
     // gate) and the one accepted for it are that meter's too.
     MeterPassword.clear();

@@ -2137,6 +2137,78 @@ TEST_F(IdentifiedDevice, AnOwedReadThatLearnsTheMeterGoesWithTheNextSample)
     device.FinishLogSample();
 }
 
+// A read that learns the meter and failed there (waiting for the rule after one failure, resting
+// after a refusal as lacking or four failures) failed at that meter only: at every moment another
+// meter may answer, the meter that answers next, of the same model too, is sent it at once with its
+// identity, ahead of its other reads, never after a rest or the rule's wait.
+TEST_F(IdentifiedDevice, AFailedReadThatLearnsTheMeterIsForgottenAtEveryMoment)
+{
+    const QString learn = QStringLiteral("01,03,F0,C0,00,06");
+    struct Moment {
+        const char* name;
+        std::function<void()> moment;
+        QString identity;  // the identity of the meter that answers next
+    } const moments[] = {
+        {"the user's edit to another address", [&] { device.MoveToAddress(uint8_t(device.DeviceAddress % 247 + 1)); },
+         QStringLiteral("meter A")},
+        {"a move to another connection",
+         [&] {
+             TFormPModbus other;
+             other.AddDevice(&device);
+             connection.AddDevice(&device);
+         },
+         QStringLiteral("meter A")},
+        {"an edit of the connection's line", [&] { connection.LineChanged(); }, QStringLiteral("meter A")},
+        {"another identity on a page's read",
+         [&] {
+             device.BeforeDecoding(0xF000, {1, 2});
+             device.IdentityReported(QStringLiteral("meter B"));
+             device.AfterResponse();
+         },
+         QStringLiteral("meter B")},
+    };
+    struct Failure {
+        const char* name;
+        int exception;
+        int tries;
+    } const failures[] = {
+        {"unanswered once (it waits for the rule)", 0, 1},
+        {"refused as lacking (02, it rests)", 2, 1},
+        {"unanswered four times (it rests)", 0, 4},
+    };
+    for (const Moment& m : moments) {
+        for (const Failure& f : failures) {
+            SCOPED_TRACE(std::string(m.name) + ", " + f.name);
+            ASSERT_NO_FATAL_FAILURE(HearMeterA());
+            device.PageQueue.clear();
+            device.QueueIdentityReads({learn});
+            QString request;
+            for (int k = 0; k < f.tries; ++k) {
+                ASSERT_TRUE(k == 0 ? device.TakeLogRequest(request) : device.TakeLearningRetry(request)) << k;
+                ASSERT_EQ(request.mid(3), learn.mid(3));
+                if (f.exception)
+                    device.ExceptionReceived(0x83, f.exception);
+                else
+                    device.ResponseFailed(true);
+                device.AfterResponse();
+                clock.advance(200);
+            }
+            ASSERT_FALSE(device.IdentityReads().contains(learn)) << "it waits or rests at this meter";
+            m.moment();
+            // The probe the moment owes is answered by the next meter, which the series then learns.
+            QString sent;
+            for (int i = 0; i < 4 && !device.Identified(); ++i)
+                sent = takeAndAnswer(0, false, m.identity);
+            ASSERT_TRUE(device.Identified());
+            device.QueueIdentityReads({learn});
+            EXPECT_EQ(device.IdentityReads(), QStringList{learn}) << "owed at once";
+            EXPECT_FALSE(device.LearningRetryOwed());
+            EXPECT_EQ(takeAndAnswer(), learn.mid(3)) << "the first read the new meter is sent";
+            EXPECT_TRUE(device.OwedLearningReads().isEmpty());
+        }
+    }
+}
+
 // The reads queued for one meter when a moment comes: a logging sample's (queued, or held by an
 // address pause) and those a waiting command queued (an Alarm Update waiting for the ratios). None
 // of them goes, to the meter that answers next nor to the same one: they were built for the meter

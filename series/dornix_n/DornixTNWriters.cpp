@@ -469,12 +469,7 @@ void DecodeGeneral0100(F& form, const Words& w)
         return;
     const int wiring = w[3];
     form.LineToLineWiring = layout == 13 ? wiring == 2 || wiring == 3 : wiring == 1 || wiring == 2;
-    const double pt1 = ((quint32(w[5]) << 16) | w[6]) / 10.0;
-    Derive(pt1, w[7] / 10.0, form.PTSecondary, form.PTRatio);
-    const bool unitCT = layout == 20 && form.FirmwareFrom("2.01") && IsMilliOrMilliampereInput(form.CurrentInputCode);
-    Derive(w[8], unitCT ? 1.0 : w[9], form.CTSecondary, form.CTRatio);
-    form.RatiosReported = true;
-    DecodeSetpointsAgain(form);
+    form.DeriveRatios(w, std::nullopt);
     DecodeRows(kOldGeneral, 0x0100, w, form.Settings, ContextOf(form),
                layout == 19 ? QStringList{QStringLiteral("DemandWndInterval")} : QStringList());
     DecodePassword(form, w[0]);
@@ -488,12 +483,7 @@ void DecodeGeneral1000(F& form, const Words& w)
     form.LineToLineWiring = wiring == 1 || wiring == 2;
     form.MeterAddress = w[1];
     form.MeterAddress2 = w[0x27];
-    const bool unitCT = IsMilliOrMilliampereInput(form.CurrentInputCode);
-    Derive(((quint32(w[6]) << 16) | w[7]) / 10.0, w[8] / 10.0, form.PTSecondary, form.PTRatio);
-    Derive(w[9], unitCT ? 1.0 : w[10], form.CTSecondary, form.CTRatio);
-    Derive(w[11], unitCT ? 1.0 : w[12], form.NeutralCTSecondary, form.NeutralCTRatio);
-    form.RatiosReported = true;
-    DecodeSetpointsAgain(form);
+    form.DeriveRatios(w, std::nullopt);
     DecodeRows(kNewGeneral, 0x1000, w, form.Settings, ContextOf(form));
     DecodePassword(form, w[0]);
 }
@@ -594,6 +584,41 @@ QStringList NewGeneralRequests(const F& form, const TDornixTNSettings& s)
 }
 
 }  // namespace
+
+int TFormDornixTNForm::ReportedInputCode(const std::optional<QList<uint16_t>>& hardware) const
+{
+    // Below "2.01" the meters have no hardware block: their CT inputs have a secondary of their own.
+    if (!hardware && !FirmwareFrom("2.01"))
+        return 0;
+    const uint16_t block = FirmwareFrom("3.01") ? 0xF0C0 : 0xF080;
+    const std::optional<QList<uint16_t>> words = hardware ? hardware : ReportedWords(block, HardwareBlockCount);
+    return words && words->size() == HardwareBlockCount ? (*words)[HardwareBlockCount - 1] : 0;
+}
+
+void TFormDornixTNForm::DeriveRatios(const std::optional<QList<uint16_t>>& general,
+                                     const std::optional<QList<uint16_t>>& hardware)
+{
+    const int code = ReportedInputCode(hardware);
+    CurrentInputCode = code;
+    const bool newMap = FirmwareFrom("3.01");
+    const int layout = newMap ? GeneralBlockCount : OldGeneralCount(*this);
+    const std::optional<QList<uint16_t>> w =
+        general ? general : layout > 0 ? ReportedWords(newMap ? GeneralBlock : uint16_t(0x0100), layout) : std::nullopt;
+    // Until the general block came no ratio is known.
+    if (!w || w->size() != layout) {
+        RatiosReported = false;
+        return;
+    }
+    // A CT input of mV or mA has no CT secondary of its own: its divisors count as 1.
+    const bool unitCT = IsMilliOrMilliampereInput(code) && (newMap || (layout == 20 && FirmwareFrom("2.01")));
+    const int at = newMap ? 6 : 5;  // PT1 (two words), PT2, CT1, CT2 and, from "3.01", CT41, CT42
+    Derive(((quint32((*w)[at]) << 16) | (*w)[at + 1]) / 10.0, (*w)[at + 2] / 10.0, PTSecondary, PTRatio);
+    Derive((*w)[at + 3], unitCT ? 1.0 : (*w)[at + 4], CTSecondary, CTRatio);
+    if (newMap)
+        Derive((*w)[at + 5], unitCT ? 1.0 : (*w)[at + 6], NeutralCTSecondary, NeutralCTRatio);
+    RatiosReported = true;
+    DecodeSetpointsAgain(*this);
+}
 
 QList<DornixTNBlock> DornixTNSettingsBlocks()
 {

@@ -569,9 +569,11 @@ void TFormDornixTNForm::Identify(const QList<uint16_t>& words)
 
 void TFormDornixTNForm::DecodeHardwareBlock(const QList<uint16_t>& words)
 {
-    if (words.size() == 6)
-        CurrentInputCode = words[5];
+    // The ratios are made again from the general block as the meter last reported it.
+    if (words.size() == HardwareBlockCount)
+        DeriveRatios(std::nullopt, words);
 }
+
 
 // --- send-all -------------------------------------------------------------------------------------
 

@@ -54,7 +54,8 @@ struct DornixTNMeterReports {
     double PTSecondary = 0.0;
     double CTSecondary = 0.0;
     double NeutralCTSecondary = 0.0;
-    // The current-input option of the hardware block: 100/333 mV and 200/668 mA CT inputs.
+    // The current-input option of the hardware block as the ratios were made last: 100/333 mV
+    // and 200/668 mA CT inputs (0 until it came).
     qint32 CurrentInputCode = 0;
     bool LineToLineWiring = false;
     // The channel-1 and channel-2 addresses the meter reported in its general block from "3.01"
@@ -158,6 +159,15 @@ public:
     // The identity block F000 x9 and the hardware block F080 / F0C0 x6.
     void Identify(const QList<uint16_t>& words);
     void DecodeHardwareBlock(const QList<uint16_t>& words);
+    static constexpr int HardwareBlockCount = 6;
+    // The current-input code of the hardware block (hardware: the block that came now, else as
+    // the meter last reported it; 0 where the firmware has none, or while it has not come).
+    int ReportedInputCode(const std::optional<QList<uint16_t>>& hardware = std::nullopt) const;
+    // The PT, CT and neutral CT ratios made from the general block and the current-input code of
+    // the hardware block, each the block that came now or as the meter last reported it, whichever
+    // came last: made again when either comes; not known (RatiosReported false) until the general
+    // block came. The setpoints a block brought before are decoded again by them.
+    void DeriveRatios(const std::optional<QList<uint16_t>>& general, const std::optional<QList<uint16_t>>& hardware);
 
     // The register map of the firmware (the gates are the base's FirmwareFrom and FirmwareBelow).
     Generation FirmwareGeneration() const;

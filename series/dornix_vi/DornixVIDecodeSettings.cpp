@@ -135,7 +135,6 @@ QString OneDecimal(double value)
 
 // --- option words and module MAC -----------------------------------------------------------------
 
-void DecodeCurrentInput(F& form, const Words& words) { form.Meter.CurrentInputCode = words[0]; }
 
 void DecodeFrequencyOption(F& form, const Words& words) { form.Meter.FrequencyOption = words[0]; }
 
@@ -341,8 +340,6 @@ void DecodeGeneral(F& form, const Words& words)
     s.SetText(QStringLiteral("PT2"), OneDecimal(ptSecondary));
     s.Decoded(QStringLiteral("PT1"), {words[5], words[6]});
     s.Decoded(QStringLiteral("PT2"), {words[7]});
-    form.Meter.CurrentInput333 = form.Meter.CurrentInputCode == 333;
-    form.Meter.CurrentInput100 = form.Meter.CurrentInputCode == 100;
     form.TakeRatios(words[5], words[6], words[7], words[8], words[9]);
     s.SetText(QStringLiteral("CT1"), QString::number(words[8]));
     s.SetText(QStringLiteral("CT2"), QString::number(words[9]));
@@ -548,13 +545,35 @@ void TFormDornixVIForm::TakeRatios(quint16 pt1High, quint16 pt1Low, quint16 pt2,
         };
         Meter.RatiosBeforeWrite = std::pair(state(Meter.PtRatio, Meter.PtSecondary), state(Meter.CtRatio, Meter.CtSecondary));
     }
+    Meter.RatioWords = std::array<quint16, 5>{pt1High, pt1Low, pt2, ct1, ct2};
+    DeriveRatios();
+}
+
+int TFormDornixVIForm::ReportedInputCode(std::optional<int> code) const
+{
+    // Below "3.01" the meters have no current-input option.
+    if (code || !FirmwareFrom("3.01"))
+        return code.value_or(0);
+    return ReportedWord(CurrentInputBlock).value_or(0);
+}
+
+void TFormDornixVIForm::DeriveRatios(std::optional<int> reported)
+{
+    const int code = ReportedInputCode(reported);
+    Meter.CurrentInputCode = code;
+    Meter.CurrentInput333 = code == 333;
+    Meter.CurrentInput100 = code == 100;
+    Meter.PtRatio.reset();
+    Meter.CtRatio.reset();
+    if (!Meter.RatioWords)
+        return;
+    const auto [pt1High, pt1Low, pt2, ct1, ct2] = *Meter.RatioWords;
     const double ptPrimary = ((quint32(pt1High) << 16) | pt1Low) / 10.0;
     Meter.PtSecondary = pt2 / 10.0;
     // A secondary of 0 forms no ratio: none is known, not the one a block before formed.
     const auto known = [](double ratio) { return RatioKnown(ratio) ? std::optional<double>(ratio) : std::nullopt; };
     Meter.PtRatio = known(ReportedRatio(ptPrimary, Meter.PtSecondary));
     // Current inputs of 333 mV, 100 mA and 200 mA have no CT secondary of their own.
-    const int code = Meter.CurrentInputCode;
     const bool fixedSecondary = code == 333 || code == 100 || code == 200;
     Meter.CtSecondary = fixedSecondary ? 1.0 : double(ct2);
     Meter.CtRatio = known(ReportedRatio(ct1, Meter.CtSecondary));
@@ -563,7 +582,12 @@ void TFormDornixVIForm::TakeRatios(quint16 pt1High, quint16 pt1Low, quint16 pt2,
 QList<DornixVIBlock> DornixVISettingsBlocks()
 {
     return {
-        {0xF1F0, 2, DecodeCurrentInput},
+        // The ratios are made again by the code from the general block's words they came from.
+        {F::CurrentInputBlock, 2,
+         [](F& f, const Words& w) {
+             f.DeriveRatios(w[0]);
+             DecodeSetpointsAgain(f);
+         }},
         {0xF112, 1, DecodeFrequencyOption},
         {0xF060, 3, DecodeNetModuleMac},
         {0x102E, 10, DecodeMeterStatus},

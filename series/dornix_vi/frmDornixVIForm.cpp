@@ -383,6 +383,8 @@ bool TFormDornixVIForm::RatiosReportedFor(const QString& command, std::optional<
     RatioRefused = false;
     const std::optional<std::pair<RatioState, RatioState>> before = Meter.RatiosBeforeWrite;
     const bool reported = before || ReportedWords(GeneralBlock, GeneralBlockCount).has_value();
+    const uint16_t block = GeneralBlock;
+    const int count = GeneralBlockCount;
     const auto state = [reported](const std::optional<double>& ratio, double secondary) {
         return StateOfRatio(reported, ratio.value_or(std::numeric_limits<double>::quiet_NaN()), secondary);
     };
@@ -393,7 +395,7 @@ bool TFormDornixVIForm::RatiosReportedFor(const QString& command, std::optional<
                                     SentRatioReport(CtRatioReport(before->second), ct)}
                : QList<RatioReport>{PtRatioReport(pt), CtRatioReport(ct)};
     // What is not reported is read and waited for, as for a record reader.
-    if (!RatiosUsableFor(*this, command, reports, GeneralBlock, GeneralBlockCount, false))
+    if (!RatiosUsableFor(*this, command, reports, block, count, false))
         return false;
     if (!converting)
         return true;
@@ -402,7 +404,7 @@ bool TFormDornixVIForm::RatiosReportedFor(const QString& command, std::optional<
         needed << reports[0];
     if (converting->ct)
         needed << reports[1];
-    RatioRefused = !RatiosUsableFor(*this, command, needed, GeneralBlock, GeneralBlockCount);
+    RatioRefused = !RatiosUsableFor(*this, command, needed, block, count);
     return !RatioRefused;
 }
 

@@ -70,6 +70,9 @@ struct DornixVIMeterReports {
     std::optional<std::pair<RatioState, RatioState>> RatiosBeforeWrite;
     // Word 9 of the general settings block as the meter holds it (its CT2), whatever the model says.
     qint32 CT2Word = 0;
+    // The general block's PT1 (two words), PT2, CT1 and CT2 words the ratios were made from last:
+    // the meter's, or those of a general write queued; none until then.
+    std::optional<std::array<quint16, 5>> RatioWords;
     bool CurrentInput333 = false;
     bool CurrentInput100 = false;
     bool LineToLineWiring = false;
@@ -442,6 +445,14 @@ public:
     // The PT and CT ratios of the general block's words (PT1 x 10 in two words, PT2 x 10, CT1, CT2);
     // written: those of a general write queued, which hold until the block is read back.
     void TakeRatios(quint16 pt1High, quint16 pt1Low, quint16 pt2, quint16 ct1, quint16 ct2, bool written = false);
+    static constexpr uint16_t CurrentInputBlock = 0xF1F0;
+    // The current-input code (code: the one that came now, else as the meter last reported it; 0
+    // where the firmware has none, or while it has not come).
+    int ReportedInputCode(std::optional<int> code = std::nullopt) const;
+    // The PT and CT ratios and the current input's kinds made again from the general block's
+    // words they were made from last and the current-input code, whichever came last; none known
+    // until the general block came.
+    void DeriveRatios(std::optional<int> code = std::nullopt);
 
     // Set by the UI frame from the polling state; the network-module page restores its buttons
     // from it.

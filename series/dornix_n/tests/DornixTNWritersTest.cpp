@@ -288,7 +288,7 @@ TEST_F(DornixTNWriters, GeneralBlocksSetTheRatios)
     EXPECT_EQ(S().Text("WiringCheckPF"), "-0.500");
 
     // A milliampere CT input counts its secondary as 1; a PT2 of 0 forms no PT ratio.
-    form->CurrentInputCode = 333;
+    form->F03Response(0xF0C0, {0, 0, 0, 0, 0, 333});
     block[8] = 0;
     form->F03Response(0x1000, block);
     EXPECT_EQ(form->CTRatio, 100.0);

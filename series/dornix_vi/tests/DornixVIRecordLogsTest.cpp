@@ -7,6 +7,8 @@
 #include "series/dornix_vi/frmQMP_Waveform.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RegisterWords.h"
+#include "tests/support/kit/MeterMoments.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -589,6 +591,72 @@ TEST_F(DornixVIWaveformPage, ListModeFetchesNewRecordsFourAtATime)
     EXPECT_EQ(form->WaveformWindowTotal, 4);
 }
 
+// The newest waveform record is the meter's that reported it: at every moment another meter may
+// answer it goes, and the meter answering next, of the same model and with as many records, has
+// its own listed from its first (from "3.01" four at a time, below by each record's description),
+// none of the former meter's taken for its own; after a Disconnect and Connect the same meter's
+// list stays.
+TEST_F(DornixVIWaveformPage, AtEveryMomentTheNextMetersRecordsAreListedFromTheFirst)
+{
+    const auto identity = [](const char* serial, const char* firmware) {
+        return TextWords(QByteArray("CMx1") + serial + firmware + "EFGHIJ", 9);
+    };
+    for (const char* firmware : {"3.50", "3.00"}) {
+        const bool windowed = QLatin1String(firmware) >= QLatin1String("3.01");
+        // The page as the user finds it: shown again where the frame was made anew.
+        const auto reopen = [&] {
+            if (Frame()->CurrentPage.isNull() || Frame()->PageIndex != F::PageWaveformLog)
+                Frame()->ShowPage(F::PageWaveformLog);
+            page = qobject_cast<TFrameQMP_Waveform*>(Frame()->CurrentPage.data());
+            form->PageQueue.clear();
+        };
+        // The records' listing on the page shown: the pointer of six records, what it asks for
+        // first, then the windows of the records.
+        const auto list = [&] {
+            QStringList asked;
+            if (windowed) {
+                Reply(0x8E02, {0, 6});
+                asked = TakeQueue();
+                Words four;
+                for (int k = 0; k < 4; ++k)
+                    four += RecordWords(100 + k);
+                Reply(0x8E00, WaveWindow(1, 0, 6, four));
+                Reply(0x8E00, WaveWindow(5, 0, 6, four));
+                TakeQueue();
+            } else {
+                Reply(0x801E, {6});
+                asked = TakeQueue();
+            }
+            return asked;
+        };
+        for (const MeterMomentRow& row : MeterMomentRows([&](MeterMoment moment) {
+                 ApplyMeterMoment(*form, *connection, moment, [&] { Reply(0xF000, identity("WXYZ", firmware)); });
+                 if (moment != MeterMoment::DisconnectAndConnect && moment != MeterMoment::OtherIdentity)
+                     Reply(0xF000, identity("ABCD", firmware));
+             })) {
+            SCOPED_TRACE(std::string(firmware) + ", " + row.name);
+            MakePage(firmware);
+            JoinConnection();
+            Reply(0xF000, identity("ABCD", firmware));
+            reopen();
+            ASSERT_NE(page, nullptr);
+            const QStringList first = list();
+            ASSERT_FALSE(first.isEmpty());
+            ASSERT_EQ(form->Meter.WaveformRecordCount, 6);
+            row.apply();
+            EXPECT_EQ(form->Meter.WaveformRecordCount, row.kept ? 6 : -1);
+            reopen();
+            ASSERT_NE(page, nullptr);
+            const QStringList again = list();
+            if (row.kept)
+                EXPECT_TRUE(again.isEmpty()) << again.join(u' ').toStdString();
+            else
+                EXPECT_EQ(again, first) << "the next meter's records from its first";
+            EXPECT_EQ(form->Meter.WaveformRecordCount, 6);
+        }
+    }
+}
+
 TEST_F(DornixVIWaveformPage, WindowedRetrievalReadsHeaderAndOneHundredTwentySegments)
 {
     MakePage("3.21");
@@ -654,22 +722,29 @@ TEST_F(DornixVIWaveformPage, Below301APointerBeyondTheListAsksOnlyForItsRows)
 TEST_F(DornixVIWaveformPage, MilliampereCurrentsScaleByTheCT2TheMeterHolds)
 {
     // 200 mA inputs: the CT2 word of the general settings block as read decides, whatever the
-    // model's CT2 text says (typed or imported since).
+    // model's CT2 text says (typed or imported since), and whichever came first of the general block
+    // and the current-input code (F1F0, its read answered only after the general block's).
     const struct {
         uint16_t ct2;
         const char* modelText;
         const char* current;  // 14000 x CT1 10 / the divisor of the CT2
-    } rows[] = {{100, "5", "15.107"}, {80, "100", "18.882"}, {5, "80", "7.562"}};
+        bool codeAfterGeneral;
+    } rows[] = {{100, "5", "15.107", false}, {80, "100", "18.882", false}, {5, "80", "7.562", false},
+                {100, "5", "15.107", true},  {80, "100", "18.882", true},  {5, "80", "7.562", true}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.ct2);
+        SCOPED_TRACE(std::to_string(row.ct2) + (row.codeAfterGeneral ? ", the code after the general block" : ""));
         MakePage("3.21");
-        form->Meter.CurrentInputCode = 200;
+        if (!row.codeAfterGeneral)
+            Reply(F::CurrentInputBlock, {200, 0});
         Words general(29, 0);
         general[7] = 1000;  // PT2 x 10
         general[8] = 10;    // CT1
         general[9] = row.ct2;
         Reply(0x1000, general);
+        if (row.codeAfterGeneral)
+            Reply(F::CurrentInputBlock, {200, 0});
         ASSERT_EQ(form->Meter.CT2Word, row.ct2);
+        ASSERT_EQ(form->Format().CtRatio, 10.0) << "CT1 over a CT2 that counts as 1";
         form->Settings.SetText(QStringLiteral("CT2"), QLatin1String(row.modelText));
         Reply(0x8E02, {0, 1});
         TakeQueue();

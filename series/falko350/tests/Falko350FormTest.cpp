@@ -219,6 +219,39 @@ TEST_F(Falko350FormTest, UmaxTakesTheUnitOfTheOptionBlockWhicheverCameFirst)
         }
 }
 
+// The 360 group's Umax reads in the unit of the divider-output kind the option block reports
+// (0: none, 1: mV, 2 and 3: V, 4: mA), whichever of the two blocks came first: a general block that
+// came before the option block (its read answered only after the general block's) is read by the
+// kind once it came; a Umax the user typed meanwhile keeps what was typed.
+TEST_F(Falko350FormTest, UmaxReadsByTheDividerKindWhicheverBlockCameFirst)
+{
+    const struct {
+        int kind;
+        const char* umax;
+    } kinds[] = {{0, "0"}, {1, "75 mV"}, {2, "75 V"}, {3, "75 V"}, {4, "75 mA"}};
+    QList<uint16_t> general(21, 0);
+    general[0] = 7;
+    general[1] = 5;
+    general[2] = 9600;
+    general[4] = 75;  // Umax
+    for (const auto& k : kinds) {
+        for (const int order : {0, 1, 2}) {
+            SCOPED_TRACE("kind " + std::to_string(k.kind) + ", order " + std::to_string(order));
+            Make(0);
+            Reply(0xF000, FalkoIdentity("GB", '2', "2.01"));
+            const QList<uint16_t> option = {0, 0, 0, 0, 0, uint16_t(k.kind)};
+            if (order == 0)
+                Reply(0xF200, option);
+            Reply(0x0100, general);
+            if (order == 2)
+                form->Umax = QStringLiteral("80 mV");  // typed before the option block came
+            if (order != 0)
+                Reply(0xF200, option);
+            EXPECT_EQ(form->Umax, order == 2 ? QStringLiteral("80 mV") : QString::fromLatin1(k.umax));
+        }
+    }
+}
+
 TEST_F(Falko350FormTest, PagesRotateTheirCyclicReads)
 {
     const struct {

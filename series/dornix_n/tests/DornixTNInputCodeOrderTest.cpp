@@ -1,0 +1,284 @@
+#include "DornixTNFrameFixture.h"
+
+#include "foundation/glbMain.h"
+#include "logfiles/LogTypes.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/PropertySeed.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <random>
+#include <string>
+
+namespace {
+
+using F = TFormDornixTNForm;
+using Words = QList<uint16_t>;
+
+// The CT ratios of a meter as it means them: CT1 over CT2 (neutral: CT41 over CT42), a CT input of
+// 100 or 333 mV or of 200 or 668 mA having no secondary of its own (its divisors count as 1); a
+// secondary of 0 forms none.
+double MeantRatio(uint16_t primary, uint16_t secondary, int inputCode)
+{
+    const bool milli = inputCode == 100 || inputCode == 333 || inputCode == 200 || inputCode == 668;
+    const double divisor = milli ? 1.0 : secondary;
+    return divisor == 0 || primary == 0 ? std::nan("") : primary / divisor;
+}
+
+struct Meter {
+    quint32 ptPrimary;  // tenths of a volt
+    uint16_t ptSecondary;
+    uint16_t ct1, ct2, ct41, ct42;
+    int inputCode;
+};
+
+class DornixTNInputCodeOrderTest : public DornixTNFrameFixture {
+protected:
+    static Words Identity(const char* serial, const char* firmware)
+    {
+        return TextWords(QByteArray("FE 1") + serial + firmware + "EFGHIJ", 9);
+    }
+    bool New() const { return form->FirmwareFrom("3.01"); }
+    uint16_t HardwareStart() const { return New() ? 0xF0C0 : 0xF080; }
+    uint16_t GeneralStart() const { return New() ? 0x1000 : 0x0100; }
+    Words Hardware(const Meter& m) const { return {0x1111, 0x2222, 0, 0, 0, uint16_t(m.inputCode)}; }
+    Words General(const Meter& m) const
+    {
+        if (New()) {
+            Words w(45, 0);
+            w[0] = 1234;
+            w[1] = w[0x27] = 1;
+            w[6] = uint16_t(m.ptPrimary >> 16);
+            w[7] = uint16_t(m.ptPrimary & 0xFFFF);
+            w[8] = m.ptSecondary;
+            w[9] = m.ct1;
+            w[10] = m.ct2;
+            w[11] = m.ct41;
+            w[12] = m.ct42;
+            return w;
+        }
+        Words w(20, 0);
+        w[0] = 1234;
+        w[1] = 1;
+        w[5] = uint16_t(m.ptPrimary >> 16);
+        w[6] = uint16_t(m.ptPrimary & 0xFFFF);
+        w[7] = m.ptSecondary;
+        w[8] = m.ct1;
+        w[9] = m.ct2;
+        return w;
+    }
+    // A read of the block refused by the meter with the exception given, as the connection hands it.
+    void Refuse(uint16_t start, int count, int exception)
+    {
+        form->LastRequest = QStringLiteral("01,03,%1,%2,00,%3")
+                                .arg(start >> 8, 2, 16, QLatin1Char('0'))
+                                .arg(start & 0xFF, 2, 16, QLatin1Char('0'))
+                                .arg(count, 2, 16, QLatin1Char('0'))
+                                .toUpper();
+        form->ExceptionReceived(0x83, exception);
+        form->AfterResponse();
+    }
+
+    // The real-time block of the firmware with I A of 2.5 (a single from "3.01", thousandths
+    // below), shown on its page and logged in a sample: the text shown and the value logged.
+    std::pair<QString, double> CurrentShownAndLogged()
+    {
+        Frame()->ShowPage(F::PageRealTime);
+        form->DeviceLogItems = {};
+        form->DeviceLogItems.RealTime = true;
+        form->LogSamplePending = true;
+        form->LogReceived.fill(false);
+        form->SampleBlockReceived.fill(false);
+        form->LogValues[lcRealTime].fill(LogNoValue);
+        if (New()) {
+            Words block(98, 0);
+            block[18] = 0x4020;  // 2.5 as a single
+            block[19] = 0x0000;
+            form->F03Response(0x2180, block);
+        } else {
+            Words block(37, 0);
+            block[7] = 2500;
+            form->F03Response(0x0130, block);
+        }
+        QCoreApplication::sendPostedEvents();
+        form->LogSamplePending = false;
+        const int slot = New() ? 8 : 6;
+        auto* label = Frame()->Control<QLabel>(QStringLiteral("LabelIa"));
+        return {label ? label->text() : QStringLiteral("<none>"), form->LogValues[lcRealTime][slot]};
+    }
+
+    PinnedLocale locale;
+};
+
+// The ratios and what they scale, as the window holds them after a feed.
+struct Derived {
+    double pt, ct, neutral;
+    QString shown;
+    double logged;
+};
+
+bool SameNumber(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+// Whatever order the hardware block (the current-input code) and the general block (the PT and CT
+// words) come in, the general block again after the code included, the PT, CT and neutral CT ratios
+// and a current shown and logged are those of the natural order, and as the meter means them; a
+// hardware block refused as lacking (02) before or after the general block, refused as busy (06) or
+// never come leaves the CT inputs of a secondary of their own.
+TEST_F(DornixTNInputCodeOrderTest, TheRatiosAreTheSameWhateverOrderTheBlocksCameIn)
+{
+    const int codes[] = {0, 5, 1, 100, 333, 200, 668, 669, 1000, 0xFFFF};
+    const uint16_t primaries[] = {5, 50, 100, 150, 1000, 5000};
+    const uint16_t secondaries[] = {1, 5, 200};
+    const quint32 ptPrimaries[] = {1000, 4000, 110000, 3450000};
+    const uint16_t ptSecondaries[] = {1000, 1100, 4000};
+    enum class Order { Natural, Reversed, GeneralAround, RefusedBefore, RefusedAfter, HardwareNever, BusyOnly };
+    const struct {
+        Order order;
+        const char* name;
+    } orders[] = {
+        {Order::Natural, "hardware, general"},
+        {Order::Reversed, "general, hardware"},
+        {Order::GeneralAround, "general, hardware, general"},
+        {Order::RefusedBefore, "hardware refused (02), general"},
+        {Order::RefusedAfter, "general, hardware refused (02)"},
+        {Order::HardwareNever, "general only"},
+        {Order::BusyOnly, "general, hardware busy (06)"},
+    };
+    for (const char* firmware : {"2.01", "3.01"}) {
+        for (const unsigned seed : PropertySeeds(103, 4)) {
+            std::mt19937 random(seed);
+            const auto pick = [&random](const auto& list) {
+                return list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(random)];
+            };
+            const Meter meter{pick(ptPrimaries), pick(ptSecondaries), pick(primaries), pick(secondaries),
+                              pick(primaries), pick(secondaries), pick(codes)};
+            std::optional<Derived> natural;
+            for (const auto& o : orders) {
+                SCOPED_TRACE(std::string(firmware) + ", seed " + std::to_string(seed) + ", code "
+                             + std::to_string(meter.inputCode) + ", CT " + std::to_string(meter.ct1) + "/"
+                             + std::to_string(meter.ct2) + ", " + o.name);
+                Make(2, firmware);
+                form->F03Response(0xF000, Identity("WXYZ", firmware));
+                switch (o.order) {
+                case Order::Natural:
+                    form->F03Response(HardwareStart(), Hardware(meter));
+                    form->F03Response(GeneralStart(), General(meter));
+                    break;
+                case Order::Reversed:
+                    form->F03Response(GeneralStart(), General(meter));
+                    form->F03Response(HardwareStart(), Hardware(meter));
+                    break;
+                case Order::GeneralAround:
+                    form->F03Response(GeneralStart(), General(meter));
+                    form->F03Response(HardwareStart(), Hardware(meter));
+                    form->F03Response(GeneralStart(), General(meter));
+                    break;
+                case Order::RefusedBefore:
+                    Refuse(HardwareStart(), 6, 2);
+                    form->F03Response(GeneralStart(), General(meter));
+                    break;
+                case Order::RefusedAfter:
+                    form->F03Response(GeneralStart(), General(meter));
+                    Refuse(HardwareStart(), 6, 2);
+                    break;
+                case Order::HardwareNever:
+                    form->F03Response(GeneralStart(), General(meter));
+                    break;
+                case Order::BusyOnly:
+                    form->F03Response(GeneralStart(), General(meter));
+                    Refuse(HardwareStart(), 6, 6);
+                    break;
+                }
+                const auto [shown, logged] = CurrentShownAndLogged();
+                const DornixTNFormat format = form->Format();
+                const Derived got{format.PTRatio, format.CTRatio, format.NeutralCTRatio, shown, logged};
+                // Refused as lacking, or never come: the default of a meter without the option (code 0).
+                const bool refused = o.order == Order::RefusedBefore || o.order == Order::RefusedAfter
+                                     || o.order == Order::HardwareNever || o.order == Order::BusyOnly;
+                const int code = refused ? 0 : meter.inputCode;
+                EXPECT_TRUE(SameNumber(got.ct, MeantRatio(meter.ct1, meter.ct2, code))) << got.ct;
+                if (New())
+                    EXPECT_TRUE(SameNumber(got.neutral, MeantRatio(meter.ct41, meter.ct42, code))) << got.neutral;
+                EXPECT_DOUBLE_EQ(got.pt, (meter.ptPrimary / 10.0) / (meter.ptSecondary / 10.0));
+                const double ct = MeantRatio(meter.ct1, meter.ct2, code);
+                // From "3.01" the meter reports its currents as primary values.
+                if (New())
+                    EXPECT_EQ(got.logged, 2.5);
+                else if (std::isnan(ct))
+                    EXPECT_TRUE(std::isnan(got.logged));
+                else
+                    EXPECT_NEAR(got.logged, 2.5 * ct, 1e-6 * 2.5 * ct);
+                if (o.order == Order::Natural) {
+                    natural = got;
+                } else if (!refused && natural) {
+                    EXPECT_TRUE(SameNumber(got.pt, natural->pt) && SameNumber(got.ct, natural->ct)
+                                && SameNumber(got.neutral, natural->neutral));
+                    EXPECT_EQ(got.shown, natural->shown);
+                    EXPECT_TRUE(SameNumber(got.logged, natural->logged));
+                }
+            }
+        }
+    }
+}
+
+// A milli-input meter (200 mA, CT1 100, the CT2 register 200) whose hardware read goes unanswered
+// once: the general block is read first, the hardware read again after it; the CT ratio (and from
+// "3.01" the neutral CT ratio) is 100 once it came, and below "3.01" a current of 2.5 A on the
+// input shows and logs 250 A.
+TEST_F(DornixTNInputCodeOrderTest, AMilliInputMeterWhoseHardwareReadFailsOnceHasItsRatiosOnceItCame)
+{
+    const Meter meter{40000, 1000, 100, 200, 100, 200, 200};
+    for (const char* firmware : {"2.01", "3.01"}) {
+        SCOPED_TRACE(firmware);
+        Make(2, firmware);
+        connection->DeviceList.append(form.get());
+        form->DeviceAddress = 1;
+        form->F03Response(0xF000, Identity("WXYZ", firmware));
+        form->AfterResponse();
+        const QString hardwareRead = form->IdentityReads().value(0);
+        ASSERT_EQ(hardwareRead.mid(6, 5), New() ? QStringLiteral("F0,C0") : QStringLiteral("F0,80"));
+        // The learning reads as the connection takes them: the hardware read unanswered once.
+        QString request;
+        bool hardwareAnswered = false;
+        int failures = 0;
+        for (int step = 0; step < 12 && !hardwareAnswered; ++step) {
+            if (!form->TakeLogRequest(request) && !form->TakeLearningRetry(request))
+                break;
+            const QStringList bytes = request.split(u',');
+            const uint16_t start = uint16_t((bytes[2] + bytes[3]).toUInt(nullptr, 16));
+            const int count = bytes[5].toInt(nullptr, 16);
+            if (start == HardwareStart() && failures == 0) {
+                ++failures;
+                form->ResponseFailed(true);
+            } else if (start == HardwareStart()) {
+                EXPECT_TRUE(form->ReportedWords(GeneralStart(), New() ? 45 : 20)) << "the general block came first";
+                form->F03Response(start, Hardware(meter));
+                hardwareAnswered = true;
+            } else if (start == GeneralStart()) {
+                form->F03Response(start, General(meter));
+            } else {
+                form->F03Response(start, Words(count, 0));
+            }
+            form->AfterResponse();
+        }
+        ASSERT_TRUE(hardwareAnswered);
+        EXPECT_EQ(form->Format().CTRatio, 100.0);
+        if (New())
+            EXPECT_EQ(form->Format().NeutralCTRatio, 100.0);
+        EXPECT_EQ(form->Format().PTRatio, 40.0);
+        const auto [shown, logged] = CurrentShownAndLogged();
+        DornixTNFormat yardstick;
+        yardstick.FirmwareVersion = QString::fromLatin1(firmware);
+        yardstick.PTRatio = 40.0;
+        yardstick.CTRatio = yardstick.NeutralCTRatio = 100.0;
+        EXPECT_EQ(shown, New() ? yardstick.FormatFloatCurrent(0x4020, 0x0000) : yardstick.FormatCurrent(2500));
+        EXPECT_DOUBLE_EQ(logged, New() ? 2.5 : 250.0) << "from \"3.01\" the meter reports primary currents";
+        connection->DeviceList.removeAll(form.get());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include "DornixVIPageFixture.h"
+
+#include "device/ScaledReading.h"
+#include "logfiles/LogTypes.h"
+#include "tests/support/PinnedLocale.h"
+#include "tests/support/PropertySeed.h"
+#include "tests/support/RegisterWords.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace {
+
+using F = TFormDornixVIForm;
+using Words = QList<uint16_t>;
+
+// The CT ratio of a meter as it means it: CT1 over CT2, a current input of 333 mV, 100 mA or
+// 200 mA having no secondary of its own (its CT2 counts as 1); a secondary of 0 forms none.
+double MeantCtRatio(uint16_t ct1, uint16_t ct2, int inputCode)
+{
+    const bool fixed = inputCode == 333 || inputCode == 100 || inputCode == 200;
+    const double secondary = fixed ? 1.0 : ct2;
+    return secondary == 0 ? std::nan("") : ct1 / secondary;
+}
+
+struct Meter {
+    quint32 ptPrimary;  // tenths of a volt
+    uint16_t ptSecondary;
+    uint16_t ct1, ct2;
+    int inputCode;
+};
+
+class DornixVIInputCodeOrderTest : public DornixVIPageFixture {
+protected:
+    static Words Identity(const char* serial) { return TextWords(QByteArray("CGx1") + serial + "3.50EFGHIJ", 9); }
+    static Words General(const Meter& m)
+    {
+        Words w(F::GeneralBlockCount, 0);
+        w[0] = 1234;
+        w[1] = 1;
+        w[5] = uint16_t(m.ptPrimary >> 16);
+        w[6] = uint16_t(m.ptPrimary & 0xFFFF);
+        w[7] = m.ptSecondary;
+        w[8] = m.ct1;
+        w[9] = m.ct2;
+        return w;
+    }
+    // A read of the block refused by the meter with the exception given, as the connection hands it.
+    void Refuse(uint16_t start, int count, int exception)
+    {
+        form->LastRequest = QStringLiteral("01,03,%1,%2,00,%3")
+                                .arg(start >> 8, 2, 16, QLatin1Char('0'))
+                                .arg(start & 0xFF, 2, 16, QLatin1Char('0'))
+                                .arg(count, 2, 16, QLatin1Char('0'))
+                                .toUpper();
+        form->ExceptionReceived(0x83, exception);
+        form->AfterResponse();
+    }
+    // I A of 2.5 A on the input (secondary readings), shown on the real-time page and logged.
+    std::pair<QString, double> CurrentShownAndLogged()
+    {
+        Words rt(72, 0);
+        PutSingle(rt, 18, 2.5f);
+        Open(F::PageRealTime);
+        form->DeviceLogItems = {};
+        form->DeviceLogItems.RealTime = true;
+        if (!form->StartLogSample())
+            return {QStringLiteral("<no sample>"), 0};
+        form->LogQueue.clear();
+        Reply(0x4000, rt);
+        QCoreApplication::sendPostedEvents();
+        const double logged = form->LogValues[lcRealTime].value(8, LogNoValue);
+        form->LogSamplePending = false;
+        return {Text(QStringLiteral("LabelIa_float")), logged};
+    }
+
+    PinnedLocale locale;
+};
+
+bool SameNumber(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+// Whatever order the current-input code (F1F0) and the general block come in, the general block
+// again after the code included, the PT and CT ratios and a current shown and logged are those of
+// the natural order and as the meter means them; the code's block refused as lacking (02) before or
+// after the general block, refused as busy (06) or never come leaves the CT input its own CT2.
+TEST_F(DornixVIInputCodeOrderTest, TheRatiosAreTheSameWhateverOrderTheBlocksCameIn)
+{
+    const int codes[] = {0, 5, 1, 100, 333, 200, 201, 1000, 0xFFFF};
+    const uint16_t primaries[] = {5, 50, 100, 150, 1000, 5000};
+    const uint16_t secondaries[] = {1, 5, 80, 100, 200};
+    const quint32 ptPrimaries[] = {1000, 4000, 110000, 3450000};
+    const uint16_t ptSecondaries[] = {1000, 1100, 4000};
+    enum class Order { Natural, Reversed, GeneralAround, RefusedBefore, RefusedAfter, CodeNever, BusyOnly };
+    const struct {
+        Order order;
+        const char* name;
+    } orders[] = {
+        {Order::Natural, "code, general"},
+        {Order::Reversed, "general, code"},
+        {Order::GeneralAround, "general, code, general"},
+        {Order::RefusedBefore, "code refused (02), general"},
+        {Order::RefusedAfter, "general, code refused (02)"},
+        {Order::CodeNever, "general only"},
+        {Order::BusyOnly, "general, code busy (06)"},
+    };
+    for (const unsigned seed : PropertySeeds(1031, 6)) {
+        std::mt19937 random(seed);
+        const auto pick = [&random](const auto& list) {
+            return list[std::uniform_int_distribution<std::size_t>(0, std::size(list) - 1)(random)];
+        };
+        const Meter meter{pick(ptPrimaries), pick(ptSecondaries), pick(primaries), pick(secondaries), pick(codes)};
+        std::optional<std::pair<QString, double>> natural;
+        for (const auto& o : orders) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", code " + std::to_string(meter.inputCode) + ", CT "
+                         + std::to_string(meter.ct1) + "/" + std::to_string(meter.ct2) + ", " + o.name);
+            Make(2, "3.50");
+            Reply(0xF000, Identity("WXYZ"));
+            Reply(0x101D, {0, 0, 0});  // secondary readings
+            const Words code = {uint16_t(meter.inputCode), 0};
+            switch (o.order) {
+            case Order::Natural:
+                Reply(F::CurrentInputBlock, code);
+                Reply(F::GeneralBlock, General(meter));
+                break;
+            case Order::Reversed:
+                Reply(F::GeneralBlock, General(meter));
+                Reply(F::CurrentInputBlock, code);
+                break;
+            case Order::GeneralAround:
+                Reply(F::GeneralBlock, General(meter));
+                Reply(F::CurrentInputBlock, code);
+                Reply(F::GeneralBlock, General(meter));
+                break;
+            case Order::RefusedBefore:
+                Refuse(F::CurrentInputBlock, 2, 2);
+                Reply(F::GeneralBlock, General(meter));
+                break;
+            case Order::RefusedAfter:
+                Reply(F::GeneralBlock, General(meter));
+                Refuse(F::CurrentInputBlock, 2, 2);
+                break;
+            case Order::CodeNever:
+                Reply(F::GeneralBlock, General(meter));
+                break;
+            case Order::BusyOnly:
+                Reply(F::GeneralBlock, General(meter));
+                Refuse(F::CurrentInputBlock, 2, 6);
+                break;
+            }
+            const auto shownAndLogged = CurrentShownAndLogged();
+            const DornixVIFormat& format = form->Format();
+            // Refused as lacking, or never come: the default of a meter without the option (code 0).
+                const bool refused = o.order == Order::RefusedBefore || o.order == Order::RefusedAfter
+                                     || o.order == Order::CodeNever || o.order == Order::BusyOnly;
+            const double ct = MeantCtRatio(meter.ct1, meter.ct2, refused ? 0 : meter.inputCode);
+            EXPECT_TRUE(SameNumber(format.CtRatio, ct)) << format.CtRatio;
+            EXPECT_DOUBLE_EQ(format.PtRatio, (meter.ptPrimary / 10.0) / (meter.ptSecondary / 10.0));
+            EXPECT_EQ(form->Meter.CurrentInputCode, refused ? 0 : meter.inputCode);
+            if (std::isnan(ct))
+                EXPECT_TRUE(std::isnan(shownAndLogged.second));
+            else
+                EXPECT_NEAR(shownAndLogged.second, 2.5 * ct, 1e-6 * 2.5 * ct);
+            if (o.order == Order::Natural)
+                natural = shownAndLogged;
+            else if (!refused && natural)
+                EXPECT_EQ(shownAndLogged.first, natural->first);
+        }
+    }
+}
+
+// A Dornix VI whose current-input read (200 mA, CT1 100, CT2 5) goes unanswered once: the general
+// block is read before it, the code's read again after; the CT ratio is 100 once it came, a current
+// of 2.5 A on the input shows and logs 250 A.
+TEST_F(DornixVIInputCodeOrderTest, AMeterWhoseInputCodeReadFailsOnceHasItsRatiosOnceItCame)
+{
+    const Meter meter{40000, 1000, 100, 5, 200};
+    Make(2, "3.50");
+    JoinConnection();
+    form->DeviceAddress = 1;
+    Reply(0xF000, Identity("WXYZ"));
+    form->AfterResponse();
+    ASSERT_EQ(form->IdentityReads().value(0).mid(6, 5), QStringLiteral("F1,F0"));
+    QString request;
+    bool codeAnswered = false;
+    int failures = 0;
+    for (int step = 0; step < 16 && !codeAnswered; ++step) {
+        if (!form->TakeLogRequest(request) && !form->TakeLearningRetry(request))
+            break;
+        const QStringList bytes = request.split(u',');
+        const uint16_t start = uint16_t((bytes[2] + bytes[3]).toUInt(nullptr, 16));
+        const int count = bytes[5].toInt(nullptr, 16);
+        if (start == F::CurrentInputBlock && failures++ == 0) {
+            form->ResponseFailed(true);
+        } else if (start == F::CurrentInputBlock) {
+            EXPECT_TRUE(form->ReportedWords(F::GeneralBlock, F::GeneralBlockCount)) << "the general block came first";
+            Reply(start, {200, 0});
+            codeAnswered = true;
+        } else if (start == F::GeneralBlock) {
+            Reply(start, General(meter));
+        } else {
+            Reply(start, Words(count, 0));
+        }
+        form->AfterResponse();
+    }
+    ASSERT_TRUE(codeAnswered);
+    EXPECT_EQ(form->Format().CtRatio, 100.0);
+    EXPECT_EQ(form->Format().PtRatio, 40.0);
+    const auto [shown, logged] = CurrentShownAndLogged();
+    DornixVIFormat yardstick;
+    yardstick.FirmwareVersion = QStringLiteral("3.50");
+    yardstick.PtRatio = 40.0;
+    yardstick.CtRatio = 100.0;
+    const Words ia = SingleWords(2.5f);
+    EXPECT_EQ(shown, yardstick.FormatScaledFloatCurrent(ia[0], ia[1]));
+    EXPECT_DOUBLE_EQ(logged, 250.0);
+    connection->DeviceList.removeAll(form.get());
+}
+
+}  // namespace
