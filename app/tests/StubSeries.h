@@ -47,13 +47,7 @@ public:
     {
         if (onPoll)
             onPoll(*this);
-        // As every series' rotation: after its last read the next pass begins.
-        if (poll.isEmpty()) {
-            request.clear();
-            return;
-        }
-        request = poll[PollStep % poll.size()];
-        PollStep = (PollStep + 1) % poll.size();
+        request = poll.isEmpty() ? QString() : poll[PollStep++ % poll.size()];
     }
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override
     {
