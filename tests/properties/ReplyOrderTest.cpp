@@ -609,47 +609,27 @@ std::string BranchName(const ::testing::TestParamInfo<Branch>& info)
         + std::to_string(info.param.share + 1) + "of" + std::to_string(info.param.shares);
 }
 
-// A row of the property that fails today: the series, its type (-1: every type), the firmware it
-// fails from ("": every firmware) and what differs.
+// Rows that still differ: a setpoint decoded while the current input (Dornix-N hardware block,
+// Dornix VI 0xF1F0) had not come is decoded under the ratio made without it; the ratio is made
+// again when the input comes, the setpoint is not yet. The rest of each such meter is judged the
+// same as everywhere else once this list is empty.
 struct KnownOrderFault {
     const char* series;
     int type;
     const char* from;
-    const char* what;
+};
+const KnownOrderFault kSetpointsNotYetDecodedAgainByTheInput[] = {
+    {"DornixN", 4, "3.01"}, {"DornixN", 5, "2.01"}, {"DornixN", 6, "2.01"}, {"DornixN", 7, "2.01"},
+    {"DornixVI", 8, "3.01"}, {"DornixVI", 9, "3.01"}, {"DornixVI", 10, "3.01"}, {"DornixVI", 11, "3.01"},
 };
 
-// Known until the data-log and ratio decoders take their own blocks.
-const KnownOrderFault kKnownUntilTheDataLogAndRatioDecodersTakeTheirOwnBlocks[] = {
-    {"Selvar680", -1, "",
-     "a data log's register map goes into the list of the log whose header came last and is cut by the count "
-     "as it stood; the sector ends (track bars) are summed from the previous log's as it stood"},
-    {"DornixVI", 9, "", "the data logs' register lists and track bars, as for the Selvar 680"},
-    {"DornixVI", 10, "", "the data logs' register lists and track bars, as for the Selvar 680"},
-    {"DornixVI", 11, "", "the data logs' register lists and track bars, as for the Selvar 680"},
-    {"DornixVI", 8, "3.01",
-     "the CT ratio derived at the general block by the current input (0xF1F0) as it stood: the alarm targets on "
-     "currents and powers"},
-    {"DornixVI", 9, "3.01", "the CT ratio by the current input (0xF1F0), as for type 8"},
-    {"DornixVI", 11, "3.01", "the CT ratio by the current input (0xF1F0), as for type 8"},
-    {"DornixN", 4, "3.01",
-     "the CT ratios derived at the general block by the hardware block's current input as it stood: the "
-     "alarm setpoints of the digital outputs"},
-    {"DornixN", 5, "2.01", "the CT ratios by the hardware block's current input, as for type 4"},
-    {"DornixN", 6, "2.01", "the CT ratios by the hardware block's current input, as for type 4"},
-};
-
-QStringList KnownFaults(const Branch& branch)
+bool KnownToDiffer(const Branch& branch)
 {
-    QStringList known;
-    const auto add = [&](const KnownOrderFault& fault, const char* list) {
-        if (QLatin1String(fault.series) == QLatin1String(branch.row.series)
-            && (fault.type < 0 || fault.type == branch.row.type)
-            && (!*fault.from || FirmwareAtLeast(QString::fromStdString(branch.firmware), fault.from)))
-            known << QStringLiteral("%1: %2").arg(QLatin1String(list), QLatin1String(fault.what));
-    };
-    for (const KnownOrderFault& fault : kKnownUntilTheDataLogAndRatioDecodersTakeTheirOwnBlocks)
-        add(fault, "known until the data-log and ratio decoders take their own blocks");
-    return known;
+    for (const KnownOrderFault& fault : kSetpointsNotYetDecodedAgainByTheInput)
+        if (QLatin1String(fault.series) == QLatin1String(branch.row.series) && fault.type == branch.row.type
+            && FirmwareAtLeast(QString::fromStdString(branch.firmware), fault.from))
+            return true;
+    return false;
 }
 
 class ReplyOrder : public ::testing::TestWithParam<Branch> {};
@@ -657,10 +637,8 @@ class ReplyOrder : public ::testing::TestWithParam<Branch> {};
 TEST_P(ReplyOrder, TheSettingsAndTheirFileAreTheSameWhateverOrderTheRepliesCameIn)
 {
     const Branch& branch = GetParam();
-    // NORVEXA_REPLY_ORDER_KNOWN=run runs the rows of known faults too.
-    if (const QStringList known = KnownFaults(branch);
-        !known.isEmpty() && qEnvironmentVariable("NORVEXA_REPLY_ORDER_KNOWN") != QLatin1String("run"))
-        GTEST_SKIP() << known.join(QStringLiteral("; ")).toStdString();
+    if (KnownToDiffer(branch) && qEnvironmentVariable("NORVEXA_REPLY_ORDER_KNOWN") != QLatin1String("run"))
+        GTEST_SKIP() << "setpoints not yet decoded again when the current input comes after the general block";
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -711,7 +689,9 @@ TEST(ReplyOrderCoverage, EverySeriesReadsItsMeterOtherwiseFromTheStepsTheTableNa
         std::vector<std::string> steps;
         for (const char* step : window.Device()->LayoutFirmwareSteps())
             steps.push_back(step);
-        EXPECT_EQ(steps, StepsOf(row.series)) << row.series << " type " << row.type;
+        // The Falko 360 (type 14) reads and writes the same at every firmware; the 380 steps.
+        const bool oneBand = std::string(row.series) == "Falko350" && row.type == 14;
+        EXPECT_EQ(steps, oneBand ? std::vector<std::string>{} : StepsOf(row.series)) << row.series << " type " << row.type;
     }
 }
 

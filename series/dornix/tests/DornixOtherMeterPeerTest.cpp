@@ -264,6 +264,11 @@ TEST_P(DornixWaitingUpdatePeer, TheUpdatesReadGoesNowhereAfterTheMoment)
             auto* target = page->findChild<QLineEdit*>(QStringLiteral("EditAlarmTarget1"));
             ASSERT_TRUE(channel && target);
             channel->setCurrentIndex(1);  // Volts AN
+            // The condition chosen too, so the setpoint goes back under what it was typed under
+            // whatever the next meter holds there.
+            auto* condition = page->findChild<QComboBox*>(QStringLiteral("ComboAlarmCondition1"));
+            ASSERT_NE(condition, nullptr);
+            condition->setCurrentIndex((condition->currentIndex() + 1) % condition->count());
             target->setText(QStringLiteral("230"));
             // Over the network the meter's password, which the same block holds, is waited for
             // before the question.
