@@ -38,6 +38,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -1602,6 +1603,481 @@ TEST(TypedValuesCarriedRows, ATextTheFieldRefusesIsDroppedAndSaid)
     EXPECT_FALSE(SettingsRecord::Changed(name));
     EXPECT_EQ(page->findChild<QLineEdit*>(QStringLiteral("EditUserName2"))->text(), QStringLiteral("Pump2"));
 }
+
+// ---- Every related pair of fields, judged on the wire ----
+
+// The word each register write carries, by register: the standard multiple write (and the
+// meters' private writes of its layout) and the single write; a later write over an earlier.
+QMap<uint16_t, uint16_t> WordsWritten(const QStringList& writes)
+{
+    QMap<uint16_t, uint16_t> words;
+    for (const QString& write : writes) {
+        const QString request = QStringLiteral("01") + write;
+        bool ok = false;
+        const int function = request.mid(3, 2).toInt(&ok, 16);
+        const auto parsed =
+            ParseRequestText(request.toLatin1(), ok && function >= 0x80 ? RequestRows::OldSerial : RequestRows::Standard);
+        if (!parsed)
+            continue;
+        const auto start = uint16_t(std::max(parsed->word(3), 0));
+        if (parsed->function() == 0x06) {
+            words.insert(start, uint16_t(std::max(parsed->word(5), 0)));
+            continue;
+        }
+        if (parsed->function() != 0x10 && parsed->function() != 0x6A && parsed->function() != 0xB0)
+            continue;
+        for (int k = 0; k < parsed->word(5); ++k) {
+            const int word = parsed->word(8 + 2 * k);
+            if (word < 0)
+                break;
+            words.insert(uint16_t(start + k), uint16_t(word));
+        }
+    }
+    return words;
+}
+
+// One related pair: an entry pattern of the table of a series and one of the fields it is read
+// by, on the window of a device type.
+struct PairCase {
+    int type;
+    int relation;
+    int partner;
+};
+
+void PrintTo(const PairCase& pair, std::ostream* os)
+{
+    *os << Rows[pair.type].code << ' ' << ReadByRelations()[pair.relation].entry << " by "
+        << ReadByRelations()[pair.relation].partners[pair.partner];
+}
+
+std::vector<PairCase> AllPairCases()
+{
+    std::vector<PairCase> cases;
+    for (int type : {13, 8, 10, 4, 6, 3, 16, 17, 14, 15})
+        for (qsizetype r = 0; r < ReadByRelations().size(); ++r)
+            if (QByteArray(ReadByRelations()[r].series) == Rows[type].series)
+                for (qsizetype p = 0; p < ReadByRelations()[r].partners.size(); ++p)
+                    cases.push_back({type, int(r), int(p)});
+    return cases;
+}
+
+// What the meters of a type hold apart from their usual words so that every settings page shows:
+// the Dornix VI's modules fitted, the Falko 380's data log.
+QHash<uint16_t, uint16_t> HeldForPages(int type)
+{
+    if (QByteArray(Rows[type].series) == "DornixVI")
+        return {{0x1036, 0x3F}};
+    if (type == 15)
+        return {{0xF209, 1}};
+    return {};
+}
+
+// The settings page of the walk that holds an entry of the pattern, usable, with every field it is
+// read by; the entry's name.
+TDevicePage* PageWithEntry(MomentWalk& walk, const char* series, const char* entryPattern, QString* path, QString* entry)
+{
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(QLatin1String(entryPattern)));
+    for (const QString& each : walk.SettingsPaths()) {
+        TDevicePage* page = walk.Reopen(each);
+        if (!page || !UpdateButton(page))
+            continue;
+        for (QWidget* control : page->findChildren<QWidget*>()) {
+            if (!pattern.match(control->objectName()).hasMatch() || !Usable(control, page))
+                continue;
+            const QStringList partners = ReadByNames(series, control->objectName());
+            if (std::all_of(partners.begin(), partners.end(),
+                            [&](const QString& name) { return page->findChild<QWidget*>(name) != nullptr; })) {
+                *path = each;
+                *entry = control->objectName();
+                return page;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The register whose word the field of the page shows: of those the page read, the one whose change
+// moves the field (a list's by the nearest word first, else by halves); -1 for none.
+int RegisterOfField(MomentWalk& walk, const QString& path, const QString& name, const QList<uint16_t>& found = {})
+{
+    walk.TakeWordsRead();
+    TDevicePage* page = walk.Reopen(path);
+    const QHash<uint16_t, uint16_t> words = walk.TakeWordsRead();
+    if (!page || !page->findChild<QWidget*>(name))
+        return -1;
+    const QVariant before = StateOf(page->findChild<QWidget*>(name));
+    QList<uint16_t> candidates;
+    for (auto it = words.cbegin(); it != words.cend(); ++it)
+        if (!walk.held.contains(it.key()) || found.contains(it.key()))
+            candidates << it.key();
+    std::sort(candidates.begin(), candidates.end());
+    const QHash<uint16_t, uint16_t> heldBefore = walk.held;
+    const auto moves = [&](const QList<uint16_t>& set, uint16_t step = 0) {
+        for (uint16_t address : set) {
+            const uint16_t word = words.value(address);
+            walk.held.insert(address, step ? uint16_t(word + step) : uint16_t(word == 0 ? 1 : 0));
+        }
+        const TDevicePage* shown = walk.Reopen(path);
+        const QWidget* field = shown ? shown->findChild<QWidget*>(name) : nullptr;
+        const bool moved = field && StateOf(field) != before;
+        walk.held = heldBefore;
+        return moved;
+    };
+    if (const auto* combo = page->findChild<QComboBox*>(name)) {
+        int shown = ListCodeAt(combo, combo->currentIndex());
+        if (ShowsAsReadChoice(combo))
+            shown = combo->currentText().section(u':', 1).remove(u')').trimmed().toInt();
+        QList<uint16_t> near = candidates;
+        std::stable_sort(near.begin(), near.end(), [&](uint16_t a, uint16_t b) {
+            return std::abs(int(words.value(a)) - shown) < std::abs(int(words.value(b)) - shown);
+        });
+        // A list of groups moves only when the word leaves its group.
+        for (uint16_t step : {uint16_t(1), uint16_t(100), uint16_t(150)})
+            for (qsizetype i = 0; i < near.size() && i < 40; ++i)
+                if (moves({near[i]}, step))
+                    return near[i];
+        return -1;
+    }
+    if (!moves(candidates))
+        return -1;
+    while (candidates.size() > 1) {
+        const QList<uint16_t> half = candidates.mid(0, candidates.size() / 2);
+        candidates = moves(half) ? half : candidates.mid(candidates.size() / 2);
+    }
+    return candidates.isEmpty() ? -1 : candidates.first();
+}
+
+// The words of a field's register a meter holds for the field to show each of its items (a list),
+// or its two states (a button set): the item the user sees first, then the list's first, its last
+// and one of another unit where the list has one.
+QList<uint16_t> WordsOfItems(MomentWalk& walk, const QString& path, const QString& name, uint16_t address)
+{
+    walk.TakeWordsRead();
+    const TDevicePage* page = walk.Reopen(path);
+    const uint16_t word = walk.TakeWordsRead().value(address);
+    const QHash<uint16_t, uint16_t> heldBefore = walk.held;
+    const QWidget* field = page ? page->findChild<QWidget*>(name) : nullptr;
+    const auto* combo = qobject_cast<const QComboBox*>(field);
+    // A button set: the mode the meter shows, then the others a mode word holds (0..2).
+    if (!combo) {
+        QList<uint16_t> modes{word <= 2 ? word : uint16_t(1)};
+        for (uint16_t mode : {0, 1, 2})
+            if (mode != modes.first())
+                modes << mode;
+        return modes;
+    }
+    // A list of groups of the catalogue's parameters: the parameter words that begin the
+    // groups (Selvar 680: real-time of the incoming line and of the users, demand of each).
+    if (name.startsWith(QLatin1String("ComboAlarmVar")) && !name.endsWith(QLatin1String("DataType")) && combo->count() == 4
+        && combo->itemText(0).startsWith(QLatin1String("Real-Time")))
+        return {29, 0, 173, 143};
+    // The list's words stand at its codes, or at its codes past an offset the meter's first
+    // word shows (found by showing the middle item).
+    QList<int> codes;
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        if (!combo->itemText(i).startsWith(QLatin1String("(as read")) && ListCodeAt(combo, i) >= 0) {
+            codes << ListCodeAt(combo, i);
+            texts << combo->itemText(i);
+        }
+    if (codes.size() < 2)
+        return {};
+    const qsizetype middle = codes.size() / 2;
+    int offset = 0;
+    bool shownAtCode = false;
+    for (int each : {0, 1, -1, 2}) {
+        walk.held.insert(address, uint16_t(codes[middle] + each));
+        const TDevicePage* shown = walk.Reopen(path);
+        const auto* list = shown ? shown->findChild<QComboBox*>(name) : nullptr;
+        if (list && list->currentText() == texts[middle]) {
+            offset = each;
+            shownAtCode = true;
+            break;
+        }
+    }
+    if (!shownAtCode) {
+        // A list of names whose words are no places (a catalogue's): the words of the first
+        // names it shows, from the word it showed on.
+        QList<uint16_t> named;
+        QStringList seen;
+        for (int each = 0; each < 64 && named.size() < 5; ++each) {
+            const auto candidate = uint16_t(word + each);
+            walk.held.insert(address, candidate);
+            const TDevicePage* shown = walk.Reopen(path);
+            const auto* list = shown ? shown->findChild<QComboBox*>(name) : nullptr;
+            if (list && !ShowsAsReadChoice(list) && !seen.contains(list->currentText())) {
+                seen << list->currentText();
+                named << candidate;
+            }
+        }
+        walk.held = heldBefore;
+        if (named.size() < 2)
+            return {};
+        return {named[named.size() / 2], named.first(), named.last()};
+    }
+    walk.held = heldBefore;
+    QList<uint16_t> words{uint16_t(codes[middle] + offset), uint16_t(codes.first() + offset), uint16_t(codes.last() + offset)};
+    bool otherUnit = false;
+    for (const char* unit : {"Frequency", "0 ~ 5V", "Watt"})
+        for (qsizetype i = 0; i < texts.size() && !otherUnit; ++i)
+            if (texts[i].startsWith(QLatin1String(unit))) {
+                words << uint16_t(codes[i] + offset);
+                otherUnit = true;
+            }
+    QList<uint16_t> unique;
+    for (uint16_t each : std::as_const(words))
+        if (!unique.contains(each))
+            unique << each;
+    return unique;
+}
+
+// Every entry of the page the table relates to others (but the field untyped) typed at once, each to another value it
+// offers (the entries others are read by first: a Selvar 680 rule's group before its setpoint), and
+// what the fields they are read by show then.
+PageTyping TypeRelatedEntries(TDevicePage* page, const char* series, smoke::Pattern& pattern, const QString& untyped)
+{
+    PageTyping typing;
+    QList<QWidget*> controls;
+    for (QWidget* control : page->findChildren<QWidget*>())
+        if (!control->objectName().isEmpty() && control->objectName() != untyped
+            && !ReadByNames(series, control->objectName()).isEmpty() && KindOf(control) && Usable(control, page))
+            controls << control;
+    std::stable_partition(controls.begin(), controls.end(), [](const QWidget* c) { return qobject_cast<const QComboBox*>(c); });
+    for (QWidget* control : std::as_const(controls)) {
+        const QList<QWidget*> partners = ReadByOf(series, page, control);
+        if (std::any_of(partners.begin(), partners.end(), [](const QWidget* partner) { return ShowsAsReadChoice(partner); }))
+            continue;
+        const QVariant before = StateOf(control);
+        if (!ChangeEntry(control, page, pattern, true)) {
+            PutState(control, before);
+            continue;
+        }
+        Entry entry = EntryOf(page, control, KindOf(control));
+        entry.state = StateOf(control);
+        typing.entries << entry;
+    }
+    for (Entry& entry : typing.entries)
+        for (QWidget* partner : ReadByOf(series, page, FindEntry(page, entry))) {
+            Entry with = EntryOf(page, partner, "read with");
+            with.state = StateOf(partner);
+            with.enabled = partner->isEnabled();
+            typing.readWith << with;
+            entry.readBy.append({partner->objectName(), with.state, with.enabled});
+        }
+    return typing;
+}
+
+// The typed texts as a user makes them acceptable to the meter behind the window: where Update
+// Device refuses a text that is no value the meter holds and names the nearest, the user types that
+// one instead. The page is sent each time (the meter keeps none of it).
+void TypeWhatTheMeterHolds(MomentWalk& walk, AgreeingPrompt& prompt, const QString& path, PageTyping& typing)
+{
+    static const QRegularExpression kNearest(QStringLiteral("the nearest is (\\S+)$"));
+    for (int round = 0; round < 20; ++round) {
+        TDevicePage* page = walk.Reopen(path);
+        if (!page)
+            return;
+        // A nearest text that is what the meter shows is no entry: the user types twice it (or a
+        // unit, with as many decimals) instead, else leaves the field.
+        for (qsizetype i = typing.entries.size() - 1; i >= 0; --i) {
+            Entry& entry = typing.entries[i];
+            const QWidget* control = FindEntry(page, entry);
+            if (!control || !qobject_cast<const QLineEdit*>(control) || StateOf(control) != entry.state)
+                continue;
+            const QString shown = entry.state.toString();
+            bool number = false;
+            const double value = shown.toDouble(&number);
+            if (!number || round > 10) {
+                typing.entries.removeAt(i);
+                continue;
+            }
+            const qsizetype point = shown.indexOf(u'.');
+            entry.state = QString::number(value + std::max(1.0, std::abs(value)), 'f', point < 0 ? 0 : int(shown.size() - point - 1));
+        }
+        Retype(page, typing);
+        const UpdateOutcome outcome = ClickUpdate(walk, prompt, page);
+        bool retyped = false;
+        for (const QString& refusal : outcome.refused) {
+            const QRegularExpressionMatch nearest = kNearest.match(refusal.trimmed());
+            if (!nearest.hasMatch())
+                continue;
+            for (Entry& entry : typing.entries)
+                if (qobject_cast<QLineEdit*>(FindEntry(page, entry))
+                    && refusal.contains(CarriedFieldCaption(FindEntry(page, entry)) + u':')) {
+                    entry.state = nearest.captured(1);
+                    retyped = true;
+                }
+        }
+        if (!retyped)
+            return;
+    }
+}
+
+class CarriedReadByPairs : public ::testing::TestWithParam<PairCase> {};
+
+// For each pair of the table (an entry and a field it is read by) of every series: meter A shows
+// in the field an item the user sees, meter B the same item, then the list's first, its last and
+// one of another unit (a button set: the other state); B's other fields that the entry is read by
+// show what A's did, and every other register of B differs. Every related entry of the page typed
+// at once, then an address edit or another identity. An entry whose fields show what they showed
+// goes back; any other is dropped and named. One Update Device: on the wire, every register the
+// kept entries do not write carries meter B's own word, and the kept entries' registers what
+// typing them on B's page writes.
+TEST_P(CarriedReadByPairs, AnEntryGoesBackUnderWhatItWasTypedUnderAndEveryOtherWordIsTheMetersOwn)
+{
+    const PairCase& pair = GetParam();
+    const TypeRow& row = Rows[pair.type];
+    const ReadByRelation& relation = ReadByRelations()[pair.relation];
+    QString path;
+    QString entryName;
+    QHash<uint16_t, uint16_t> heldOfA = HeldForPages(pair.type);
+    uint16_t pairRegister = 0;
+    QList<uint16_t> wordsOfB;
+    {
+        AgreeingPrompt prompt;
+        MomentWalk walk(row);
+        walk.held = heldOfA;
+        walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
+        if (!PageWithEntry(walk, row.series, relation.entry, &path, &entryName))
+            GTEST_SKIP() << row.code << " has no settings page with " << relation.entry;
+        const QStringList partners = ReadByNames(row.series, entryName);
+        SCOPED_TRACE((entryName + u' ' + partners.join(u',')).toStdString());
+        // Every field the entry is read by holds an item the user sees, on A and B alike.
+        QList<uint16_t> found;
+        for (qsizetype p = 0; p < partners.size(); ++p) {
+            const int address = RegisterOfField(walk, path, partners[p], found);
+            ASSERT_GE(address, 0) << "no register moves " << partners[p].toStdString();
+            const QList<uint16_t> words = WordsOfItems(walk, path, partners[p], uint16_t(address));
+            ASSERT_GE(words.size(), 2) << partners[p].toStdString();
+            walk.held.insert(uint16_t(address), words.first());
+            found << uint16_t(address);
+            if (p == pair.partner) {
+                pairRegister = uint16_t(address);
+                wordsOfB = words;
+            }
+        }
+        heldOfA = walk.held;
+        // Fields of one register (a Selvar 680 rule's group and name): A holds the word the last
+        // of them chose.
+        wordsOfB.removeAll(heldOfA.value(pairRegister));
+        wordsOfB.prepend(heldOfA.value(pairRegister));
+    }
+    SCOPED_TRACE((entryName + QStringLiteral(" by ") + ReadByNames(row.series, entryName)[pair.partner]).toStdString()
+                 + " at register " + std::to_string(pairRegister));
+    const QString partnerName = ReadByNames(row.series, entryName)[pair.partner];
+    for (qsizetype b = 0; b < wordsOfB.size(); ++b) {
+        QList<MeterMoment> moments{MeterMoment::AddressEdit, MeterMoment::OtherIdentity};
+        if (b > 0)
+            moments = {b % 2 ? MeterMoment::OtherIdentity : MeterMoment::AddressEdit};
+        for (MeterMoment moment : moments) {
+            SCOPED_TRACE((moment == MeterMoment::AddressEdit ? "address edit, B's word " : "another identity, B's word ")
+                         + std::to_string(wordsOfB[b]));
+            AgreeingPrompt prompt;
+            MomentWalk walk(row);
+            walk.held = heldOfA;
+            walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
+            TDevicePage* page = walk.Reopen(path);
+            ASSERT_NE(page, nullptr);
+            smoke::Pattern pattern(uint32_t(0x105 + pair.type * 31 + pair.relation * 7 + int(b)));
+            PageTyping typing = TypeRelatedEntries(page, row.series, pattern, partnerName);
+            SCOPED_TRACE(typing.Names().toStdString());
+            TypeWhatTheMeterHolds(walk, prompt, path, typing);
+            page = walk.Reopen(path);
+            ASSERT_NE(page, nullptr);
+            Retype(page, typing);
+            ASSERT_TRUE(std::any_of(typing.entries.begin(), typing.entries.end(),
+                                    [&](const Entry& entry) { return entry.name == entryName; }))
+                << entryName.toStdString() << " was not typed: " << [&] {
+                       QStringList shown;
+                       for (const QString& name : ReadByNames(row.series, entryName))
+                           if (const QWidget* field = page->findChild<QWidget*>(name))
+                               shown << name + u'=' + StateOf(field).toString();
+                       if (const auto* edit = page->findChild<QLineEdit*>(entryName))
+                           shown << edit->text();
+                       return shown.join(u' ').toStdString();
+                   }();
+            // Meter B: every register another word (the same words for the address edit under
+            // the item the user saw, so that the entry is written there and not refused by
+            // another ratio).
+            prompt.told.clear();
+            walk.salt += b == 0 && moment == MeterMoment::AddressEdit ? 50 : 17;
+            walk.held.insert(pairRegister, wordsOfB[b]);
+            walk.TakeWordsRead();
+            walk.ApplyMoment(moment);
+            QCoreApplication::sendPostedEvents();
+            QHash<uint16_t, uint16_t> wordsOfMeterB = walk.TakeWordsRead();
+            page = walk.Page();
+            ASSERT_NE(page, nullptr);
+            ASSERT_EQ(walk.Frame()->CurrentView().path, path);
+            const PageTyping kept = ExpectKeptOrDropped(page, typing, prompt.Dropped());
+            const bool pairKept = std::any_of(kept.entries.begin(), kept.entries.end(),
+                                              [&](const Entry& entry) { return entry.name == entryName; });
+            // Under another item of the field the entry is dropped (a word of the same item, as
+            // a group's of a parameter of the group, asks nothing of it).
+            QVariant partnerTyped;
+            for (const Entry& entry : typing.entries)
+                for (const Entry::ReadByShown& by : entry.readBy)
+                    if (entry.name == entryName && by.name == partnerName)
+                        partnerTyped = by.state;
+            const bool anotherItem = StateOf(page->findChild<QWidget*>(partnerName)) != partnerTyped;
+            if (b == 0)
+                EXPECT_FALSE(anotherItem) << "B's field shows what A's did for A's word";
+            if (b == 0 || anotherItem)
+                EXPECT_EQ(pairKept, b == 0) << "the table's relation decides: " << [&] {
+                QStringList shown;
+                for (const Entry& entry : typing.entries)
+                    if (entry.name == entryName)
+                        for (const Entry::ReadByShown& by : entry.readBy)
+                            if (const QWidget* field = page->findChild<QWidget*>(by.name))
+                                shown << by.name + u' ' + by.state.toString() + QStringLiteral(" / ") + StateOf(field).toString();
+                return shown.join(QStringLiteral("; ")).toStdString();
+            }();
+            EXPECT_FALSE(SettingsRecord::Changed(page->findChild<QWidget*>(partnerName))) << "never typed";
+            const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
+            wordsOfMeterB.insert(walk.TakeWordsRead());
+
+            // The kept entries typed on B's page: what they write; and the page untouched.
+            page = walk.Reopen(path);
+            ASSERT_NE(page, nullptr);
+            Retype(page, kept);
+            const UpdateOutcome yardstick = ClickUpdate(walk, prompt, page);
+            const UpdateOutcome untouched = FreshUpdate(walk, prompt, path);
+            wordsOfMeterB.insert(walk.TakeWordsRead());
+            EXPECT_EQ(carried.writes, yardstick.writes) << carried.writes.join(u' ').toStdString() << "\n"
+                                                        << yardstick.writes.join(u' ').toStdString();
+            EXPECT_EQ(carried.refused, yardstick.refused);
+            const QMap<uint16_t, uint16_t> typedWords = WordsWritten(yardstick.writes);
+            const QMap<uint16_t, uint16_t> untouchedWords = WordsWritten(untouched.writes);
+            const QMap<uint16_t, uint16_t> written = WordsWritten(carried.writes);
+            for (auto it = written.cbegin(); it != written.cend(); ++it) {
+                const bool typedThere = typedWords.contains(it.key())
+                                        && (!untouchedWords.contains(it.key()) || typedWords[it.key()] != untouchedWords[it.key()]);
+                if (typedThere || !wordsOfMeterB.contains(it.key()))
+                    continue;
+                EXPECT_EQ(it.value(), wordsOfMeterB.value(it.key()))
+                    << "register " << std::hex << it.key() << " written other than meter B holds it";
+            }
+            std::printf("  %s B's word %d: typed %d, kept %d (%s), %d registers written, %d typed there\n",
+                        entryName.toLatin1().constData(), int(wordsOfB[b]), int(typing.entries.size()),
+                        int(kept.entries.size()), pairKept ? "the entry" : "not the entry", int(written.size()),
+                        int(std::count_if(written.keyBegin(), written.keyEnd(), [&](uint16_t r) {
+                            return typedWords.value(r) != untouchedWords.value(r);
+                        })));
+            if (!carried.refused.isEmpty())
+                std::printf("    refused: %s\n", carried.refused.join(u'|').toLatin1().constData());
+            for (auto it = untouchedWords.cbegin(); it != untouchedWords.cend(); ++it)
+                if (wordsOfMeterB.contains(it.key()))
+                    EXPECT_EQ(it.value(), wordsOfMeterB.value(it.key()))
+                        << "register " << std::hex << it.key() << " of the untouched page written other than meter B holds it";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, CarriedReadByPairs, ::testing::ValuesIn(AllPairCases()),
+                         [](const ::testing::TestParamInfo<PairCase>& info) {
+                             return std::string(Rows[info.param.type].series) + "_" + std::to_string(info.param.type) + "_r"
+                                    + std::to_string(info.param.relation) + "_p" + std::to_string(info.param.partner);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Types, TypedValuesCarriedTest, ::testing::ValuesIn(Rows),
                          [](const ::testing::TestParamInfo<TypeRow>& info) {
