@@ -1374,6 +1374,10 @@ struct ReadByRow {
     const char* itemOfA;           // the item meter A shows there: the start of its text
     const char* otherUnit;         // an item of another unit
     QList<std::pair<uint16_t, uint16_t>> held;  // registers both meters hold alike
+    // Where the meter's register map and encoding make it plain without a ratio: the register the
+    // entry goes to and the word the typed text makes under the item (-1: by the yardstick only).
+    int entryRegister = -1;
+    int word = -1;
 };
 
 const ReadByRow kReadByRows[] = {
@@ -1391,7 +1395,16 @@ const ReadByRow kReadByRows[] = {
      {{0x1036, 0x3F}, {0x10A9, 1}}},
     {8, "CAx1", "EditM21_AO1OutputPoint1", "4", "ComboM21_AOType", 0x10A9, "4 ~ 20mA", "0 ~ 5V",
      {{0x1036, 0x3F}, {0x10C2, 1}}},
+    // On the wire: AO 1's first output point in counts of 1/204.8 mA under a current type, 5 mA
+    // 1024 counts; its first input point under the frequency in hundredths of a hertz (the option
+    // word not 3).
+    {8, "CAx1", "EditM21_AO1OutputPoint1", "5", "ComboM21_AOType", 0x10A9, "4 ~ 20mA", "0 ~ 5V",
+     {{0x1036, 0x3F}, {0x10C2, 1}}, 0x10D5, 1024},
+    {8, "CAx1", "EditM21_AO1InputPoint1", "55", "ComboM21_AO1RawCh", 0x10C2, "Frequency", "Volts AN",
+     {{0x1036, 0x3F}, {0x10A9, 1}, {0xF112, 0}}, 0x10D1, 5500},
 };
+
+QMap<uint16_t, uint16_t> WordsWritten(const QStringList& writes);
 
 // The word of the list's item whose text starts with the text, -1 for none.
 int WordOfItem(const QComboBox* combo, const char* text)
@@ -1465,6 +1478,11 @@ TEST(TypedValuesCarriedRows, AnEntryGoesBackOnlyUnderTheItemItWasTypedUnder)
                     });
                     EXPECT_EQ(carried.writes, typed.writes);
                     EXPECT_EQ(carried.refused, typed.refused);
+                    if (row.entryRegister >= 0) {
+                        const QMap<uint16_t, uint16_t> written = WordsWritten(carried.writes);
+                        EXPECT_TRUE(written.contains(uint16_t(row.entryRegister))) << carried.refused.join(u'\n').toStdString();
+                        EXPECT_EQ(written.value(uint16_t(row.entryRegister)), row.word);
+                    }
                     continue;
                 }
                 // B's page shows B's item: the case is the one asked.
