@@ -171,9 +171,10 @@ public:
     void FormCreate() override;
     // The settings pages and writes change at every firmware their gates name: the alarm list
     // (1.40, 3.01), the second port (2.01), the old layout (2.10), both parities (2.21), time of use
-    // (2.35, 3.50), the net module and data-log layouts (3.15, 3.20, 3.30, 3.31), the demand and
-    // load rows (3.60, 3.67) and the wiring list (5.01).
-    QList<const char*> LayoutFirmwareSteps() const override { return {"1.40", "2.01", "2.10", "2.21", "2.35", "3.01", "3.15", "3.20", "3.30", "3.31", "3.50", "3.60", "3.67", "5.01"}; }
+    // (3.50), the net module and data-log layouts (3.15, 3.20, 3.30, 3.31), the demand and load rows
+    // (3.60, 3.67) and the wiring list (5.01). The incremental energy of 2.35 is the reading pages'
+    // alone.
+    QList<const char*> LayoutFirmwareSteps() const override { return {"1.40", "2.01", "2.10", "2.21", "3.01", "3.15", "3.20", "3.30", "3.31", "3.50", "3.60", "3.67", "5.01"}; }
 
     void BuildPollRequest(QString& request) override;
     void PollingStopped() override;

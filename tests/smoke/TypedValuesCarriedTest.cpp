@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -717,8 +718,13 @@ QList<const char*> FirmwareStepsOf(const QByteArray& code)
         return {"2.10", "2.20", "2.60"};
     if (code.startsWith('F'))  // Dornix-N and Dornix-TN
         return {"2.01", "3.01", "3.12"};
-    if (code.startsWith('C'))  // Dornix VI: from the AO and AI types on to the AO curves and later blocks
-        return {"1.40", "2.01", "2.10", "2.21", "2.35", "3.01", "3.15", "3.20", "3.30", "3.31", "3.50", "3.60", "3.67", "5.01"};
+    // Dornix VI: the alarm list and the AO and AI types (1.40), the second port (2.01), the general
+    // block (2.10, 2.21), the I/O module curves and every later block (3.01), the net module and
+    // data-log layouts (3.15, 3.20, 3.30, 3.31), the time-of-use writes (3.50), the demand and load
+    // rows (3.60, 3.67), the wiring list (5.01); 2.35 changes only the energy reading pages, 3.53
+    // only brings a page of its own (Custom Read).
+    if (code.startsWith('C'))
+        return {"1.40", "2.01", "2.10", "2.21", "3.01", "3.15", "3.20", "3.30", "3.31", "3.50", "3.60", "3.67", "5.01"};
     return {};
 }
 
@@ -1550,22 +1556,51 @@ TEST(TypedValuesCarriedRows, AFalko360KeepsItsEntriesAcrossFirmwares)
         }
 }
 
-// Across a firmware step of its model (a firmware from which its settings pages, their write or
-// their reads change) an entry typed on the general settings page is dropped, in one box, and
-// Update Device writes what the page writes with nothing typed.
-TEST(TypedValuesCarriedRows, AnEntryIsDroppedAcrossEachFirmwareStepOfItsModel)
+// Across each firmware step of its model (a firmware from which its settings pages, their write
+// or their reads change) an entry typed on the general settings page below the step is dropped when
+// a meter from the step answers, in one box, and Update Device writes what the page writes with
+// nothing typed; between two steps (a firmware no page, write or read of the settings tells from
+// the one before) it goes back and is written as typed there.
+class CarriedAcrossFirmware : public ::testing::TestWithParam<int> {};
+
+TEST_P(CarriedAcrossFirmware, AnEntryIsDroppedAcrossEachFirmwareStepOfItsModelAndKeptBetween)
 {
-    const struct {
-        int type;
-        const char* below;
-        const char* from;
-    } steps[] = {{16, "2.01", "2.10"}, {16, "2.10", "2.20"}, {16, "2.35", "2.60"}, {15, "1.00", "2.01"}, {15, "2.01", "2.11"}};
-    for (const auto& step : steps) {
-        SCOPED_TRACE(std::string(Rows[step.type].code) + " " + step.below + " to " + step.from);
-        ASSERT_GE(BandOf(Rows[step.type].code, step.from), BandOf(Rows[step.type].code, step.below) + 1);
+    const TypeRow& row = Rows[GetParam()];
+    const QList<const char*> steps = FirmwareStepsOf(QByteArray(row.code));
+    ASSERT_FALSE(steps.isEmpty());
+    // Each step from the firmware below it; and, within a band, from one firmware to another.
+    struct Move {
+        QByteArray from;
+        QByteArray to;
+        bool dropped;
+    };
+    QList<Move> moves;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QByteArray step(steps[i]);
+        // The firmware just below the step: its last hundredth.
+        QByteArray below = step;
+        below[3] = char(below[3] - 1);
+        if (below[3] < '0') {
+            below[3] = '9';
+            below[2] = char(below[2] - 1);
+            if (below[2] < '0') {
+                below[2] = '9';
+                below[0] = char(below[0] - 1);
+            }
+        }
+        moves.append({below, step, true});
+    }
+    for (const auto& [type, from, to] : {std::tuple{8, "2.21", "2.35"}, std::tuple{8, "3.50", "3.53"},
+                                         std::tuple{8, "3.01", "3.02"}, std::tuple{6, "3.01", "3.11"},
+                                         std::tuple{16, "2.20", "2.35"}, std::tuple{15, "2.11", "2.60"}})
+        if (type == GetParam())
+            moves.append({from, to, false});
+    for (const Move& move : moves) {
+        SCOPED_TRACE(std::string(row.code) + " " + move.from.toStdString() + " to " + move.to.toStdString());
+        EXPECT_EQ(BandOf(row.code, move.to) != BandOf(row.code, move.from), move.dropped);
         AgreeingPrompt prompt;
-        MomentWalk walk(Rows[step.type]);
-        walk.ReplaceMeter(step.below);
+        MomentWalk walk(row);
+        walk.ReplaceMeter(move.from.constData());
         QString path;
         TDevicePage* page = nullptr;
         for (const QString& each : walk.SettingsPaths())
@@ -1582,17 +1617,36 @@ TEST(TypedValuesCarriedRows, AnEntryIsDroppedAcrossEachFirmwareStepOfItsModel)
         ASSERT_TRUE(SettingsRecord::Changed(edit));
         const QString typed = edit->text();
         prompt.told.clear();
-        walk.ReplaceMeter(step.from);
+        walk.ReplaceMeter(move.to.constData());
         QCoreApplication::sendPostedEvents();
-        ASSERT_EQ(prompt.Dropped().size(), 1) << prompt.told.join(u'\n').toStdString();
         page = walk.Page();
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(walk.Frame()->CurrentView().path, path);
-        EXPECT_FALSE(SettingsRecord::HoldsChanges(page));
+        if (move.dropped) {
+            ASSERT_EQ(prompt.Dropped().size(), 1) << prompt.told.join(u'\n').toStdString();
+            EXPECT_FALSE(SettingsRecord::HoldsChanges(page));
+            const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
+            EXPECT_EQ(carried.writes, FreshUpdate(walk, prompt, path).writes);
+            continue;
+        }
+        EXPECT_TRUE(prompt.Dropped().isEmpty()) << prompt.Dropped().join(u'\n').toStdString();
+        edit = page->findChild<QLineEdit*>(name);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), typed);
+        EXPECT_TRUE(SettingsRecord::Changed(edit));
         const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
-        EXPECT_EQ(carried.writes, FreshUpdate(walk, prompt, path).writes);
+        EXPECT_EQ(carried.writes, FreshUpdate(walk, prompt, path, [&](TDevicePage* fresh) {
+                      fresh->findChild<QLineEdit*>(name)->setText(typed);
+                  }).writes);
     }
 }
+
+// Each model whose settings change with firmware: the Dornix VI, the Dornix-TN, the Selvar 680 and
+// the Falko 380.
+INSTANTIATE_TEST_SUITE_P(Models, CarriedAcrossFirmware, ::testing::Values(8, 6, 16, 15),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(Rows[info.param].series) + "_" + std::to_string(info.param);
+                         });
 
 // A carried text the field's validator does not take as a value (a user name of the Selvar 687
 // holds letters and digits only) is dropped and said, never shown as the user's.
