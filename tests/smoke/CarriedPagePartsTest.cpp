@@ -411,9 +411,9 @@ TEST_P(ExportQuestionTest, AfterAMomentTheQuestionNamesThePagesStillHoldingTheFo
 }
 
 // A page is known by its own reads: over an address edit to a meter of the other firmware and one
-// back to the first, with every settings page shown (read) on each meter, a page whose reads all
-// came again from the meter behind the window is not named, whatever blocks the identity, the
-// logging or the reads that learn the meter brought while it was shown.
+// back to the first, with every settings page shown (read) on each meter in turn, a page whose
+// reads all came again from the meter behind the window is not named from then on, whatever blocks
+// the identity, the logging or the reads that learn the meter brought while it was shown.
 TEST_P(ExportQuestionTest, APageReadAgainFromTheMeterBehindTheWindowIsNotNamed)
 {
     ExportPrompt prompt;
@@ -453,7 +453,21 @@ TEST_P(ExportQuestionTest, APageReadAgainFromTheMeterBehindTheWindowIsNotNamed)
         walk.Stop();
         walk.EditAddress();
         walk.Connect();
-        readEveryPage();
+        // Each page shown in turn: once it was read again it is named no more, and no page is
+        // named that was not before.
+        QStringList still = named();
+        for (const QString& path : walk.SettingsPaths()) {
+            SCOPED_TRACE(path.toStdString());
+            walk.TakeReads();
+            walk.Reopen(path);
+            const bool read = !walk.TakeReads().isEmpty();
+            const QStringList now = named();
+            if (read)
+                EXPECT_FALSE(now.contains(Caption(path))) << now.join(u',').toStdString();
+            for (const QString& caption : now)
+                EXPECT_TRUE(still.contains(caption)) << caption.toStdString() << " named again";
+            still = now;
+        }
         EXPECT_EQ(named(), QStringList());
     }
 }
