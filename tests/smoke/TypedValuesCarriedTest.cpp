@@ -1592,7 +1592,8 @@ TEST_P(CarriedAcrossFirmware, AnEntryIsDroppedAcrossEachFirmwareStepOfItsModelAn
     }
     for (const auto& [type, from, to] : {std::tuple{8, "2.21", "2.35"}, std::tuple{8, "3.50", "3.53"},
                                          std::tuple{8, "3.01", "3.02"}, std::tuple{6, "3.01", "3.11"},
-                                         std::tuple{16, "2.20", "2.35"}, std::tuple{15, "2.11", "2.60"}})
+                                         std::tuple{17, "2.20", "2.59"}, std::tuple{17, "2.10", "2.15"},
+                                         std::tuple{15, "2.11", "2.60"}})
         if (type == GetParam())
             moves.append({from, to, false});
     for (const Move& move : moves) {
@@ -1641,9 +1642,9 @@ TEST_P(CarriedAcrossFirmware, AnEntryIsDroppedAcrossEachFirmwareStepOfItsModelAn
     }
 }
 
-// Each model whose settings change with firmware: the Dornix VI, the Dornix-TN, the Selvar 680 and
-// the Falko 380.
-INSTANTIATE_TEST_SUITE_P(Models, CarriedAcrossFirmware, ::testing::Values(8, 6, 16, 15),
+// Each model whose settings change with firmware: the Dornix VI, the Dornix-TN, the Selvar 687 (the
+// Selvar 680 of variant 1 is another model from 2.05 below 2.10 and from 2.40) and the Falko 380.
+INSTANTIATE_TEST_SUITE_P(Models, CarriedAcrossFirmware, ::testing::Values(8, 6, 17, 15),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(Rows[info.param].series) + "_" + std::to_string(info.param);
                          });
