@@ -1408,6 +1408,9 @@ const ReadByRow kReadByRows[] = {
      {{0x1036, 0x3F}, {0x10C2, 1}}, 0x10D5, 1024},
     {8, "CAx1", "EditM21_AO1InputPoint1", "55", "ComboM21_AO1RawCh", 0x10C2, "Frequency", "Volts AN",
      {{0x1036, 0x3F}, {0x10A9, 1}, {0xF112, 0}}, 0x10D1, 5500},
+    // Dornix VI rule 1 under the frequency: its setpoint (the rule's third register) in hundredths.
+    {8, "CAx1", "EditAlarmTarget1", "45", "ComboAlarmVar1", 0x104E, "Frequency", "Volts AN", {{0x104F, 1}, {0xF112, 0}},
+     0x1050, 4500},
 };
 
 QMap<uint16_t, uint16_t> WordsWritten(const QStringList& writes);
