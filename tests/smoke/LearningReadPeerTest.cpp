@@ -1,5 +1,6 @@
 #include "tests/smoke/SeriesLinePeer.h"
 
+#include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -69,6 +70,7 @@ protected:
         QList<Received> log;
         qsizetype bFirstPage = -1;  // B's first page read in the log
         qint64 bFirstPageMs = -1;  // its time after the first request of the run
+        QString aShown;  // what A's page said of a failing read at the end of the window
     };
 
     // A and B polled until B's first page read and a window after it (B alone with withA false);
@@ -100,6 +102,10 @@ protected:
             // A real peer answers meanwhile.
             if (windowMs > 0)
                 QTest::qWait(windowMs + 200);
+        }
+        if (withA && !windows.empty() && windows.front()->UIFrame) {
+            const QLabel* said = windows.front()->UIFrame->LabelReadFailure;
+            outcome.aShown = said->isVisibleTo(windows.front()->UIFrame) ? said->text() : QString();
         }
         EndRun();
         outcome.log = Log();
@@ -170,14 +176,32 @@ TEST_P(LearningReadPeer, AFailingReadThatLearnsAMeterCostsTheOtherAtMostAThird)
     EXPECT_LE(triesBefore, 1) << "tries of " << faulted->text.toStdString() << " before B's first page read";
     EXPECT_LE(failing.bFirstPageMs, alone.bFirstPageMs + kTimeoutMs + kIntervalMs + 2000)
         << "B's first page read, alone after " << alone.bFirstPageMs << " ms";
-    // Each retry waits for B's page reads and two time-outs of the line answered since.
+    // Each retry waits for B's page reads and two time-outs of the line answered since, unless it
+    // waited a whole rest interval (held back that long, or resting), and goes as a probe at rest.
     for (qsizetype k = 1; k < tries.size(); ++k) {
         const auto bReads = std::count_if(failing.log.cbegin() + tries[k - 1], failing.log.cbegin() + tries[k],
                                           [](const Received& r) { return r.address == kB; });
         const auto gapMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                failing.log[tries[k]].at - failing.log[tries[k - 1]].at).count();
-        EXPECT_GE(bReads, 1) << "try " << k + 1 << " of " << faulted->text.toStdString();
+        if (gapMs < restMs - kIntervalMs) {
+            EXPECT_GE(bReads, 1) << "try " << k + 1 << " of " << faulted->text.toStdString();
+        }
         EXPECT_GE(gapMs, 2 * kTimeoutMs - kIntervalMs) << "try " << k + 1 << " of " << faulted->text.toStdString();
+    }
+    // A's page says which read fails and how, as it says a refused identity.
+    const QString block = QStringLiteral("0x") + QStringLiteral("%1").arg(faulted->start, 4, 16, QLatin1Char('0')).toUpper();
+    const char* how = GetParam().fault == ModbusSlave::BlockFault::Ignore  ? "no answer"
+                      : GetParam().fault == ModbusSlave::BlockFault::Garble ? "garbled"
+                      : GetParam().exceptionCode == 6                       ? "busy"
+                      : GetParam().exceptionCode == 11                      ? "target"
+                                                                            : "illegal data address";
+    if (GetParam().identity) {
+        if (GetParam().fault == ModbusSlave::BlockFault::Exception) {
+            EXPECT_TRUE(failing.aShown.contains(QLatin1String(how))) << failing.aShown.toStdString();
+        }
+    } else {
+        EXPECT_TRUE(failing.aShown.contains(block) && failing.aShown.contains(QLatin1String(how)))
+            << "A's page says: " << failing.aShown.toStdString();
     }
     EXPECT_GE(3 * failing.bPageReads, 2 * answered.bPageReads)
         << faulted->text.toStdString() << ": B's page reads " << failing.bPageReads << " beside a failing A, "

@@ -157,13 +157,13 @@ TEST_P(SilentAddressPeer, ASilentAddressCostsTheLiveMeterOneTryAndAThirdOfTheLin
             int before = 0;
             for (qsizetype k = 0; k < list.size(); ++k) {
                 const qsizetype i = list[k];
-                before += i < beside.firstPage ? 1 : 0;
                 // A retry held back a whole rest interval goes as a rest probe does (on a loaded
                 // machine the live meter's first pages may take that long): no share of the line
-                // the rule holds it to.
+                // the rule holds it to, before the first page read or after it.
                 const bool overdue = k > 0 && std::chrono::duration_cast<std::chrono::milliseconds>(
                                                   log[i].at - log[list[k - 1]].at).count()
                                                   >= connection->ProbeRestMs() + kTimeoutMs;
+                before += i < beside.firstPage && !overdue ? 1 : 0;
                 triesInWindow += i > beside.firstPage && !overdue ? 1 : 0;
             }
             EXPECT_LE(before, 1) << "address " << address << ": tries before the live meter's first page read";
