@@ -54,6 +54,50 @@ uint8_t functionOf(const QString& request)
     return ok ? uint8_t(function) : 0;
 }
 
+// What a request reads or writes, as a message names it: its registers or coils, by the
+// hexadecimal addresses of the protocol.
+QString targetText(const QString& request)
+{
+    const QStringList bytes = request.split(QLatin1Char(','));
+    const auto word = [&bytes](int at) {
+        return bytes.size() > at + 1 ? bytes[at].toInt(nullptr, 16) * 256 + bytes[at + 1].toInt(nullptr, 16) : 0;
+    };
+    const auto hex = [](int value) {
+        return QStringLiteral("0x") + QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
+    };
+    const int function = bytes.size() > 1 ? bytes[1].toInt(nullptr, 16) : 0;
+    const int start = word(2);
+    switch (function) {
+    case 0x01:
+    case 0x0F: {
+        const int count = word(4);
+        return count <= 1 ? QStringLiteral("coil %1").arg(hex(start))
+                          : QStringLiteral("coils %1 to %2").arg(hex(start), hex(start + count - 1));
+    }
+    case 0x05:
+        return QStringLiteral("coil %1").arg(hex(start));
+    case 0x06:
+        return QStringLiteral("register %1").arg(hex(start));
+    case 0x02:
+    case 0x03:
+    case 0x04:
+    case 0x10: {
+        const int count = word(4);
+        return count <= 1 ? QStringLiteral("register %1").arg(hex(start))
+                          : QStringLiteral("registers %1 to %2").arg(hex(start), hex(start + count - 1));
+    }
+    default:
+        return QStringLiteral("the request of function %1").arg(function, 2, 16, QLatin1Char('0')).toUpper();
+    }
+}
+
+// An exception that says the device lacks what was asked (illegal function, data address or
+// value, device failure): asked again it would say the same.
+bool RefusedAsLacking(int exceptionCode)
+{
+    return exceptionCode >= 1 && exceptionCode <= 4;
+}
+
 QString hexByte(uint8_t value)
 {
     return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
@@ -163,6 +207,7 @@ bool TFormDeviceLogic::PollingStarted()
     // The probe is owed from the meter's state, not from a queue: no sample's end, Stop Data
     // Logging or page change can drop it.
     m_probeOwed = !IdentificationProbe().isEmpty();
+    m_probeFailures = 0;
     PageActivated();
     return Connection && Connection->IsPolling();
 }
@@ -174,6 +219,7 @@ void TFormDeviceLogic::PollingStopped()
     m_pageReadsOwed = false;
     m_probeOwed = false;
     m_probeRetry = false;
+    m_probeFailures = 0;
     m_takenReading.clear();
     ClockSyncPending = false;
     m_clockSyncQueued = false;
@@ -296,12 +342,14 @@ void TFormDeviceLogic::QueueNamed(const QString& command, const QStringList& req
 
 void TFormDeviceLogic::NoteOwners(const QString& command, const QStringList& requests)
 {
+    // Writes queued outside every WritingCommand are a command of their own.
+    const int run = m_commandDepth > 0 ? m_commandRun : ++m_commandRun;
     for (const QString& request : requests)
         if (IsWriteFunction(functionOf(request)))
-            m_writeOwners[request].append(command);
+            m_writeOwners[request].append({command, run});
 }
 
-QString TFormDeviceLogic::TakeOwner(const QString& request)
+TFormDeviceLogic::WriteOwner TFormDeviceLogic::TakeOwner(const QString& request)
 {
     const auto owners = m_writeOwners.find(request);
     if (owners == m_writeOwners.end())
@@ -310,7 +358,7 @@ QString TFormDeviceLogic::TakeOwner(const QString& request)
     const qsizetype left = PageQueue.count(request) + m_heldPage.count(request);
     while (owners->size() > left + 1)
         owners->removeFirst();
-    const QString owner = owners->takeFirst();
+    const WriteOwner owner = owners->takeFirst();
     if (owners->isEmpty())
         m_writeOwners.erase(owners);
     return owner;
@@ -320,24 +368,103 @@ TFormDeviceLogic::WritingCommand::WritingCommand(TFormDeviceLogic& logic, const 
     : m_logic(&logic)
     , m_outer(std::exchange(logic.m_writingCommand, name))
 {
+    if (logic.m_commandDepth++ == 0)
+        ++logic.m_commandRun;
 }
 
 TFormDeviceLogic::WritingCommand::~WritingCommand()
 {
-    if (m_logic)
+    if (m_logic) {
         m_logic->m_writingCommand = m_outer;
+        --m_logic->m_commandDepth;
+    }
 }
 
 void TFormDeviceLogic::SendingGroup(std::optional<WritingCommand>& command, const QString& path)
 {
     SettingsPath = path;
+    // The groups after the first go on the run of the first.
+    const bool sameRun = command.has_value();
+    const int run = m_commandRun;
     command.reset();
     command.emplace(*this, UIFrame ? UIFrame->SettingsPageLabel(path) : QStringLiteral("Settings > ") + path);
+    if (sameRun)
+        m_commandRun = run;
+}
+
+QString TFormDeviceLogic::RequestTargetText(const QString& request)
+{
+    return targetText(request);
+}
+
+QString TFormDeviceLogic::UnansweredWriteText(const QString& what, const QString& target, const QStringList& notSent)
+{
+    const QString subject = what.isEmpty() ? QStringLiteral("The write") : what;
+    QString text = QStringLiteral("%1: the device did not answer the write of %2. Writing failed.").arg(subject, target);
+    if (!notSent.isEmpty())
+        text += QStringLiteral(" Not sent either, of the same command: %1.").arg(notSent.join(QStringLiteral("; ")));
+    return text;
+}
+
+void TFormDeviceLogic::WriteGivenUp()
+{
+    if (LastRequest.isEmpty() || !IsWriteFunction(functionOf(LastRequest)) || !m_takenReading.isEmpty())
+        return;
+    const QString target = targetText(LastRequest);
+    const auto showBox = [](const QString& text) {
+        return [text] {
+            Prompt().message(QStringLiteral("Confirm"), text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
+        };
+    };
+    if (TakenClockWrite()) {
+        if (m_clockWriteBuilt == ClockWriter::Program) {
+            // Nobody clicked for the program's own correction: reported as its refusal is.
+            const QString text = UnansweredWriteText(QStringLiteral("Clock correction"), target, {});
+            ReportFromMeter(ClockCorrectionReportKey, windowTitle() + QStringLiteral(": ") + text, showBox(text));
+        } else {
+            QMetaObject::invokeMethod(this, showBox(UnansweredWriteText(QStringLiteral("Clock"), target, {})),
+                                      Qt::QueuedConnection);
+        }
+        return;
+    }
+    // The writes of the same command still waiting: not sent later unasked.
+    QStringList notSent;
+    QHash<QString, qsizetype> seen;
+    for (QStringList* queue : {&m_heldPage, &PageQueue}) {
+        for (qsizetype i = 0; i < queue->size();) {
+            const QString request = queue->at(i);
+            const auto owners = m_writeOwners.find(request);
+            if (!IsWriteFunction(functionOf(request)) || owners == m_writeOwners.end()) {
+                ++i;
+                continue;
+            }
+            // The copies of a text on the held queue come first, then those on the page queue.
+            const qsizetype copies = PageQueue.count(request) + m_heldPage.count(request);
+            const qsizetype at = owners->size() - copies + seen.value(request);
+            if (at < 0 || at >= owners->size() || owners->at(at).run != m_takenWriteRun) {
+                seen[request]++;
+                ++i;
+                continue;
+            }
+            const WriteOwner owner = owners->takeAt(at);
+            if (owners->isEmpty())
+                m_writeOwners.erase(owners);
+            queue->removeAt(i);
+            const QString named = targetText(request);
+            notSent << (owner.name.isEmpty() || owner.name == m_takenWriteName ? named
+                                                                                : owner.name + QStringLiteral(": ") + named);
+            LostCount++;
+        }
+    }
+    QMetaObject::invokeMethod(this, showBox(UnansweredWriteText(m_takenWriteName, target, notSent)),
+                              Qt::QueuedConnection);
 }
 
 void TFormDeviceLogic::UnmarkTaken(const QString& request)
 {
-    m_takenWriteName = TakeOwner(request);
+    const WriteOwner owner = TakeOwner(request);
+    m_takenWriteName = owner.name;
+    m_takenWriteRun = owner.run;
     m_takenReading.clear();
     for (auto reading = m_readingMarks.begin(); reading != m_readingMarks.end(); ++reading) {
         auto mark = reading->find(request);
@@ -440,6 +567,7 @@ void TFormDeviceLogic::ForgetMeter()
     // Only the probe goes until the identity comes: owed now where polling runs, else at Connect.
     m_probeOwed = polling && !IdentificationProbe().isEmpty();
     m_probeRetry = false;
+    m_probeFailures = 0;
     m_resting = false;
     m_unansweredInRow = 0;
     m_pageReadsOwed = polling;
@@ -468,7 +596,7 @@ void TFormDeviceLogic::DropMeterQueues(QueueDrop drop)
             for (const QString& request : queue) {
                 if (!IsWriteFunction(functionOf(request)))
                     continue;
-                const QString owner = TakeOwner(request);
+                const QString owner = TakeOwner(request).name;
                 const QString name = owner.isEmpty() ? QStringLiteral("The write") : owner;
                 if (!owners.contains(name))
                     owners << name;
@@ -611,17 +739,31 @@ void TFormDeviceLogic::AfterResponse()
                 if (code == 0) {
                     m_learningOwed.removeAll(m_takenLearningRead);
                     m_learningFailures.remove(m_takenLearningRead);
+                    m_learningFailureHow.remove(m_takenLearningRead);
+                    ShowLearningFailure();
                 } else {
-                    LearningReadFailed(code != 5 && code != 6 && code != 10 && code != 11);
+                    LearningReadFailed(RefusedAsLacking(code), ExceptionMeaning(code));
                 }
             }
             // An answered probe (or any answer at rest) leaves the probe owed only while the meter
-            // is still not identified.
+            // is still not identified. An exception is no usable answer: the owed probe's try
+            // failed, and a probe at rest leaves the meter resting for another rest time.
             if (identityProbe || restProbe) {
-                SetIdentityRefusal(Identified() ? 0 : m_takenException);
-                m_probeOwed = !Identified();
-                m_probeRetry = m_probeOwed;
-                m_probeFailedMs = NowMs();
+                const int code = m_takenException;
+                SetIdentityRefusal(Identified() ? 0 : code);
+                if (code == 0) {
+                    m_probeFailures = 0;
+                    m_probeOwed = !Identified();
+                    m_probeRetry = m_probeOwed;
+                    m_probeFailedMs = NowMs();
+                } else if (identityProbe) {
+                    // Resting, the meter stays so: the reply was no answer.
+                    m_restRenewed = ProbeTryFailed(RefusedAsLacking(code));
+                } else if (IsIdentificationProbe(LastRequest)) {
+                    m_restRenewed = true;
+                    m_restSinceMs = NowMs();
+                    LinkState = lsFailure;
+                }
             }
             if (TakenClockWrite())
                 ClearMeterReport(ClockCorrectionReportKey);
@@ -639,20 +781,14 @@ void TFormDeviceLogic::AfterResponse()
             ModuleRequestFailed(moduleProbe);
         } else if (identityProbe) {
             // The probe stays owed: its next try goes after the other meters' reads, and after
-            // four tries unanswered the meter rests and is probed at the rest rate.
-            RetryCount = 0;
-            m_probeRetry = true;
-            m_probeFailedMs = NowMs();
-            if (!m_lastFailureTimeout || silent)
+            // four failed tries in a row (garbled as well as unanswered) the meter rests and is
+            // probed at the rest rate.
+            const bool rests = ProbeTryFailed(false);
+            if (!m_lastFailureTimeout)
                 LinkState = lsFailure;
             // Tried again on a fresh socket; the meter rests on the one it had.
-            if (Connection && !WritesNeverRepeated && !silent)
+            if (Connection && !WritesNeverRepeated && !rests)
                 Connection->ResetAfterFailure(this);
-            if (silent) {
-                m_probeOwed = false;
-                m_probeRetry = false;
-                StartResting(LastRequest);
-            }
         } else if (restProbe) {
             // A probe at rest is not repeated: the next one waits for the rest time again.
             LinkState = lsFailure;
@@ -669,6 +805,8 @@ void TFormDeviceLogic::AfterResponse()
             RetryCount = 0;
             if (RetrievalGuard* retrieval = TakenRetrieval())
                 retrieval->GivenUp();
+            else
+                WriteGivenUp();
         } else if (RequestSource == rsLogQueue) {
             RetryCount++;
             if (RetryCount <= 3) {
@@ -679,13 +817,16 @@ void TFormDeviceLogic::AfterResponse()
                 // A clock write given up is a lost write, not data missing from a sample.
                 if (!m_clockWriteTaken)
                     LogFailedRequests++;
+                else
+                    WriteGivenUp();
                 LostCount++;
                 if (silent)
                     restAfterGivingUp();
             }
         } else if (RequestSource == rsIdentityReads) {
             // Not at the head again: its next try waits as a silent address's does.
-            LearningReadFailed(false);
+            LearningReadFailed(false, m_lastFailureTimeout ? QStringLiteral("no answer")
+                                                           : QStringLiteral("a garbled reply"));
             if (Connection && !WritesNeverRepeated)
                 Connection->ResetAfterFailure(this);
         } else if (RequestSource == rsCommandReads) {
@@ -710,6 +851,8 @@ void TFormDeviceLogic::AfterResponse()
                 RetryCount = 0;
                 if (RetrievalGuard* retrieval = TakenRetrieval())
                     retrieval->GivenUp();
+                else
+                    WriteGivenUp();
                 if (silent)
                     restAfterGivingUp();
             }
@@ -724,6 +867,22 @@ void TFormDeviceLogic::AfterResponse()
         setWindowTitle(FormatDeviceCaption(windowTitle()));
         CaptionRefreshPending = false;
     }
+}
+
+bool TFormDeviceLogic::ProbeTryFailed(bool lacking)
+{
+    RetryCount = 0;
+    m_probeRetry = true;
+    m_probeFailedMs = NowMs();
+    if (!lacking && ++m_probeFailures < 4)
+        return false;
+    m_probeOwed = false;
+    m_probeRetry = false;
+    m_probeFailures = 0;
+    StartResting(LastRequest);
+    if (!lacking)
+        LinkState = lsFailure;
+    return true;
 }
 
 bool TFormDeviceLogic::IsModuleRequest(const QString& request)
@@ -765,6 +924,7 @@ void TFormDeviceLogic::GiveUpModuleRequests()
     });
     m_takenReading.clear();
     m_takenWriteName.clear();
+    m_takenWriteRun = 0;
     if (given == 0)
         return;
     LostCount += int(given);
@@ -800,7 +960,7 @@ void TFormDeviceLogic::RequeueAtHead(QStringList& queue, bool resetSocket)
         queue.prepend(LastRequest);
         // A repeated write keeps the name of its command.
         if (&queue == &PageQueue && IsWriteFunction(functionOf(LastRequest)))
-            m_writeOwners[LastRequest].prepend(m_takenWriteName);
+            m_writeOwners[LastRequest].prepend({m_takenWriteName, m_takenWriteRun});
     }
     // A repeated reading request keeps its mark.
     if (&queue == &PageQueue && !m_takenReading.isEmpty())
@@ -998,6 +1158,7 @@ void TFormDeviceLogic::ClearTakenRequest(QString& request)
     m_identityProbeTaken = false;
     m_takenReading.clear();
     m_takenWriteName.clear();
+    m_takenWriteRun = 0;
     m_writeRefused = false;
     m_clockWriteTaken = false;
     m_takenException = 0;
@@ -1123,18 +1284,22 @@ void TFormDeviceLogic::QueueIdentityReads(const QStringList& reads)
 
 void TFormDeviceLogic::ForgetLearningReads()
 {
+    m_learningFailureHow.clear();
+    ShowLearningFailure();
     m_learningOwed.clear();
     m_learningRestUntilMs.clear();
     m_learningWaiting.clear();
     m_learningFailures.clear();
 }
 
-void TFormDeviceLogic::LearningReadFailed(bool lacking)
+void TFormDeviceLogic::LearningReadFailed(bool lacking, const QString& how)
 {
     const QString read = m_takenLearningRead;
     RetryCount = 0;
     if (!m_learningOwed.contains(read))
         return;
+    m_learningFailureHow.insert(read, how);
+    ShowLearningFailure();
     const int failures = ++m_learningFailures[read];
     m_learningFailedMs = NowMs();
     m_learningWaiting.removeAll(read);
@@ -1152,6 +1317,30 @@ void TFormDeviceLogic::LearningReadFailed(bool lacking)
     }
 }
 
+QString TFormDeviceLogic::LearningFailureText() const
+{
+    for (const QString& read : m_learningOwed) {
+        const auto how = m_learningFailureHow.constFind(read);
+        if (how == m_learningFailureHow.cend())
+            continue;
+        return QStringLiteral("The read of %1, which tells how the device's values read, failed (%2): it is asked "
+                              "again; what needs it stays blank until it is read.")
+            .arg(targetText(read), *how);
+    }
+    return {};
+}
+
+void TFormDeviceLogic::ShowLearningFailure()
+{
+    const QString text = LearningFailureText();
+    if (text == m_learningFailureShown)
+        return;
+    m_learningFailureShown = text;
+    // The device's refusal of its identity says more: it stays.
+    if (!m_identityRefusal)
+        ShowReadFailure(text);
+}
+
 bool TFormDeviceLogic::LearningRetryOwed() const
 {
     return !m_learningWaiting.isEmpty() && !m_resting && !ProbeOwed() && Identified();
@@ -1167,9 +1356,28 @@ bool TFormDeviceLogic::TakeLearningRetry(QString& request)
     return true;
 }
 
-bool TFormDeviceLogic::TakenLearningReadFailed() const
+bool TFormDeviceLogic::LearningRetryOverdue() const
 {
-    return RequestSource == rsIdentityReads && !LastRequest.isEmpty() && (RequestFailed || m_takenException != 0);
+    const int rest = Connection ? Connection->ProbeRestMs() : TFormPModbus::DefaultProbeRestMs;
+    return LearningRetryOwed() && NowMs() - m_learningFailedMs >= rest;
+}
+
+bool TFormDeviceLogic::TakenTryFailed() const
+{
+    if (LastRequest.isEmpty() || !(RequestFailed || m_takenException != 0))
+        return false;
+    return RequestSource == rsIdentityReads || AnswersIdentification();
+}
+
+bool TFormDeviceLogic::CommandReadsWaiting() const
+{
+    return std::any_of(m_commandReads.cbegin(), m_commandReads.cend(),
+                       [this](const QString& read) { return PageQueue.contains(read); });
+}
+
+bool TFormDeviceLogic::FirstPagesPending() const
+{
+    return UIFrame && UIFrame->TimerOnShow && UIFrame->TimerOnShow->isActive();
 }
 
 void TFormDeviceLogic::QueueOwedLearningReads()
@@ -1296,7 +1504,7 @@ void TFormDeviceLogic::SetIdentityRefusal(int exceptionCode)
     if (exceptionCode == m_identityRefusal)
         return;
     m_identityRefusal = exceptionCode;
-    ShowReadFailure(exceptionCode ? IdentityRefusedText(exceptionCode) : QString());
+    ShowReadFailure(exceptionCode ? IdentityRefusedText(exceptionCode) : LearningFailureText());
 }
 
 QString TFormDeviceLogic::RefusedWriteText(const QString& what, uint8_t functionCode, int exceptionCode)

@@ -126,11 +126,12 @@ public:
     // Each stays owed until the meter answers it with data. A try that fails however (time-out,
     // garbled, busy or any exception) costs the other meters on the line what a silent address's
     // try costs: the next waits for the connection's rule of a silent address's retry
-    // (LearningRetryOwed); after four failures in a row, or a refusal as lacking (an exception
-    // other than 05, 06, 0A, 0B), the read rests a rest interval (the connection's ProbeRestMs)
-    // before each next try, which goes with the next sample or pass of the page's reads. The
-    // meter does not rest for it and its other reads go on. The same identity again (the same
-    // meter answering a rest probe) leaves a read that waits or rests as it is.
+    // (LearningRetryOwed); after four failures in a row, or a refusal as lacking (exception 01 to
+    // 04), the read rests a rest interval (the connection's ProbeRestMs) before each next try,
+    // which goes with the next sample or pass of the page's reads. A retry the rule held back a
+    // whole rest interval goes as an overdue probe does (LearningRetryOverdue). The meter does
+    // not rest for it and its other reads go on. The same identity again (the same meter
+    // answering a rest probe) leaves a read that waits or rests as it is.
     void QueueIdentityReads(const QStringList& reads);
     // The reads that learn the meter not yet answered with data.
     const QStringList& OwedLearningReads() const { return m_learningOwed; }
@@ -139,9 +140,13 @@ public:
     bool LearningRetryOwed() const;
     qint64 LearningFailedMs() const { return m_learningFailedMs; }
     bool TakeLearningRetry(QString& request);
-    // The try taken last is a read that learns the meter and its reply failed (read before
-    // AfterResponse).
-    bool TakenLearningReadFailed() const;
+    // A learning retry the connection's rule held back for a whole rest interval: it goes with the
+    // overdue probes, so no load of the line starves it.
+    bool LearningRetryOverdue() const;
+    // The try taken last is one of a meter not yet fully known (its identification probe, owed or
+    // at rest, or a read that learns it) and got no usable answer: a time-out, a garbled reply or
+    // an exception (read before AfterResponse). Its line is no meter's answer.
+    bool TakenTryFailed() const;
     // A retry that waits for the connection's rule: the owed probe's, or a learning read's.
     bool RetryWaits() const { return ProbeRetryOwed() || LearningRetryOwed(); }
     qint64 RetryFailedMs() const { return ProbeRetryOwed() ? m_probeFailedMs : m_learningFailedMs; }
@@ -150,6 +155,11 @@ public:
     // and marked so, served from there after the logging samples already begun, whatever the
     // window options.
     const QStringList& CommandReads() const { return m_commandReads; }
+    // A read a waiting command queued is still on the page queue.
+    bool CommandReadsWaiting() const;
+    // The frame was made and shows its first pages soon (its first-show timer runs): the reads of
+    // those pages are about to be queued.
+    bool FirstPagesPending() const;
     // How long the meter is left alone after it acknowledged a write that may move its address
     // (F10Response): what is queued waits, in order, while it switches.
     int AddressChangePauseMs = 2000;
@@ -337,8 +347,10 @@ public:
     // or the probe of a resting meter. What the identification brings is queued again then.
     bool AnswersIdentification() const;
     // The identification probe is owed: from the start of polling (and while the meter is not
-    // identified) until the meter answers it, it is given up after four unanswered tries (the
-    // meter rests and is probed at the rest rate) or polling stops. Nothing else goes to the meter
+    // identified) until the meter answers it with data. A try without a usable answer is a failed
+    // try: a refusal as lacking (exception 01 to 04) rests the meter at once, and four in a row of
+    // time-outs, garbled replies, busy or other exceptions rest it (it is probed at the rest rate;
+    // an exception to a rest probe keeps the rest); polling stopping ends it. Nothing else goes to the meter
     // while it is owed; its first try goes in the logging pass, ahead of the meter's other reads.
     bool ProbeOwed() const;
     // The owed probe's last try failed: the next goes after the other meters' queued reads, a
@@ -361,6 +373,9 @@ public:
     // answer (ForgetMeterReports) ends it.
     int IdentityRefusal() const { return m_identityRefusal; }
     static QString IdentityRefusedText(int exceptionCode);
+    // While a read that learns the meter fails (waits for its retry or rests), the page says which
+    // read fails and how (the frame shows it as it shows the identity's refusal); empty otherwise.
+    QString LearningFailureText() const;
 
     // The nightly clock correction. The clock write goes out on the logging pass, which serves
     // every device whatever window is shown, once the meter has answered since its connection
@@ -663,8 +678,15 @@ public:
     const QString& CurrentCommand() const { return m_writingCommand; }
     // Send All and "Import and Update", at each settings group: SettingsPath set to the group's
     // settings path, and command (ending the group before) names its writes as the group's
-    // settings page is labelled, while it lives.
+    // settings page is labelled, while it lives. The groups' writes are one command: a write of
+    // it the meter never answered takes the others still waiting with it (WriteGivenUp).
     void SendingGroup(std::optional<WritingCommand>& command, const QString& path);
+    // The text of a write given up after its tries without an answer: what was not written, and
+    // the writes of the same command that were not sent for it (notSent, as RequestTargetText
+    // and its command name them).
+    static QString UnansweredWriteText(const QString& what, const QString& target, const QStringList& notSent);
+    // What a request reads or writes, as a message names it: its registers or coils.
+    static QString RequestTargetText(const QString& request);
     // The command name of the write the meter is asked now (empty for none, or one queued unnamed).
     const QString& TakenWriteName() const { return m_takenWriteName; }
     // Empties the logging queue, held requests included, without counting anything lost.
@@ -730,11 +752,23 @@ private:
     // The marks of queued reading requests: per reading, the queued copies of each text. The
     // request taken from the page queue takes its command's name with it (m_takenWriteName).
     void UnmarkTaken(const QString& request);
-    // Per write text queued on the page queues, the names of its queued copies in queue order.
-    QHash<QString, QStringList> m_writeOwners;
+    // Per write text queued on the page queues, the command of each of its queued copies in queue
+    // order: its name, and the run of the user's command that queued it (one Update, one Send All).
+    struct WriteOwner {
+        QString name;
+        int run = 0;
+    };
+    QHash<QString, QList<WriteOwner>> m_writeOwners;
     QString m_writingCommand;
+    // The runs of commands counted, and how deep WritingCommands are nested now.
+    int m_commandRun = 0;
+    int m_commandDepth = 0;
     void NoteOwners(const QString& command, const QStringList& requests);
-    QString TakeOwner(const QString& request);
+    WriteOwner TakeOwner(const QString& request);
+    // A write of the user's, or the program's clock correction, given up after its tries without an
+    // answer: told as a refused write is, and the writes of the same command still waiting are not
+    // sent later unasked (the box names them).
+    void WriteGivenUp();
     QHash<QString, QHash<QString, int>> m_readingMarks;
     // The running retrieval of the reading the request taken last belonged to, if any.
     RetrievalGuard* TakenRetrieval() const;
@@ -770,10 +804,15 @@ private:
     bool m_identityProbeTaken = false;
     // The request is the series' identification probe, whatever address it carries.
     bool IsIdentificationProbe(const QString& request) const;
-    // The owed probe (ProbeOwed), whether its last try failed and when.
+    // The owed probe (ProbeOwed), whether its last try failed and when, and its failed tries in a
+    // row.
     bool m_probeOwed = false;
     bool m_probeRetry = false;
     qint64 m_probeFailedMs = 0;
+    int m_probeFailures = 0;
+    // A try of the owed probe got no usable answer (lacking: refused as a register the device
+    // lacks): it waits for the connection's rule, or the meter rests. True when it rests.
+    bool ProbeTryFailed(bool lacking);
     // Takes the owed probe.
     void TakeProbe(QString& request);
     // The reads queued at the identity reply, and the marks of those waiting commands queued.
@@ -788,8 +827,14 @@ private:
     QHash<QString, int> m_learningFailures;
     qint64 m_learningFailedMs = 0;
     QString m_takenLearningRead;
-    // A try of a read that learns the meter failed: it waits for the connection's rule or rests.
-    void LearningReadFailed(bool lacking);
+    // A try of a read that learns the meter failed (how: as the page says it): it waits for the
+    // connection's rule or rests.
+    void LearningReadFailed(bool lacking, const QString& how);
+    // Per owed read that learns the meter, how its last try failed; and the text shown of it.
+    QHash<QString, QString> m_learningFailureHow;
+    QString m_learningFailureShown;
+    // Shows the failure text of the reads that learn the meter when it changed.
+    void ShowLearningFailure();
     void ForgetLearningReads();
     // Queues again the owed reads that learn the meter and are due (a sample begins, or a pass of
     // the page's reads ended).
@@ -823,8 +868,9 @@ private:
     // rests only when its last four all did, not for one block it ignores.
     int m_unansweredInRow = 0;
     bool m_writeRefused = false;
-    // The name of the command that queued the write taken last: a refusal names it.
+    // The name of the command that queued the write taken last: a refusal names it; and its run.
     QString m_takenWriteName;
+    int m_takenWriteRun = 0;
     QString m_restProbe;
     qint64 m_restSinceMs = 0;
     qint64 m_logSampleBegunMs = 0;

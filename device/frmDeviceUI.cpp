@@ -600,9 +600,11 @@ void TFormDeviceUI::ShowReadFailure(const QString& text)
 
 void TFormDeviceUI::ShowPage(int pageIndex)
 {
-    // What the last page was told goes with it; a device's refusal of its identity stays in view.
-    ShowReadFailure(Logic && Logic->IdentityRefusal() ? TFormDeviceLogic::IdentityRefusedText(Logic->IdentityRefusal())
-                                                      : QString());
+    // What the last page was told goes with it; a device's refusal of its identity, or a failing
+    // read that learns it, stays in view.
+    ShowReadFailure(!Logic                     ? QString()
+                    : Logic->IdentityRefusal() ? TFormDeviceLogic::IdentityRefusedText(Logic->IdentityRefusal())
+                                               : Logic->LearningFailureText());
     if (QWidget* old = CurrentPage.data()) {
         // A handler of the old page may be waiting for its box to close: the page leaves the
         // view now and is freed once that handler has returned.

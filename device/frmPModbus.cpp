@@ -407,10 +407,15 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
                    && !device->ProbeRetryOwed() && !onlyLogging && (everyDevice || device == ActiveDevice);
         };
         const auto pageTurn = [&](const TFormDeviceLogic* device) { return pageTurns(device) && !device->ProbeOwed(); };
-        // A device whose probe went unanswered, or whose read that learns its meter failed, tries
-        // again once each other device with page turns emptied its page queue and had one whole
-        // pass of its page's reads since, and the meters that answer had the line for two
-        // time-outs since the last failed try; at once when no other device has anything to send.
+        // A device whose probe, or read that learns its meter, got no usable answer tries again
+        // once every other meter that answers is done with what it had to read: its probe's
+        // first try, the reads that learn it, a logging sample begun, a waiting command's reads,
+        // and, with page turns, its page queue (the reads of a frame showing its first pages
+        // included) and one whole pass of its page's reads since the failure; and once the
+        // meters that answer had the line for two time-outs since the last failed try. At once
+        // when no other meter has anything to read (no page turns with reads, no logging). A retry that waits is no work for another's:
+        // a meter whose probe retry waits sends nothing else, so two failing meters never wait on
+        // each other.
         for (auto wait = ProbeRetryWaits.begin(); wait != ProbeRetryWaits.end();)
             wait = wait.key()->RetryWaits() ? std::next(wait) : ProbeRetryWaits.erase(wait);
         for (const TFormDeviceLogic* device : std::as_const(DeviceList)) {
@@ -423,23 +428,39 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
                 wait.passDone.clear();
             }
         }
+        const qint64 now = ElapsedMs();
         const auto retryMayGo = [&](const TFormDeviceLogic* device) {
             const ProbeRetryWait wait = ProbeRetryWaits.value(device);
-            bool othersHaveWork = false;
+            bool othersRead = false;
             for (const TFormDeviceLogic* other : std::as_const(DeviceList)) {
-                if (other == device || !pageTurn(other)
-                    || (other->PageQueue.isEmpty() && IdleTurns.contains(other)))
+                if (other == device || !TFormDeviceLogic::IsValidAddress(other->DeviceAddress) || other->Resting()
+                    || other->ProbeRetryOwed())
                     continue;
-                othersHaveWork = true;
-                if (!other->PageQueue.isEmpty() || !wait.passDone.contains(other))
+                if (other->ProbeOwed() || !other->IdentityReads().isEmpty() || other->LogSampleWaiting(now)
+                    || other->CommandReadsWaiting())
+                    return false;
+                // A meter that logs has reads between its samples too: the line is shared with it.
+                if (other->MonEnabled && Shell().LoggingActive())
+                    othersRead = true;
+                if (!pageTurn(other))
+                    continue;
+                if (!other->PageQueue.isEmpty() || other->FirstPagesPending())
+                    return false;
+                if (IdleTurns.contains(other))
+                    continue;
+                othersRead = true;
+                if (!wait.passDone.contains(other))
                     return false;
             }
             const int timeout = IsNetwork ? ModbusTcp->QueryTimeout() : ModbusRtu->QueryTimeout();
-            return !othersHaveWork || AnsweredLineMs >= 2 * qint64(timeout);
+            return !othersRead || AnsweredLineMs >= 2 * qint64(timeout);
         };
         // A page turn of a device: a cyclic read taken again, or a turn with nothing to read,
-        // ends a whole pass of its page's reads.
+        // ends a whole pass of its page's reads; not while the frame is still to show its first
+        // pages, whose reads come yet.
         const auto pageTurnTaken = [this](const TFormDeviceLogic* device, bool fromQueue, const QString& request) {
+            if (device->FirstPagesPending())
+                return;
             if (request.isEmpty())
                 IdleTurns.insert(device);
             else
@@ -455,11 +476,12 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
             }
         };
 
-        // A retry of a probe that has waited a rest time goes as a due rest probe does.
+        // A retry of a probe or of a read that learns the meter that has waited a rest time goes
+        // as a due rest probe does.
         const auto probeDue = [](const TFormDeviceLogic* device) {
-            return (device->Resting() && device->RestProbeDue()) || device->ProbeRetryOverdue();
+            return (device->Resting() && device->RestProbeDue()) || device->ProbeRetryOverdue()
+                   || device->LearningRetryOverdue();
         };
-        const qint64 now = ElapsedMs();
         for (const TFormDeviceLogic* device : std::as_const(DeviceList)) {
             if (!probeDue(device))
                 ProbeDueSeenMs.remove(device);
@@ -482,7 +504,10 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
             if (!probeDue(device) || samplesWait(device))
                 continue;
             PolledDevice = device;
-            device->TakePollRequest(fmtData);
+            if (device->LearningRetryOverdue())
+                device->TakeLearningRetry(fmtData);
+            else
+                device->TakePollRequest(fmtData);
             found = !fmtData.isEmpty();
             if (found) {
                 ProbeDueSeenMs.clear();
@@ -693,10 +718,9 @@ void TFormPModbus::ModbusRtuAfterResponse()
     const bool answered = !PolledDevice->LastRequest.isEmpty() && !PolledDevice->RequestFailed;
     const TLinkState linkBefore = PolledDevice->LinkState;
     const bool logFailedBefore = PolledDevice->LastSampleFailedRequests > 0;
-    // A failed try that waits for the rule: the line it took is no meter's answer.
-    const bool retryFailed = (!answered && !PolledDevice->LastRequest.isEmpty()
-                              && PolledDevice->AnswersIdentification())
-                             || PolledDevice->TakenLearningReadFailed();
+    // A try of a meter not yet fully known without a usable answer: the line it took is no
+    // meter's answer.
+    const bool retryFailed = PolledDevice->TakenTryFailed();
     PolledDevice->AfterResponse();
     if (retryFailed)
         AnsweredLineMs = 0;

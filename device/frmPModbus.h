@@ -99,11 +99,11 @@ public:
     // The resting device probed last: due probes take their turns after it, so on a line where
     // only one probe fits between the logging samples every resting device still gets its own.
     QPointer<const TFormDeviceLogic> LastProbed;
-    // Per device whose owed identification probe went unanswered, or whose read that learns its
-    // meter failed (by the time of that failure):
-    // what the other devices with page turns read since, so its next try waits until each of
-    // them has an empty page queue and had one whole pass of its page's reads (a cyclic read
-    // came round again, or its turn had nothing to read).
+    // Per device whose owed identification probe, or read that learns its meter, got no usable
+    // answer (by the time of that failure): what the other devices with page turns read since, so
+    // its next try waits until each of them has an empty page queue and had one whole pass of its
+    // page's reads (a cyclic read came round again, or its turn had nothing to read), besides
+    // the rest of their work (the connection's query handler says which).
     struct ProbeRetryWait {
         qint64 failedMs = -1;
         QHash<const TFormDeviceLogic*, QSet<QString>> readsSince;

@@ -265,8 +265,12 @@ TEST_F(QueryLoop, ReadIsTriedFourTimesThenCountedLostAndTheSilentMeterRests)
     EXPECT_EQ(device->PageQueue, QStringList{"01,03,00,20,00,01"});
 }
 
+// A relay command goes once; given up unanswered, it is said as a refused write is.
 TEST_F(QueryLoop, FailedRelayCommandIsNotRepeated)
 {
+    ScriptedPrompt prompt;
+    prompt.answer(UserPrompt::Answer::Ok,
+                  QStringLiteral("The write: the device did not answer the write of coil 0x0001. Writing failed."));
     start(ModbusSlave::Transport::Rtu, 100);
     slave->setSilentAddresses({4});
     auto* device = add("Relay", 4);
@@ -276,6 +280,8 @@ TEST_F(QueryLoop, FailedRelayCommandIsNotRepeated)
     EXPECT_EQ(requestLog(2), (QStringList{"4:0001", "4:0020"}));
     EXPECT_GE(device->LostCount, 1);
     EXPECT_EQ(device->LinkState, lsFailure);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt.records().size() == 1; }, kWaitMs));
+    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Confirm"));
 }
 
 TEST_P(QueryLoopOnBoth, ExceptionRepliesAreShownAndRefusedWritesReportedOnceAndNotRepeated)
@@ -729,7 +735,8 @@ TEST(ConnectionIdentity, AMeterNeverIdentifiedIsSentOnlyItsProbe)
     StubLogic later("Later", 7);
     later.queueProbe = true;
     later.poll = {"01,03,02,00,00,10"};
-    // It answers every request, the probe too, with an exception: never identified, never resting.
+    // It answers every request, the probe too, with an exception 02 (it lacks the register): never
+    // identified, and resting at once, so its probe goes only at the rest rate.
     StubLogic refusing("Refusing", 5);
     refusing.queueProbe = true;
     refusing.poll = {"01,03,02,00,00,10"};
@@ -746,14 +753,17 @@ TEST(ConnectionIdentity, AMeterNeverIdentifiedIsSentOnlyItsProbe)
     // Meter 7 stays silent for its first eight queries, then answers everything.
     int askedOf7 = 0;
     qsizetype seen = 0;
+    QList<qint64> askedOf5Ms;
     while (line.clock.elapsedMs() < 120000) {
         line.clock.advance(1);
         for (; seen < line.line->written.size(); ++seen) {
             const QByteArray& frame = line.line->written.at(seen);
             if (uint8_t(frame[0]) == 7 && ++askedOf7 > 8)
                 line.line->receive(ScriptedSerialConnection::Reply(7, (uint8_t(frame[4]) << 8) | uint8_t(frame[5])));
-            if (uint8_t(frame[0]) == 5)
+            if (uint8_t(frame[0]) == 5) {
+                askedOf5Ms << line.clock.elapsedMs();
                 line.line->receive(withCrc(QByteArray::fromHex("058302")));
+            }
         }
     }
     QHash<int, QStringList> asked;
@@ -765,7 +775,10 @@ TEST(ConnectionIdentity, AMeterNeverIdentifiedIsSentOnlyItsProbe)
     EXPECT_EQ(asked9.count(QStringLiteral("9:f000")), asked9.size()) << asked9.join(u' ').toStdString();
     ASSERT_GE(asked[5].size(), 8);
     EXPECT_EQ(asked[5].count(QStringLiteral("5:f000")), asked[5].size()) << asked[5].join(u' ').toStdString();
-    EXPECT_FALSE(refusing.Resting()) << "a meter that answers does not rest";
+    EXPECT_TRUE(refusing.Resting()) << "a refusal as lacking rests the meter at once";
+    // A 300 ms time-out: the rest is 1.8 s between one refusal and the next probe.
+    for (qsizetype i = 1; i < askedOf5Ms.size(); ++i)
+        EXPECT_GE(askedOf5Ms[i] - askedOf5Ms[i - 1], 1800) << "probe " << i;
     EXPECT_GE(silent.LostCount, 1) << "its logging read counts as lost";
     EXPECT_TRUE(silent.Resting());
 

@@ -110,16 +110,44 @@ struct ScriptedLink {
         else
             serial->receive(bytes);
     }
-    // Answers what went out since the last call, as the meters do.
+    // The exception reply to frame i.
+    QByteArray ExceptionTo(qsizetype i, int code) const
+    {
+        const Asked asked = At(i);
+        QByteArray pdu;
+        pdu.append(char(asked.address)).append(char(asked.function | 0x80)).append(char(code));
+        if (!network) {
+            const quint16 crc = Crc16(pdu);
+            return pdu.append(char(crc & 0xFF)).append(char(crc >> 8));
+        }
+        QByteArray mbap = Written().at(i).first(4);
+        mbap.append(char(0)).append(char(pdu.size()));
+        return mbap + pdu;
+    }
+    // Answers what went out since the last call, as the meters do: by reply when the test set it,
+    // else with data where answers holds.
     void Serve()
     {
         for (; served < Written().size(); ++served) {
             const Asked asked = At(served);
-            if (asked.function != 0x03 || !answers || !answers(asked.address, clock.elapsedMs()))
+            Answer answer;
+            if (reply)
+                answer = reply(asked, clock.elapsedMs());
+            else if (asked.function != 0x03 || !answers || !answers(asked.address, clock.elapsedMs()))
                 continue;
-            const QByteArray reply = ReplyTo(served, asked.start == 0xF000 ? 0x4142 : 0);
-            replies.push_back(clock.createTimer([this, reply] { Receive(reply); }));
+            if (answer.kind == Reply::Silent || asked.function != 0x03)
+                continue;
+            QByteArray bytes = answer.kind == Reply::Exception
+                                   ? ExceptionTo(served, answer.code)
+                                   : ReplyTo(served, asked.start == 0xF000 ? 0x4142 : 0);
+            // A garbled reply: its check (serial) or its byte count (network) does not hold.
+            if (answer.kind == Reply::Garbled) {
+                const qsizetype at = network ? 8 : bytes.size() - 1;
+                bytes[at] = char(bytes[at] ^ 0x5A);
+            }
+            replies.push_back(clock.createTimer([this, bytes] { Receive(bytes); }));
             replies.back()->start(replyMs);
+            answeredAt.insert(served, answer.kind == Reply::Data);
         }
     }
     // Runs the clock to untilMs, serving what goes out and calling each step after every timer.
@@ -144,6 +172,15 @@ struct ScriptedLink {
     TFormPModbus connection{std::make_unique<TZyModbus>(std::unique_ptr<SerialLine>(serial), &clock),
                             std::unique_ptr<TZyModbusTcp>(tcp)};
     std::function<bool(uint8_t address, qint64 nowMs)> answers;
+    // What a meter makes of a frame: data, nothing, a reply that does not hold, or an exception.
+    enum class Reply { Data, Silent, Garbled, Exception };
+    struct Answer {
+        Reply kind = Reply::Data;
+        int code = 0;
+    };
+    std::function<Answer(const Asked& asked, qint64 nowMs)> reply;
+    // Per frame that got a reply, whether it was data.
+    QHash<qsizetype, bool> answeredAt;
     int replyMs = 10;
     qsizetype served = 0;
     std::vector<std::unique_ptr<PollTimer>> replies;
@@ -521,6 +558,362 @@ TEST(ProbeFromState, AWaitingCommandsReadGoesWhateverTheWindowOptions)
             EXPECT_TRUE(std::any_of(meter.decoded.cbegin(), meter.decoded.cend(),
                                     [](const auto& reply) { return reply.first == 0x0400; }))
                 << "it is read";
+        }
+}
+
+// --- the rule of a failed try of a meter not yet fully known ------------------------------------
+
+namespace {
+
+using Reply = ScriptedLink::Reply;
+using Answer = ScriptedLink::Answer;
+
+constexpr uint8_t kFailing = 8;
+constexpr uint8_t kLiveMeter = 5;
+const QList<uint16_t> kCycle = {0x0300, 0x0310, 0x0320};
+const QList<uint16_t> kPageReads = {0x0400, 0x0410, 0x0420};
+
+// A live meter whose identity queues three page reads and whose page cycles through three reads.
+void DescribeLiveMeter(StubLogic& live, bool& pageQueued)
+{
+    DescribeMeter(live);
+    live.poll.clear();
+    for (const uint16_t start : kCycle)
+        live.poll << TFormDeviceLogic::ReadRequest(start, 2);
+    live.onAfterResponse = [&pageQueued](StubLogic& meter) {
+        if (pageQueued || meter.IdentityText.isEmpty())
+            return;
+        pageQueued = true;
+        for (const uint16_t start : kPageReads)
+            meter.PageQueue << TFormDeviceLogic::ReadRequest(start, 2);
+    };
+}
+
+bool IsPageRead(const Asked& asked)
+{
+    return asked.address == kLiveMeter && (kCycle.contains(asked.start) || kPageReads.contains(asked.start));
+}
+
+// The frames that went out and when, as a run records them.
+struct Frames {
+    const ScriptedLink& link;
+    std::vector<qint64> at;
+    void Record()
+    {
+        while (qsizetype(at.size()) < link.Written().size())
+            at.push_back(link.clock.elapsedMs());
+    }
+    QList<qsizetype> Of(uint8_t address, uint16_t start) const
+    {
+        QList<qsizetype> found;
+        for (qsizetype i = 0; i < qsizetype(at.size()); ++i)
+            if (link.At(i).address == address && link.At(i).start == start)
+                found << i;
+        return found;
+    }
+    qsizetype FirstPageRead() const
+    {
+        for (qsizetype i = 0; i < qsizetype(at.size()); ++i)
+            if (IsPageRead(link.At(i)))
+                return i;
+        return -1;
+    }
+    // The line the queries answered with data held between two frames (each its reply time).
+    qint64 AnsweredLineBetween(qsizetype from, qsizetype to) const
+    {
+        qint64 line = 0;
+        for (qsizetype i = from + 1; i < to; ++i)
+            line += link.answeredAt.value(i, false) ? link.replyMs : 0;
+        return line;
+    }
+    qint64 Gap(qsizetype from, qsizetype to) const { return at[size_t(to)] - at[size_t(from)]; }
+};
+
+struct FailedTry {
+    const char* name;
+    bool probe;  // the identity read fails, else the first read that learns the meter
+    Reply kind;
+    int code;
+    bool lacking;  // a refusal that says the register is lacking: the try rests at once
+};
+
+std::ostream& operator<<(std::ostream& os, const FailedTry& c) { return os << c.name; }
+
+const FailedTry kFailedTries[] = {
+    {"identity read unanswered", true, Reply::Silent, 0, false},
+    {"identity read garbled", true, Reply::Garbled, 0, false},
+    {"identity read acknowledged, not done (05)", true, Reply::Exception, 5, false},
+    {"identity read busy (06)", true, Reply::Exception, 6, false},
+    {"identity read gateway path unavailable (0A)", true, Reply::Exception, 10, false},
+    {"identity read gateway target silent (0B)", true, Reply::Exception, 11, false},
+    {"identity read illegal function (01)", true, Reply::Exception, 1, true},
+    {"identity read illegal data address (02)", true, Reply::Exception, 2, true},
+    {"identity read device failure (04)", true, Reply::Exception, 4, true},
+    {"learning read unanswered", false, Reply::Silent, 0, false},
+    {"learning read garbled", false, Reply::Garbled, 0, false},
+    {"learning read busy (06)", false, Reply::Exception, 6, false},
+    {"learning read memory parity error (08)", false, Reply::Exception, 8, false},
+    {"learning read gateway target silent (0B)", false, Reply::Exception, 11, false},
+    {"learning read illegal data address (02)", false, Reply::Exception, 2, true},
+    {"learning read illegal data value (03)", false, Reply::Exception, 3, true},
+};
+
+} // namespace
+
+// A meter whose identity read, or first read that learns it, gets no usable answer, beside a live
+// meter (its identity queues page reads, then a cycle of three), both probed at Connect, on both
+// kinds of connection. A try without a usable answer is a failed try: the live meter's first page
+// read comes after at most one try of it; each retry waits for a whole pass of the live meter's
+// cycle and for two time-outs of line answered with data since the try before, unless it waited a
+// whole rest interval; the line a failed try held is no answered line. After four failures in a
+// row (a time-out, a garbled reply, busy or an exception other than 01-04) the read rests, at once
+// for 01-04: the next try comes a rest interval later, and so on. A resting probe stays at rest
+// whatever its tries get, and an exception to it is said on the window.
+TEST(FailedTryRule, EachKindOfFailedTryCostsTheLiveMeterOneTryThenRests)
+{
+    constexpr int kTimeoutMs = 1000;
+    for (const bool network : {false, true})
+        for (const FailedTry& failure : kFailedTries) {
+            SCOPED_TRACE(testing::Message() << KindName(network) << ", " << failure);
+            ScriptedLink link(network, kTimeoutMs);
+            link.replyMs = 100;
+            StubLogic failing("Failing", kFailing);
+            StubLogic live("Live", kLiveMeter);
+            DescribeMeter(failing);
+            bool pageQueued = false;
+            DescribeLiveMeter(live, pageQueued);
+            link.connection.AddDevice(&failing);
+            link.connection.AddDevice(&live);
+            const uint16_t failingStart = failure.probe ? 0xF000 : 0x0100;
+            link.reply = [&](const Asked& asked, qint64) {
+                if (asked.address == kFailing && asked.start == failingStart)
+                    return Answer{failure.kind, failure.code};
+                return Answer{};
+            };
+            Frames frames{link, {}};
+            ASSERT_TRUE(link.Open());
+            ASSERT_TRUE(link.connection.StartPolling());
+            link.RunUntil(60000, [&] { frames.Record(); });
+            const qint64 restMs = link.connection.ProbeRestMs();
+            const qint64 cost = failure.kind == Reply::Silent ? kTimeoutMs : link.replyMs;
+
+            const QList<qsizetype> tries = frames.Of(kFailing, failingStart);
+            const qsizetype firstPage = frames.FirstPageRead();
+            ASSERT_GE(firstPage, 0);
+            ASSERT_GE(tries.size(), failure.lacking ? 3 : 6);
+            EXPECT_LT(tries[0], firstPage);
+            EXPECT_GT(tries[1], firstPage) << "one try before the live meter's first page read";
+            const int rule = failure.lacking ? 1 : 4;
+            for (qsizetype k = 1; k < tries.size(); ++k) {
+                SCOPED_TRACE(testing::Message() << "try " << k + 1 << ", " << frames.Gap(tries[k - 1], tries[k])
+                                                << " ms after the one before");
+                if (k < rule) {
+                    const bool overdue = frames.Gap(tries[k - 1], tries[k]) >= restMs + cost;
+                    EXPECT_TRUE(overdue || frames.AnsweredLineBetween(tries[k - 1], tries[k]) >= 2 * kTimeoutMs)
+                        << frames.AnsweredLineBetween(tries[k - 1], tries[k]) << " ms of answered line before it";
+                    QSet<uint16_t> cycleSeen;
+                    for (qsizetype i = tries[k - 1] + 1; i < tries[k]; ++i)
+                        if (link.At(i).address == kLiveMeter && kCycle.contains(link.At(i).start))
+                            cycleSeen << link.At(i).start;
+                    EXPECT_TRUE(overdue || cycleSeen.size() == kCycle.size()) << "a whole pass of the live meter's cycle";
+                } else {
+                    EXPECT_GE(frames.Gap(tries[k - 1], tries[k]), restMs) << "at rest";
+                }
+            }
+            // From the end of its first try until the read rests, its retries hold at most a third of
+            // the line.
+            if (!failure.lacking) {
+                const qint64 window = frames.at[size_t(tries[3])] + cost - (frames.at[size_t(tries[0])] + cost);
+                EXPECT_LE(3 * 3 * cost, window) << "3 retries in " << window << " ms";
+            }
+            if (failure.probe) {
+                EXPECT_TRUE(failing.Resting()) << "the meter rests";
+                EXPECT_TRUE(failing.IdentityText.isEmpty());
+                EXPECT_EQ(failing.IdentityRefusal(), failure.kind == Reply::Exception ? failure.code : 0)
+                    << "the window says the device refuses its identity";
+            } else {
+                EXPECT_FALSE(failing.Resting()) << "only the read rests; the meter's other reads go on";
+                EXPECT_FALSE(frames.Of(kFailing, 0x0300).isEmpty());
+            }
+        }
+}
+
+// A live meter whose frame is made anew at its identity reply and shows its first pages (their
+// reads queued) only a while later, beside a silent address: the live meter has work until the
+// reads of those pages and a whole pass of its cycle are read, so the silent address is tried
+// once before the live meter's first page read whenever its pages come.
+TEST(FailedTryRule, ALiveMeterWhoseFirstPagesComeLateHasWorkUntilTheyAreRead)
+{
+    constexpr int kTimeoutMs = 1000;
+    for (const bool network : {false, true})
+        for (const int lateMs : {300, 1500, 4000}) {
+            SCOPED_TRACE(testing::Message() << KindName(network) << ", first pages " << lateMs
+                                            << " ms after the identity");
+            ScriptedLink link(network, kTimeoutMs);
+            link.replyMs = 100;
+            StubLogic silent("Silent", kFailing);
+            StubLogic live("Live", kLiveMeter);
+            DescribeMeter(silent);
+            DescribeMeter(live);
+            live.poll.clear();
+            std::unique_ptr<PollTimer> firstShow = link.clock.createTimer([&] {
+                live.UIFrame->TimerOnShow->stop();
+                for (const uint16_t start : kPageReads)
+                    live.PageQueue << TFormDeviceLogic::ReadRequest(start, 2);
+                for (const uint16_t start : kCycle)
+                    live.poll << TFormDeviceLogic::ReadRequest(start, 2);
+            });
+            live.onAfterResponse = [&](StubLogic& meter) {
+                if (meter.IdentityText.isEmpty() || firstShow->isActive() || !meter.poll.isEmpty())
+                    return;
+                // The frame made for the identity: its first pages show later.
+                meter.UIFrame->TimerOnShow->start(3600000);
+                firstShow->start(lateMs);
+            };
+            link.connection.AddDevice(&silent);
+            link.connection.AddDevice(&live);
+            link.reply = [](const Asked& asked, qint64) {
+                return Answer{asked.address == kFailing ? Reply::Silent : Reply::Data};
+            };
+            Frames frames{link, {}};
+            ASSERT_TRUE(link.Open());
+            ASSERT_TRUE(link.connection.StartPolling());
+            link.RunUntil(30000, [&] { frames.Record(); });
+            const QList<qsizetype> tries = frames.Of(kFailing, 0xF000);
+            const qsizetype firstPage = frames.FirstPageRead();
+            ASSERT_GE(firstPage, 0);
+            ASSERT_GE(tries.size(), 2);
+            EXPECT_GT(tries[1], firstPage) << "one try before the live meter's first page read";
+            qsizetype lastPageRead = 0;
+            for (qsizetype i = 0; i < qsizetype(frames.at.size()); ++i)
+                if (link.At(i).address == kLiveMeter && kPageReads.contains(link.At(i).start))
+                    lastPageRead = i;
+            EXPECT_GT(tries[1], lastPageRead) << "after the first pages' reads";
+            EXPECT_GE(frames.AnsweredLineBetween(tries[0], tries[1]), 2 * kTimeoutMs);
+            EXPECT_TRUE(silent.Resting());
+        }
+}
+
+// Two meters whose tries fail, with and without a live meter beside them: a retry that waits is
+// no work for the other's, so neither waits for the other until it is overdue. Two silent
+// addresses alone on the line take turns at once; beside a live meter, or with page reads of
+// their own, each retry waits for two time-outs of answered line after the other's failure too,
+// and no longer: each gets its four tries within four rest intervals, and a probe then rests.
+TEST(FailedTryRule, TwoFailingMetersNeverWaitOnEachOther)
+{
+    constexpr int kTimeoutMs = 1000;
+    for (const bool network : {false, true})
+        for (const bool probe : {true, false})
+            for (const bool withLive : {false, true}) {
+                SCOPED_TRACE(testing::Message() << KindName(network) << (probe ? ", probes" : ", learning reads")
+                                                << (withLive ? ", beside a live meter" : ""));
+                ScriptedLink link(network, kTimeoutMs);
+                link.replyMs = 100;
+                StubLogic first("First", 8);
+                StubLogic second("Second", 9);
+                StubLogic live("Live", kLiveMeter);
+                DescribeMeter(first);
+                DescribeMeter(second);
+                bool pageQueued = false;
+                DescribeLiveMeter(live, pageQueued);
+                link.connection.AddDevice(&first);
+                link.connection.AddDevice(&second);
+                if (withLive)
+                    link.connection.AddDevice(&live);
+                const uint16_t failingStart = probe ? 0xF000 : 0x0100;
+                link.reply = [&](const Asked& asked, qint64) {
+                    return Answer{asked.address != kLiveMeter && asked.start == failingStart ? Reply::Silent
+                                                                                              : Reply::Data};
+                };
+                Frames frames{link, {}};
+                ASSERT_TRUE(link.Open());
+                ASSERT_TRUE(link.connection.StartPolling());
+                link.RunUntil(40000, [&] { frames.Record(); });
+                const qint64 restMs = link.connection.ProbeRestMs();
+                for (StubLogic* meter : {&first, &second}) {
+                    SCOPED_TRACE(meter->Description.toStdString());
+                    const QList<qsizetype> tries = frames.Of(meter->DeviceAddress, failingStart);
+                    ASSERT_GE(tries.size(), 4);
+                    EXPECT_LT(frames.at[size_t(tries[3])], 4 * restMs);
+                    for (qsizetype k = 1; k < 4 && probe && !withLive; ++k)
+                        EXPECT_LE(frames.Gap(tries[k - 1], tries[k]), 2 * (kTimeoutMs + 20) + 20)
+                            << "try " << k + 1 << " right after the other's";
+                    if (probe)
+                        EXPECT_TRUE(meter->Resting());
+                }
+            }
+}
+
+// A meter whose read that learns it goes unanswered, beside a meter that logs with no window
+// refreshed while logging: a logging sample is work until it ended, so no retry goes between a
+// sample's begin and its last read, and the logging meter shares the line, so each retry waits for
+// two time-outs of answered line or a whole rest interval; and on a line the samples keep busy (each sample's reads take
+// longer than its interval, so one always waits) the retry held back a whole rest interval goes
+// with the overdue probes, right after the samples begun by then.
+TEST(FailedTryRule, ALearningRetryUnderLoggingOnlyWaitsForTheSampleAndIsNeverStarved)
+{
+    constexpr int kTimeoutMs = 1000;
+    for (const bool network : {false, true})
+        for (const bool busy : {false, true}) {
+            SCOPED_TRACE(testing::Message() << KindName(network)
+                                            << (busy ? ", samples back to back" : ", samples with room between"));
+            ScriptedLink link(network, kTimeoutMs);
+            link.shell.loggingActive = true;
+            link.shell.noWindowRefresh = true;
+            link.replyMs = busy ? 400 : 100;
+            StubLogic failing("Failing", kFailing);
+            StubLogic logger("Logger", kLiveMeter);
+            DescribeMeter(failing);
+            DescribeMeter(logger);
+            logger.MonEnabled = true;
+            link.connection.AddDevice(&failing);
+            link.connection.AddDevice(&logger);
+            const QStringList sampleReads = {QStringLiteral("01,03,02,00,00,04"), QStringLiteral("01,03,02,10,00,02"),
+                                             QStringLiteral("01,03,02,20,00,02")};
+            link.reply = [](const Asked& asked, qint64) {
+                return Answer{asked.address == kFailing && asked.start == 0x0100 ? Reply::Silent : Reply::Data};
+            };
+            std::vector<qint64> ticks;
+            std::unique_ptr<PollTimer> tick = link.clock.createTimer(
+                [&] {
+                    if (logger.LogSamplePending)
+                        logger.FinishLogSample();
+                    if (StartLogSampleWith(logger, sampleReads, {}))
+                        ticks.push_back(link.clock.elapsedMs());
+                },
+                false);
+            Frames frames{link, {}};
+            ASSERT_TRUE(link.Open());
+            ASSERT_TRUE(link.connection.StartPolling());
+            tick->start(busy ? 1000 : 2000);
+            link.RunUntil(40000, [&] { frames.Record(); });
+            const qint64 restMs = link.connection.ProbeRestMs();
+            const QList<qsizetype> tries = frames.Of(kFailing, 0x0100);
+            ASSERT_GE(tries.size(), 4) << "the retries are never starved";
+            for (qsizetype k = 1; k < tries.size(); ++k) {
+                const qint64 at = frames.at[size_t(tries[k])];
+                SCOPED_TRACE(testing::Message() << "try " << k + 1 << " at " << at << " ms");
+                // The sample begun last before it: all of its reads went before it.
+                const auto begun = std::find_if(ticks.rbegin(), ticks.rend(), [at](qint64 t) { return t < at; });
+                if (!busy && begun != ticks.rend()) {
+                    int readsOfSample = 0;
+                    for (qsizetype i = 0; i < tries[k]; ++i)
+                        if (link.At(i).address == kLiveMeter && link.At(i).start >= 0x0200 && link.At(i).start <= 0x0220
+                            && frames.at[size_t(i)] >= *begun)
+                            ++readsOfSample;
+                    EXPECT_EQ(readsOfSample, sampleReads.size()) << "the sample begun at " << *begun << " ms ended";
+                }
+                if (k >= 4)
+                    continue;
+                // The logging meter shares the line: two time-outs of answered line since the try
+                // before, or a whole rest interval.
+                const bool overdue = frames.Gap(tries[k - 1], tries[k]) >= restMs + kTimeoutMs;
+                EXPECT_TRUE(overdue || frames.AnsweredLineBetween(tries[k - 1], tries[k]) >= 2 * kTimeoutMs)
+                    << frames.Gap(tries[k - 1], tries[k]) << " ms after the try before";
+                if (busy)
+                    EXPECT_LE(frames.Gap(tries[k - 1], tries[k]), restMs + kTimeoutMs + 2000)
+                        << "a rest interval and a sample after the failure";
+            }
         }
 }
 

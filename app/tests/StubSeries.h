@@ -47,7 +47,13 @@ public:
     {
         if (onPoll)
             onPoll(*this);
-        request = poll.isEmpty() ? QString() : poll[PollStep++ % poll.size()];
+        // As every series' rotation: after its last read the next pass begins.
+        if (poll.isEmpty()) {
+            request.clear();
+            return;
+        }
+        request = poll[PollStep % poll.size()];
+        PollStep = (PollStep + 1) % poll.size();
     }
     void F03Response(uint16_t startAddr, const QList<uint16_t>& values) override
     {

@@ -466,6 +466,121 @@ TEST_F(RestingDevice, ARefusedClockCorrectionOfTheProgramsOwnIsANoticeUnderSlash
     shell.unattended = false;
 }
 
+// A user's write given up after its tries without an answer is said as a refused write is, after
+// the reply handler: the box names what was not written and the writes of the same command (one
+// Update, one Send All over its groups) still waiting, which are not sent later; another command's
+// writes and every read stay. The program's own clock correction unanswered is reported as its
+// refusal is: a notice under "/L".
+TEST_F(RestingDevice, AnUnansweredWriteIsSaidWithTheWritesOfItsCommandThatWereNotSent)
+{
+    const QString first = QStringLiteral("01,10,01,00,00,02,04,00,01,00,02");
+    const QString second = QStringLiteral("01,10,01,25,00,01,02,00,05");
+    const QString third = QStringLiteral("01,06,01,2A,00,38");
+    const QString readBack = QStringLiteral("01,03,01,00,00,30");
+    const QString relay = QStringLiteral("01,05,00,02,FF,00");
+    const QString general = QStringLiteral("Settings > General");
+    const QString alarm = QStringLiteral("Settings > Alarm");
+    const QString later = QStringLiteral("Settings > Display");
+    enum Kind { Update, UpdateSecondSilent, SendAll, Relay, ClockNightly, ClockNightlyUnattended, ClockUser };
+    const struct {
+        const char* name;
+        Kind kind;
+        const char* box;  // nullptr: the notice instead
+        QStringList left;  // what stays queued after the give-up
+    } rows[] = {
+        {"an Update's first block", Update,
+         "Settings > General: the device did not answer the write of registers 0x0100 to 0x0101. "
+         "Writing failed. Not sent either, of the same command: register 0x0125; register 0x012A.",
+         {readBack, QStringLiteral("01,06,02,00,00,01")}},
+        {"an Update's second block, the first written", UpdateSecondSilent,
+         "Settings > General: the device did not answer the write of register 0x0125. Writing "
+         "failed. Not sent either, of the same command: register 0x012A.",
+         {readBack, QStringLiteral("01,06,02,00,00,01")}},
+        {"Send All over two groups", SendAll,
+         "Settings > General: the device did not answer the write of registers 0x0100 to 0x0101. "
+         "Writing failed. Not sent either, of the same command: Settings > Alarm: register 0x012A.",
+         {readBack}},
+        {"a relay command, never repeated", Relay,
+         "Settings > General: the device did not answer the write of coil 0x0002. Writing failed.",
+         {}},
+        {"the program's clock correction", ClockNightly,
+         "Clock correction: the device did not answer the write of register 0x1080. Writing failed.",
+         {}},
+        {"the program's clock correction under /L", ClockNightlyUnattended, nullptr, {}},
+        {"the user's clock write under /L", ClockUser,
+         "Clock: the device did not answer the write of register 0x1080. Writing failed.", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPrompt prompt;
+        shell.unattended = row.kind == ClockNightlyUnattended || row.kind == ClockUser;
+        ClockWritingLogic meter;
+        meter.setWindowTitle(QStringLiteral("Meter 12"));
+        meter.Connection = &connection;
+        meter.DeviceAddress = 12;
+        meter.LinkState = lsNormal;
+        int tries = 4;
+        switch (row.kind) {
+        case Update:
+        case UpdateSecondSilent: {
+            {
+                const TFormDeviceLogic::WritingCommand command(meter, general);
+                meter.QueueNamed(general, {first, second, third, readBack});
+            }
+            const TFormDeviceLogic::WritingCommand another(meter, later);
+            meter.QueueNamed(later, {QStringLiteral("01,06,02,00,00,01")});
+            break;
+        }
+        case SendAll: {
+            std::optional<TFormDeviceLogic::WritingCommand> command;
+            meter.SendingGroup(command, QStringLiteral("General"));
+            meter.QueueNamed(general, {first, readBack});
+            meter.SendingGroup(command, QStringLiteral("Alarm"));
+            meter.QueueNamed(alarm, {third});
+            break;
+        }
+        case Relay: {
+            const TFormDeviceLogic::WritingCommand command(meter, general);
+            meter.QueueNamed(general, {relay});
+            tries = 1;
+            break;
+        }
+        case ClockNightly:
+        case ClockNightlyUnattended:
+            meter.QueueClockSync();
+            break;
+        case ClockUser:
+            meter.QueueUserClockWrite();
+            break;
+        }
+        if (row.kind == UpdateSecondSilent)
+            EXPECT_EQ(runQuery(meter, false), QStringLiteral("0C") + first.mid(2)) << "the first block answered";
+        QString given;
+        for (int i = 0; i < tries; ++i)
+            given = runQuery(meter, true);
+        EXPECT_TRUE(prompt.records().isEmpty()) << "not while the reply is handled";
+        if (row.box)
+            prompt.answer(UserPrompt::Answer::Ok, QString::fromLatin1(row.box));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompt.records().size(), row.box ? 1 : 0);
+        const QString key = QStringLiteral("meter/%1/clock-correction").arg(meter.DeviceId());
+        if (row.box)
+            EXPECT_FALSE(shell.notices.contains(key));
+        else
+            EXPECT_EQ(shell.notices.value(key),
+                      QStringLiteral("Meter 12: Clock correction: the device did not answer the write of register "
+                                     "0x1080. Writing failed."));
+        QStringList left;
+        for (const QString& request : std::as_const(meter.PageQueue))
+            left << QStringLiteral("01") + request.mid(2);
+        EXPECT_EQ(left, row.left) << "the writes of the command given up are not sent later";
+        EXPECT_EQ(meter.LinkState, lsFailure);
+        shell.notices.clear();
+        meter.Connection = nullptr;
+    }
+    shell.unattended = false;
+}
+
 // The notice lasts while the meter refuses: a repetition of a correction that went unanswered is
 // still the program's; one that succeeds ends the notice, and so does closing the window.
 TEST_F(RestingDevice, ARefusedClockCorrectionNoticeEndsWhenACorrectionSucceedsOrTheWindowCloses)
@@ -1732,7 +1847,8 @@ TEST_F(IdentifiedDevice, AtAUsersMomentOnlyTheProbeGoesUntilAnIdentityReplyComes
         }
         EXPECT_TRUE(device.PageQueue.isEmpty()) << "no page read for a meter not identified";
         EXPECT_TRUE(device.IdentityReads().isEmpty()) << "built for the meter before";
-        // Another kind of device answers the identity read with an exception: only probes go.
+        // Another kind of device answers the identity read with an exception (a register it
+        // lacks: it rests at once): only probes go, at the rest rate.
         QStringList sent;
         for (int i = 0; i < 40; ++i) {
             const QString request = takeAndAnswer(2);
@@ -1746,6 +1862,7 @@ TEST_F(IdentifiedDevice, AtAUsersMomentOnlyTheProbeGoesUntilAnIdentityReplyComes
         EXPECT_FALSE(sent.isEmpty());
         EXPECT_TRUE(device.PageQueue.isEmpty());
         // The identity comes: the page's reads are queued by its reply.
+        clock.advance(connection.ProbeRestMs());
         EXPECT_EQ(takeAndAnswer(0, false, QStringLiteral("meter A")), ProbeSent);
         EXPECT_TRUE(device.Identified());
         EXPECT_EQ(device.PageQueue, device.pageReads);
@@ -1876,7 +1993,7 @@ TEST_F(IdentifiedDevice, AnotherIdentityDropsWhatWasQueuedForTheMeterBeforeAndNa
         ASSERT_NO_FATAL_FAILURE(HearMeterA());
         if (row.addressEdit) {
             device.MoveToAddress(uint8_t(device.DeviceAddress % 247 + 1));
-            ASSERT_EQ(takeAndAnswer(2), ProbeSent);
+            ASSERT_EQ(takeAndAnswer(6), ProbeSent) << "busy: asked again";
         }
         device.QueueNamed(QStringLiteral("Settings > General"), writes.mid(0, 1));
         device.QueueNamed(QString(), writes.mid(1, 1));
@@ -1919,13 +2036,17 @@ TEST_F(IdentifiedDevice, AFailedReadThatLearnsTheMeterWaitsForTheRuleThenRests)
         int exception;
         bool garbled;
         int retries;  // tries that wait for the rule before it rests
+        const char* how;  // as the page says the read failed
     } const rows[] = {
-        {"device busy (06)", 6, false, 3},
-        {"gateway target did not respond (0B)", 11, false, 3},
-        {"garbled", 0, true, 3},
-        {"unanswered", 0, false, 3},
-        {"illegal data address (02)", 2, false, 0},
+        {"device busy (06)", 6, false, 3, "device busy"},
+        {"gateway target did not respond (0B)", 11, false, 3, "gateway target did not respond"},
+        {"garbled", 0, true, 3, "a garbled reply"},
+        {"unanswered", 0, false, 3, "no answer"},
+        {"illegal data address (02)", 2, false, 0, "illegal data address"},
     };
+    // The page says which read fails and how while it is owed (the text its frame shows); nothing
+    // once it is answered.
+    const auto shown = [&] { return device.LearningFailureText(); };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto fail = [&] {
@@ -1945,7 +2066,13 @@ TEST_F(IdentifiedDevice, AFailedReadThatLearnsTheMeterWaitsForTheRuleThenRests)
         QString request;
         ASSERT_TRUE(device.TakeLogRequest(request)) << "the first try ahead of the meter's reads";
         ASSERT_EQ(request.mid(3), learn.mid(3));
+        EXPECT_TRUE(shown().isEmpty());
         fail();
+        const QString told = QStringLiteral("The read of registers 0xF0C0 to 0xF0C5, which tells how the device's "
+                                            "values read, failed (%1): it is asked again; what needs it stays blank "
+                                            "until it is read.")
+                                 .arg(QString::fromLatin1(row.how));
+        EXPECT_EQ(shown(), told);
         for (int k = 0; k < row.retries; ++k) {
             EXPECT_TRUE(device.IdentityReads().isEmpty()) << "not at the head again";
             ASSERT_TRUE(device.LearningRetryOwed());
@@ -1983,6 +2110,7 @@ TEST_F(IdentifiedDevice, AFailedReadThatLearnsTheMeterWaitsForTheRuleThenRests)
             sent = takeAndAnswer() == learn.mid(3);
         EXPECT_TRUE(sent) << "after its rest";
         EXPECT_TRUE(device.OwedLearningReads().isEmpty());
+        EXPECT_TRUE(shown().isEmpty()) << "answered: the page says nothing more of it";
         for (int i = 0; i < 10; ++i)
             EXPECT_NE(takeAndAnswer(), learn.mid(3)) << i;
     }

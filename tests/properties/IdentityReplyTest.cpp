@@ -5,7 +5,8 @@
 // page between, the identity reply, the frame made anew), and the identity reply queues it once.
 //
 // A device that answers its identification with an exception: the window says why, on every page
-// shown, and the write gate says the same, until the identity comes.
+// shown, and the write gate says the same, until the identity comes. An exception that says the
+// register is lacking is no usable answer: the device rests, its probe goes at the rest rate.
 
 #include "tests/smoke/DeviceWindowWalk.h"
 
@@ -64,7 +65,7 @@ public:
     bool AnswerProbe(bool another, int exception = 0)
     {
         for (int i = 0; i < 8 && m_device; ++i) {
-            const bool probe = m_device->ProbeOwed();
+            const bool probe = m_device->ProbeOwed() || (m_device->Resting() && m_device->RestProbeDue());
             QString request;
             m_connection.ModbusRtuQueryData(request);
             if (!probe) {
@@ -320,8 +321,9 @@ TEST_P(PageReadsOnce, EveryPagesReadsEndTheQueueInTheirOrderWhateverWasShownWhil
 class IdentityRefused : public ::testing::TestWithParam<TypeRow> {};
 
 // While the device refuses its identification, each page shown says so with the exception's
-// meaning, and the write gate says it instead of "being read"; the identity reply, Stop and a
-// user's moment (another device may answer) end it.
+// meaning, and the write gate says it instead of "being read"; the refusal rests the device (its
+// next probe waits the rest time, nothing else goes); the identity reply to the rest probe, Stop
+// and a user's moment (another device may answer) end it.
 TEST_P(IdentityRefused, EveryPageAndTheWriteGateSayWhyUntilTheIdentityComes)
 {
     const TypeRow& row = GetParam();
@@ -338,7 +340,12 @@ TEST_P(IdentityRefused, EveryPageAndTheWriteGateSayWhyUntilTheIdentityComes)
         const char* name;
         std::function<void(TFormDeviceLogic&)> end;
     } exits[] = {
-        {"the identity comes", [&](TFormDeviceLogic&) { ASSERT_TRUE(window.AnswerProbe(false)); }},
+        {"the identity comes",
+         [&](TFormDeviceLogic& device) {
+             // The rest time passed: the rest probe is due, and the meter answers it.
+             device.ProbeWithoutRest();
+             ASSERT_TRUE(window.AnswerProbe(false));
+         }},
         {"Stop",
          [&](TFormDeviceLogic&) {
              window.Connection().Started = false;
@@ -357,6 +364,11 @@ TEST_P(IdentityRefused, EveryPageAndTheWriteGateSayWhyUntilTheIdentityComes)
         window.Connection().LineChanged();
         ASSERT_TRUE(window.AnswerProbe(false, 2));
         ASSERT_FALSE(device->Identified());
+        EXPECT_EQ(shown(), refused);
+        // Refused as lacking: the device rests at once, and its probe waits the rest time.
+        EXPECT_TRUE(device->Resting());
+        EXPECT_FALSE(device->RestProbeDue());
+        EXPECT_FALSE(window.AnswerProbe(false)) << "no probe before the rest time";
         EXPECT_EQ(shown(), refused);
         // Every page shown says it.
         ASSERT_TRUE(window.ShownFrame());

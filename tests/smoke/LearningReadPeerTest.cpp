@@ -1,5 +1,6 @@
 #include "tests/smoke/SeriesLinePeer.h"
 
+#include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -11,11 +12,14 @@
 #include <optional>
 
 // Two windows of each series on one line to the libmodbus slave, over a network connection and
-// over a serial line on a pseudo-terminal, with a short time-out: meter A, whose identity reply
-// queues the reads that learn it, and meter B beside it. A meter that answers its identity but
-// never answers one of those reads, always garbles it, or always answers it "busy" costs B no
-// more than a silent address does: B's page reads over a while are at least two thirds of those
-// it has beside an A that answers everything, in the same test.
+// over a serial line on a pseudo-terminal, with a short time-out, connecting at the same moment:
+// meter A, whose identity reply queues the reads that learn it, and meter B beside it. A meter that
+// answers its identity but never answers one of those reads, always garbles it, or always answers
+// it "busy" or "gateway target did not respond", and one that refuses its identity read (a
+// register it lacks, a gateway whose target is silent) or garbles it, costs B no more than a
+// silent address does: one try before B's first page read, which comes about as soon as with B
+// alone, and B's page reads over a while are at least two thirds of those it has beside an A
+// that answers everything, in the same test.
 
 namespace {
 
@@ -30,16 +34,22 @@ struct LearningCase {
     bool serial;
     ModbusSlave::BlockFault fault;
     int exceptionCode = 0;
+    bool identity = false;  // the identity read fails instead of a read that learns the meter
 };
 
-const char* FaultName(const LearningCase& c)
+std::string FaultName(const LearningCase& c)
 {
+    std::string name = c.identity ? "Identity" : "";
     switch (c.fault) {
-    case ModbusSlave::BlockFault::Ignore: return "Ignored";
-    case ModbusSlave::BlockFault::Garble: return "Garbled";
-    case ModbusSlave::BlockFault::Exception: return "Busy";
+    case ModbusSlave::BlockFault::Ignore: return name + "Ignored";
+    case ModbusSlave::BlockFault::Garble: return name + "Garbled";
+    case ModbusSlave::BlockFault::Exception:
+        return name + (c.exceptionCode == 6    ? "Busy"
+                       : c.exceptionCode == 2  ? "Lacking"
+                       : c.exceptionCode == 11 ? "GatewayTargetSilent"
+                                               : "Exception");
     }
-    return "";
+    return name;
 }
 
 std::ostream& operator<<(std::ostream& os, const LearningCase& c)
@@ -58,17 +68,23 @@ protected:
         int bPageReads = 0;  // B's page reads in the window after its first
         QList<qsizetype> aFaultedTries;  // A's tries of the faulted read in the log, all run long
         QList<Received> log;
+        qsizetype bFirstPage = -1;  // B's first page read in the log
+        qint64 bFirstPageMs = -1;  // its time after the first request of the run
+        QString aShown;  // what A's page said of a failing read at the end of the window
     };
 
-    // A and B polled until B's first page read and a window after it; A's read faulted if given.
-    Outcome Run(const QSet<QString>& learning, const LearningRead* faulted)
+    // A and B polled until B's first page read and a window after it (B alone with withA false);
+    // A's read faulted if given.
+    Outcome Run(const QSet<QString>& learning, const LearningRead* faulted, bool withA = true,
+                int windowMs = kWindowMs)
     {
         Outcome outcome;
         slave->clearBlockFaults();
         if (faulted)
             slave->setBlockFault(kA, faulted->start, faulted->count, GetParam().fault, GetParam().exceptionCode);
         slave->clearRequests();
-        Add(kA);
+        if (withA)
+            Add(kA);
         Add(kB);
         const QString probeText = ProbeText();
         const auto bPage = [&](const Received& r) {
@@ -84,7 +100,12 @@ protected:
                 return std::any_of(log.cbegin(), log.cend(), bPage);
             })) << "B's pages are read";
             // A real peer answers meanwhile.
-            QTest::qWait(kWindowMs + 200);
+            if (windowMs > 0)
+                QTest::qWait(windowMs + 200);
+        }
+        if (withA && !windows.empty() && windows.front()->UIFrame) {
+            const QLabel* said = windows.front()->UIFrame->LabelReadFailure;
+            outcome.aShown = said->isVisibleTo(windows.front()->UIFrame) ? said->text() : QString();
         }
         EndRun();
         outcome.log = Log();
@@ -94,8 +115,12 @@ protected:
                 outcome.aFaultedTries << i;
             if (!bPage(r))
                 continue;
-            if (!firstPage)
+            if (!firstPage) {
                 firstPage = r.at;
+                outcome.bFirstPage = i;
+                outcome.bFirstPageMs =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(r.at - outcome.log[0].at).count();
+            }
             if (r.at - *firstPage < std::chrono::milliseconds(kWindowMs))
                 ++outcome.bPageReads;
         }
@@ -110,9 +135,13 @@ TEST_P(LearningReadPeer, AFailingReadThatLearnsAMeterCostsTheOtherAtMostAThird)
     QSet<QString> learning;
     for (const LearningRead& read : reads)
         learning << read.text;
-    // The yardstick: B beside an A that answers everything. The read faulted is the first that
-    // only learns the meter (A's page does not read the same block), so A's page reads go on.
+    // The yardsticks: B alone, and B beside an A that answers everything. The read faulted is the
+    // identity read, or the first that only learns the meter (A's page does not read the same
+    // block), so A's page reads go on.
+    const Outcome alone = Run(learning, nullptr, false, 0);
+    ASSERT_GE(alone.bFirstPage, 0);
     const Outcome answered = Run(learning, nullptr);
+    const LearningRead identity{ProbeText(), probe.start, probe.count};
     const LearningRead* faulted = &reads.first();
     for (const LearningRead& read : reads) {
         const auto tries = std::count_if(answered.log.cbegin(), answered.log.cend(), [&read](const Received& r) {
@@ -123,6 +152,8 @@ TEST_P(LearningReadPeer, AFailingReadThatLearnsAMeterCostsTheOtherAtMostAThird)
             break;
         }
     }
+    if (GetParam().identity)
+        faulted = &identity;
     ASSERT_GT(answered.bPageReads, 20) << "B's page reads are read";
 
     const Outcome failing = Run(learning, faulted);
@@ -132,14 +163,45 @@ TEST_P(LearningReadPeer, AFailingReadThatLearnsAMeterCostsTheOtherAtMostAThird)
     SCOPED_TRACE(shown.mid(0, 200).join(u' ').toStdString());
     const QList<qsizetype>& tries = failing.aFaultedTries;
     EXPECT_GE(tries.size(), 2) << faulted->text.toStdString() << " is tried again";
-    // Each retry waits for B's page reads and two time-outs of the line answered since.
+    // B's first page read: after at most one try of A's failing read (a retry held back a whole
+    // rest interval goes as an overdue probe does, and counts not), and about as soon as alone
+    // (one time-out and one query gap more; times with slack only).
+    ASSERT_GE(failing.bFirstPage, 0);
+    const qint64 restMs = connection->ProbeRestMs();
+    int triesBefore = 0;
+    for (qsizetype k = 0; k < tries.size() && tries[k] < failing.bFirstPage; ++k)
+        triesBefore += k == 0 || std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     failing.log[tries[k]].at - failing.log[tries[k - 1]].at).count()
+                                     < restMs - kIntervalMs;
+    EXPECT_LE(triesBefore, 1) << "tries of " << faulted->text.toStdString() << " before B's first page read";
+    EXPECT_LE(failing.bFirstPageMs, alone.bFirstPageMs + kTimeoutMs + kIntervalMs + 2000)
+        << "B's first page read, alone after " << alone.bFirstPageMs << " ms";
+    // Each retry waits for B's page reads and two time-outs of the line answered since, unless it
+    // waited a whole rest interval (held back that long, or resting), and goes as a probe at rest.
     for (qsizetype k = 1; k < tries.size(); ++k) {
         const auto bReads = std::count_if(failing.log.cbegin() + tries[k - 1], failing.log.cbegin() + tries[k],
                                           [](const Received& r) { return r.address == kB; });
         const auto gapMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                                failing.log[tries[k]].at - failing.log[tries[k - 1]].at).count();
-        EXPECT_GE(bReads, 1) << "try " << k + 1 << " of " << faulted->text.toStdString();
+        if (gapMs < restMs - kIntervalMs) {
+            EXPECT_GE(bReads, 1) << "try " << k + 1 << " of " << faulted->text.toStdString();
+        }
         EXPECT_GE(gapMs, 2 * kTimeoutMs - kIntervalMs) << "try " << k + 1 << " of " << faulted->text.toStdString();
+    }
+    // A's page says which read fails and how, as it says a refused identity.
+    const QString block = QStringLiteral("0x") + QStringLiteral("%1").arg(faulted->start, 4, 16, QLatin1Char('0')).toUpper();
+    const char* how = GetParam().fault == ModbusSlave::BlockFault::Ignore  ? "no answer"
+                      : GetParam().fault == ModbusSlave::BlockFault::Garble ? "garbled"
+                      : GetParam().exceptionCode == 6                       ? "busy"
+                      : GetParam().exceptionCode == 11                      ? "target"
+                                                                            : "illegal data address";
+    if (GetParam().identity) {
+        if (GetParam().fault == ModbusSlave::BlockFault::Exception) {
+            EXPECT_TRUE(failing.aShown.contains(QLatin1String(how))) << failing.aShown.toStdString();
+        }
+    } else {
+        EXPECT_TRUE(failing.aShown.contains(block) && failing.aShown.contains(QLatin1String(how)))
+            << "A's page says: " << failing.aShown.toStdString();
     }
     EXPECT_GE(3 * failing.bPageReads, 2 * answered.bPageReads)
         << faulted->text.toStdString() << ": B's page reads " << failing.bPageReads << " beside a failing A, "
@@ -158,6 +220,10 @@ std::vector<LearningCase> Cases()
             cases.push_back({type, serial, ModbusSlave::BlockFault::Ignore});
             cases.push_back({type, serial, ModbusSlave::BlockFault::Garble});
             cases.push_back({type, serial, ModbusSlave::BlockFault::Exception, 6});
+            cases.push_back({type, serial, ModbusSlave::BlockFault::Exception, 11});
+            cases.push_back({type, serial, ModbusSlave::BlockFault::Garble, 0, true});
+            cases.push_back({type, serial, ModbusSlave::BlockFault::Exception, 2, true});
+            cases.push_back({type, serial, ModbusSlave::BlockFault::Exception, 11, true});
         }
     return cases;
 }

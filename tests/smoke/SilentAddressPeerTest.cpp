@@ -155,9 +155,16 @@ TEST_P(SilentAddressPeer, ASilentAddressCostsTheLiveMeterOneTryAndAThirdOfTheLin
         for (auto [address, list] : tries.asKeyValueRange()) {
             ASSERT_EQ(list.size(), 4) << "address " << address;
             int before = 0;
-            for (const qsizetype i : list) {
-                before += i < beside.firstPage ? 1 : 0;
-                triesInWindow += i > beside.firstPage ? 1 : 0;
+            for (qsizetype k = 0; k < list.size(); ++k) {
+                const qsizetype i = list[k];
+                // A retry held back a whole rest interval goes as a rest probe does (on a loaded
+                // machine the live meter's first pages may take that long): no share of the line
+                // the rule holds it to, before the first page read or after it.
+                const bool overdue = k > 0 && std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  log[i].at - log[list[k - 1]].at).count()
+                                                  >= connection->ProbeRestMs() + kTimeoutMs;
+                before += i < beside.firstPage && !overdue ? 1 : 0;
+                triesInWindow += i > beside.firstPage && !overdue ? 1 : 0;
             }
             EXPECT_LE(before, 1) << "address " << address << ": tries before the live meter's first page read";
             lastTry = std::max(lastTry, list.last());

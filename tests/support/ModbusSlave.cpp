@@ -408,11 +408,13 @@ void ModbusSlave::handleRequest(int fd, const uint8_t* request, int length,
     bool silent;
     int exception;
     ReplyFilter filter;
+    SilenceRule silenceRule;
     std::optional<Fault> fault;
     {
         std::lock_guard lock(m_mutex);
         silent = m_silent || m_silentAddresses.count(address)
             || (!m_served.empty() && !m_served.count(address) && address != 0);
+        silenceRule = m_silenceRule;
         exception = m_exception;
         filter = m_filter;
         if (length >= header + 5 && request[header] == 0x03) {
@@ -423,6 +425,8 @@ void ModbusSlave::handleRequest(int fd, const uint8_t* request, int length,
         }
     }
     if (fault && fault->kind == BlockFault::Ignore)
+        silent = true;
+    if (!silent && silenceRule && silenceRule(adu))
         silent = true;
     if (fault && fault->kind == BlockFault::Exception)
         exception = fault->exceptionCode;
@@ -605,6 +609,12 @@ void ModbusSlave::setReplyFilter(ReplyFilter filter)
 {
     std::lock_guard lock(m_mutex);
     m_filter = std::move(filter);
+}
+
+void ModbusSlave::setSilenceRule(SilenceRule rule)
+{
+    std::lock_guard lock(m_mutex);
+    m_silenceRule = std::move(rule);
 }
 
 void ModbusSlave::setBlockFault(int address, int start, int count, BlockFault fault, int exceptionCode)

@@ -77,6 +77,11 @@ public:
     // Write a reply in pieces of this many bytes with a short pause between them (0 = at once).
     void setReplyChunkSize(int bytes);
     void setReplyFilter(ReplyFilter filter);
+    // Decides, before a request is served, whether the slave stays silent to it (whole ADU as
+    // received): a silent request is neither answered nor carried out, as a meter that stopped
+    // answering. Called on the slave's thread, one request after the other.
+    using SilenceRule = std::function<bool(const QByteArray& request)>;
+    void setSilenceRule(SilenceRule rule);
     // How one address answers the reads (function 03) of one block, by its start and count: not
     // at all, garbled (RTU: the CRC; TCP: the byte count), or with an exception code. Other requests are
     // answered as the rest of the settings say.
@@ -149,6 +154,7 @@ private:
     bool m_corrupt = false;
     int m_chunk = 0;
     ReplyFilter m_filter;
+    SilenceRule m_silenceRule;
     struct Fault {
         BlockFault kind;
         int exceptionCode;
