@@ -1356,6 +1356,17 @@ bool TFormDeviceLogic::TakeLearningRetry(QString& request)
     return true;
 }
 
+bool TFormDeviceLogic::LearningReadHeldBack(const QString& request) const
+{
+    const auto same = [&request](const QString& read) { return read.compare(request, Qt::CaseInsensitive) == 0; };
+    const bool held = std::any_of(m_learningWaiting.cbegin(), m_learningWaiting.cend(), same)
+                      || std::any_of(m_learningRestUntilMs.keyBegin(), m_learningRestUntilMs.keyEnd(), same);
+    if (!held || std::any_of(m_commandReads.cbegin(), m_commandReads.cend(), same))
+        return false;
+    return std::none_of(m_readingMarks.cbegin(), m_readingMarks.cend(),
+                        [&request](const QHash<QString, int>& marks) { return marks.value(request) > 0; });
+}
+
 bool TFormDeviceLogic::LearningRetryOverdue() const
 {
     const int rest = Connection ? Connection->ProbeRestMs() : TFormPModbus::DefaultProbeRestMs;
@@ -1435,6 +1446,12 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
         }
         GiveUpModuleRequests();
     }
+    // A page's read of a block whose read that learns the meter failed and waits for its retry,
+    // or rests, is not sent: it would be one more try of that failing read, outside the spacing
+    // that keeps its tries from costing the other meters their turns; the learning read brings
+    // the same block when its turn comes. A read a reading or a command waits for still goes.
+    while (!PageQueue.isEmpty() && LearningReadHeldBack(PageQueue.constFirst()))
+        PageQueue.removeFirst();
     if (!PageQueue.isEmpty()) {
         request = PageQueue.takeFirst();
         RequestSource = rsPageQueue;

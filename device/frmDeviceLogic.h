@@ -138,6 +138,9 @@ public:
     // A read that learns the meter failed and waits for the connection's rule of a silent
     // address's retry, since LearningFailedMs; TakeLearningRetry takes it once the rule lets it go.
     bool LearningRetryOwed() const;
+    // Whether request reads a block whose read that learns the meter waits for its retry or rests
+    // (and no reading or command waits for it).
+    bool LearningReadHeldBack(const QString& request) const;
     qint64 LearningFailedMs() const { return m_learningFailedMs; }
     bool TakeLearningRetry(QString& request);
     // A learning retry the connection's rule held back for a whole rest interval: it goes with the

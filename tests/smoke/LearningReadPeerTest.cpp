@@ -35,11 +35,12 @@ struct LearningCase {
     ModbusSlave::BlockFault fault;
     int exceptionCode = 0;
     bool identity = false;  // the identity read fails instead of a read that learns the meter
+    bool pageReadsIt = false;  // the read failing is one A's page reads too
 };
 
 std::string FaultName(const LearningCase& c)
 {
-    std::string name = c.identity ? "Identity" : "";
+    std::string name = c.identity ? "Identity" : c.pageReadsIt ? "PageReadsIt" : "";
     switch (c.fault) {
     case ModbusSlave::BlockFault::Ignore: return name + "Ignored";
     case ModbusSlave::BlockFault::Garble: return name + "Garbled";
@@ -137,7 +138,8 @@ TEST_P(LearningReadPeer, AFailingReadThatLearnsAMeterCostsTheOtherAtMostAThird)
         learning << read.text;
     // The yardsticks: B alone, and B beside an A that answers everything. The read faulted is the
     // identity read, or the first that only learns the meter (A's page does not read the same
-    // block), so A's page reads go on.
+    // block), so A's page reads go on; or the first A's page reads too, whose page read is no
+    // more than one more try of the failing read.
     const Outcome alone = Run(learning, nullptr, false, 0);
     ASSERT_GE(alone.bFirstPage, 0);
     const Outcome answered = Run(learning, nullptr);
@@ -147,11 +149,15 @@ TEST_P(LearningReadPeer, AFailingReadThatLearnsAMeterCostsTheOtherAtMostAThird)
         const auto tries = std::count_if(answered.log.cbegin(), answered.log.cend(), [&read](const Received& r) {
             return r.address == kA && r.text == read.text;
         });
-        if (tries == 1) {
+        if (GetParam().pageReadsIt ? tries > 1 : tries == 1) {
             faulted = &read;
             break;
         }
     }
+    if (GetParam().pageReadsIt && std::count_if(answered.log.cbegin(), answered.log.cend(), [&](const Received& r) {
+            return r.address == kA && r.text == faulted->text;
+        }) < 2)
+        GTEST_SKIP() << "A's page reads none of the blocks that learn its meter";
     if (GetParam().identity)
         faulted = &identity;
     ASSERT_GT(answered.bPageReads, 20) << "B's page reads are read";
@@ -224,6 +230,7 @@ std::vector<LearningCase> Cases()
             cases.push_back({type, serial, ModbusSlave::BlockFault::Garble, 0, true});
             cases.push_back({type, serial, ModbusSlave::BlockFault::Exception, 2, true});
             cases.push_back({type, serial, ModbusSlave::BlockFault::Exception, 11, true});
+            cases.push_back({type, serial, ModbusSlave::BlockFault::Ignore, 0, false, true});
         }
     return cases;
 }
