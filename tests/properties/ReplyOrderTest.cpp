@@ -609,36 +609,11 @@ std::string BranchName(const ::testing::TestParamInfo<Branch>& info)
         + std::to_string(info.param.share + 1) + "of" + std::to_string(info.param.shares);
 }
 
-// Rows that still differ: a setpoint decoded while the current input (Dornix-N hardware block,
-// Dornix VI 0xF1F0) had not come is decoded under the ratio made without it; the ratio is made
-// again when the input comes, the setpoint is not yet. The rest of each such meter is judged the
-// same as everywhere else once this list is empty.
-struct KnownOrderFault {
-    const char* series;
-    int type;
-    const char* from;
-};
-const KnownOrderFault kSetpointsNotYetDecodedAgainByTheInput[] = {
-    {"DornixN", 4, "3.01"}, {"DornixN", 5, "2.01"}, {"DornixN", 6, "2.01"}, {"DornixN", 7, "2.01"},
-    {"DornixVI", 8, "3.01"}, {"DornixVI", 9, "3.01"}, {"DornixVI", 10, "3.01"}, {"DornixVI", 11, "3.01"},
-};
-
-bool KnownToDiffer(const Branch& branch)
-{
-    for (const KnownOrderFault& fault : kSetpointsNotYetDecodedAgainByTheInput)
-        if (QLatin1String(fault.series) == QLatin1String(branch.row.series) && fault.type == branch.row.type
-            && FirmwareAtLeast(QString::fromStdString(branch.firmware), fault.from))
-            return true;
-    return false;
-}
-
 class ReplyOrder : public ::testing::TestWithParam<Branch> {};
 
 TEST_P(ReplyOrder, TheSettingsAndTheirFileAreTheSameWhateverOrderTheRepliesCameIn)
 {
     const Branch& branch = GetParam();
-    if (KnownToDiffer(branch) && qEnvironmentVariable("NORVEXA_REPLY_ORDER_KNOWN") != QLatin1String("run"))
-        GTEST_SKIP() << "setpoints not yet decoded again when the current input comes after the general block";
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

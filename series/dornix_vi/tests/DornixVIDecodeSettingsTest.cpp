@@ -64,9 +64,17 @@ protected:
         form->FormCreate();
         form->Connection = connection.get();
         form->FirmwareVersion = QString::fromLatin1(firmware);
+        ReportInput();
     }
 
     void Reply(uint16_t start, const Words& words) { form->F03Response(start, words); }
+    // From "3.01" the meter's current input (a 5 A input), which the reads that learn it read
+    // before the general block.
+    void ReportInput()
+    {
+        if (form->FirmwareFrom("3.01"))
+            Reply(F::CurrentInputBlock, {5, 0});
+    }
 
     // The general block with the PT and CT words set.
     Words General(const QList<std::pair<int, uint16_t>>& set) { return Block(29, set); }
@@ -264,6 +272,7 @@ TEST_F(DornixVIDecodeSettingsTest, BlocksFillTheirFields)
 TEST_F(DornixVIDecodeSettingsTest, BlockOfAnotherLengthChangesNothing)
 {
     const DornixVISettings fresh = form->Settings;
+    const int inputCode = form->Meter.CurrentInputCode;
     const Words filled(100, 0x0101);
     const std::pair<uint16_t, int> blocks[] = {{0x1000, 28}, {0x1046, 87}, {0x109E, 39}, {0x0261, 64},
                                                {0x102E, 9},  {0x0400, 19}, {0xF060, 2},  {0xF1F0, 1}};
@@ -273,7 +282,7 @@ TEST_F(DornixVIDecodeSettingsTest, BlockOfAnotherLengthChangesNothing)
     }
     EXPECT_EQ(form->Settings, fresh);
     EXPECT_FALSE(form->Meter.PtRatio) << "no ratio the meter did not report";
-    EXPECT_EQ(form->Meter.CurrentInputCode, 0);
+    EXPECT_EQ(form->Meter.CurrentInputCode, inputCode);
     EXPECT_TRUE(form->Meter.NetModuleMac.isEmpty());
     EXPECT_TRUE(form->MeterPassword.isEmpty());
     EXPECT_EQ(form->Meter.IOModulePresent, (DornixVIModulePresence{}));
@@ -686,6 +695,7 @@ TEST_F(DornixVIDecodeSettingsTest, ASetpointIsShownByTheRatiosItsMeterReportedWh
                 Reply(0x1046, alarms);
                 Reply(0x10D0, curves);
                 form->ForgetMeterReports();
+                ReportInput();
                 std::map<QString, QString> before;
                 for (const auto& [key, code] : codes)
                     before[key] = s.Text(key);
@@ -787,6 +797,7 @@ TEST_F(DornixVIDecodeSettingsTest, AnalogOutputPointsAreReadByTheModuleBlockWhic
             if (row.moment) {
                 Reply(0x10D0, curves);
                 form->ForgetMeterReports();
+                ReportInput();
                 std::map<QString, QString> before;
                 for (int o = 0; o < 4; ++o)
                     for (int p = 1; p <= 4; ++p)
