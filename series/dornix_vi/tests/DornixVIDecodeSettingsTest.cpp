@@ -854,3 +854,41 @@ TEST_F(DornixVIDecodeSettingsTest, AnalogOutputPointsAreReadByTheModuleBlockWhic
 }
 
 }  // namespace
+
+// A block the meter refuses as lacking (exception 02) counts as reported with its default: the
+// analog outputs' points a refused I/O-module block names show by the default output type (0-20 mA),
+// and a data log whose header is refused holds no registers (its record uses 0 bytes, 228 left),
+// instead of staying blank for good; refused only as busy (06), they wait.
+TEST_F(DornixVIDecodeSettingsTest, ARefusedModuleBlockOrLogHeaderCountsAsReportedWithItsDefault)
+{
+    for (const int exception : {2, 6}) {
+        SCOPED_TRACE("exception " + std::to_string(exception));
+        Make(false);
+        Reply(0x1000, General({{6, 4000}, {7, 1000}, {8, 100}, {9, 5}}));
+        Words curves = Block(36);
+        for (int o = 0; o < 4; ++o)
+            for (int p = 1; p <= 4; ++p)
+                curves[9 * o + 4 + p] = uint16_t(1000 * p);
+        Reply(0x10D0, curves);
+        Reply(0x1102, Block(117, {{0, 0x4000}, {1, 0x4002}}));
+        EXPECT_EQ(form->Settings.Text(QStringLiteral("M21_AO1OutputPoint1")), QString()) << "before the module block";
+        EXPECT_EQ(form->Settings.Text(QStringLiteral("Log1_BytesUsed")), QString()) << "before the header";
+        const auto refuse = [&](uint16_t start, int count) {
+            form->LastRequest = QStringLiteral("01,03,%1,%2,00,%3")
+                                    .arg(start >> 8, 2, 16, QLatin1Char('0'))
+                                    .arg(start & 0xFF, 2, 16, QLatin1Char('0'))
+                                    .arg(count, 2, 16, QLatin1Char('0'))
+                                    .toUpper();
+            form->ExceptionReceived(0x83, exception);
+        };
+        refuse(0x109E, 40);
+        refuse(0x1100, 2);
+        const bool lacking = exception == 2;
+        const DornixVIFormat yardstick;
+        for (int p = 1; p <= 4; ++p)
+            EXPECT_EQ(form->Settings.Text(QStringLiteral("M21_AO1OutputPoint%1").arg(p)),
+                      lacking ? yardstick.FormatAnalogOutputValue(0, 1000 * p) : QString());
+        EXPECT_EQ(form->Settings.Text(QStringLiteral("Log1_BytesUsed")), lacking ? QStringLiteral("0") : QString());
+        EXPECT_EQ(form->Settings.Text(QStringLiteral("Log1_BytesRemaining")), lacking ? QStringLiteral("228") : QString());
+    }
+}
