@@ -15,6 +15,7 @@
 
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/properties/SettingsImageWalk.h"
+#include "tests/support/kit/RefusedRead.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -125,14 +126,7 @@ public:
                 return;
             if (reply.exception != 0) {
                 // The refusal of the read, as the connection hands it with the read it answers.
-                m_device->LastRequest = QStringLiteral("01,%1,%2,%3,%4,%5")
-                                            .arg(reply.function, 2, 16, QLatin1Char('0'))
-                                            .arg(reply.start >> 8, 2, 16, QLatin1Char('0'))
-                                            .arg(reply.start & 0xFF, 2, 16, QLatin1Char('0'))
-                                            .arg(reply.words.size() >> 8, 2, 16, QLatin1Char('0'))
-                                            .arg(reply.words.size() & 0xFF, 2, 16, QLatin1Char('0'))
-                                            .toUpper();
-                m_device->ExceptionReceived(uint8_t(reply.function | 0x80), reply.exception);
+                RefuseRead(*m_device, reply.start, int(reply.words.size()), reply.exception, reply.function);
             } else if (reply.function == 1 || reply.function == 2) {
                 QList<bool> bits;
                 for (uint16_t word : reply.words)

@@ -5,6 +5,7 @@
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/RefusedRead.h"
 
 #include <QByteArray>
 
@@ -873,16 +874,8 @@ TEST_F(DornixVIDecodeSettingsTest, ARefusedModuleBlockOrLogHeaderCountsAsReporte
         Reply(0x1102, Block(117, {{0, 0x4000}, {1, 0x4002}}));
         EXPECT_EQ(form->Settings.Text(QStringLiteral("M21_AO1OutputPoint1")), QString()) << "before the module block";
         EXPECT_EQ(form->Settings.Text(QStringLiteral("Log1_BytesUsed")), QString()) << "before the header";
-        const auto refuse = [&](uint16_t start, int count) {
-            form->LastRequest = QStringLiteral("01,03,%1,%2,00,%3")
-                                    .arg(start >> 8, 2, 16, QLatin1Char('0'))
-                                    .arg(start & 0xFF, 2, 16, QLatin1Char('0'))
-                                    .arg(count, 2, 16, QLatin1Char('0'))
-                                    .toUpper();
-            form->ExceptionReceived(0x83, exception);
-        };
-        refuse(0x109E, 40);
-        refuse(0x1100, 2);
+        RefuseRead(*form, 0x109E, 40, exception);
+        RefuseRead(*form, 0x1100, 2, exception);
         const bool lacking = exception == 2;
         const DornixVIFormat yardstick;
         for (int p = 1; p <= 4; ++p)

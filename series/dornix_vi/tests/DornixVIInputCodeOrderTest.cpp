@@ -3,6 +3,7 @@
 #include "device/ScaledReading.h"
 #include "logfiles/LogTypes.h"
 #include "tests/support/PinnedLocale.h"
+#include "tests/support/kit/RefusedRead.h"
 #include "tests/support/PropertySeed.h"
 #include "tests/support/RegisterWords.h"
 
@@ -55,12 +56,7 @@ protected:
     // A read of the block refused by the meter with the exception given, as the connection hands it.
     void Refuse(uint16_t start, int count, int exception)
     {
-        form->LastRequest = QStringLiteral("01,03,%1,%2,00,%3")
-                                .arg(start >> 8, 2, 16, QLatin1Char('0'))
-                                .arg(start & 0xFF, 2, 16, QLatin1Char('0'))
-                                .arg(count, 2, 16, QLatin1Char('0'))
-                                .toUpper();
-        form->ExceptionReceived(0x83, exception);
+        RefuseRead(*form, start, count, exception);
         form->AfterResponse();
     }
     // I A of 2.5 A on the input (secondary readings), shown on the real-time page and logged.
