@@ -644,6 +644,7 @@ void TFormDeviceLogic::ForgetMeterReports()
     m_reportedCoils.clear();
     m_reportedCoilsKnown.clear();
     m_reportedWords.clear();
+    m_refusedBlocks.clear();
     SetIdentityRefusal(0);
     ++m_meterMoment;
     // What failed or rests of the reads that learn the meter failed at the meter before.
@@ -1537,6 +1538,7 @@ void TFormDeviceLogic::ExceptionReceived(uint8_t functionCode, int exceptionCode
 {
     RefusalReported = false;
     m_takenException = exceptionCode;
+    NoteReadRefused(LastRequest, functionCode, exceptionCode);
     if (UIFrame)
         UIFrame->ExceptionResponse(functionCode, exceptionCode);
     if (RetrievalGuard* retrieval = TakenRetrieval()) {

@@ -266,6 +266,17 @@ public:
     // Words the meter no longer holds as it reported them, by what the program did (a settings
     // write after which the meter erases its logs): unknown until it reports them again.
     void ForgetReportedWords(uint16_t first, int count);
+    // A block the meter refused to read as one it lacks (exception 01 to 04 to a function-03 or
+    // -04 read) counts as reported with its default: each word 0, until the meter reports its
+    // words or another meter may answer (ForgetMeterReports). What a series makes of the block
+    // then shows as made from the default instead of waiting for it for good.
+    // KnownWords: the words the meter reported, else the default of a block it refused so, else
+    // none (not come yet).
+    std::optional<QList<uint16_t>> KnownWords(uint16_t first, int count) const;
+    bool RefusedAsLacking(uint16_t first, int count) const;
+    // The refusal of the read taken last (request: its text), noted before the series hears of it
+    // (ReadRefusedAsLacking).
+    void NoteReadRefused(const QString& request, uint8_t functionCode, int exceptionCode);
     // The words of a command that decides from them: when the meter has not reported them (never
     // read, or gone with another meter), they are read now where polling runs and the user is
     // told, under the command's caption, what the command waits for (what, e.g. "data log
@@ -714,6 +725,9 @@ protected:
     // A series that keeps anything decoded from what the meter reported outside ReportedWords
     // forgets it here (ForgetMeterReports).
     virtual void ForgetSeriesReports() {}
+    // A read the meter refused as lacking (RefusedAsLacking): a series that makes a value of the
+    // block makes it again now from its default.
+    virtual void ReadRefusedAsLacking(uint16_t /*first*/, int /*count*/) {}
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -722,6 +736,8 @@ private:
     QList<bool> m_reportedCoilsKnown;
     // The words of every function-03 reply, by register.
     QHash<uint16_t, uint16_t> m_reportedWords;
+    // The reads the meter refused as lacking, first register to count (RefusedAsLacking).
+    QHash<uint16_t, int> m_refusedBlocks;
     // The moments another meter may answer, counted; and the one at which each block (by its
     // start) was decoded last, kept over moments (GroupsReadFromFormerMeter).
     int m_meterMoment = 0;

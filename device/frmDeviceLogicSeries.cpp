@@ -216,6 +216,44 @@ void TFormDeviceLogic::ForgetReportedWords(uint16_t first, int count)
 {
     for (int i = 0; i < count && first + i <= 0xFFFF; ++i)
         m_reportedWords.remove(uint16_t(first + i));
+    for (auto it = m_refusedBlocks.begin(); it != m_refusedBlocks.end();)
+        it = int(it.key()) < first + count && first < it.key() + it.value() ? m_refusedBlocks.erase(it) : std::next(it);
+}
+
+bool TFormDeviceLogic::RefusedAsLacking(uint16_t first, int count) const
+{
+    for (auto it = m_refusedBlocks.constBegin(); it != m_refusedBlocks.constEnd(); ++it)
+        if (it.key() <= first && first + count <= it.key() + it.value())
+            return true;
+    return false;
+}
+
+std::optional<QList<uint16_t>> TFormDeviceLogic::KnownWords(uint16_t first, int count) const
+{
+    if (std::optional<QList<uint16_t>> words = ReportedWords(first, count))
+        return words;
+    if (RefusedAsLacking(first, count))
+        return QList<uint16_t>(count, 0);
+    return std::nullopt;
+}
+
+void TFormDeviceLogic::NoteReadRefused(const QString& request, uint8_t functionCode, int exceptionCode)
+{
+    // Busy, acknowledged, gateway: the block is there and is read again.
+    const int function = functionCode & 0x7F;
+    if ((function != 0x03 && function != 0x04) || exceptionCode < 1 || exceptionCode > 4)
+        return;
+    // "01,03,F0,C0,00,06": the address, the function, the first register and the count.
+    const QStringList bytes = request.split(u',');
+    if (bytes.size() < 6 || bytes[1].toInt(nullptr, 16) != function)
+        return;
+    const auto wordAt = [&](int i) { return (bytes[i].toInt(nullptr, 16) << 8) | bytes[i + 1].toInt(nullptr, 16); };
+    const auto first = uint16_t(wordAt(2));
+    const int count = wordAt(4);
+    if (count <= 0)
+        return;
+    m_refusedBlocks.insert(first, count);
+    ReadRefusedAsLacking(first, count);
 }
 
 std::optional<QList<uint16_t>> TFormDeviceLogic::ReportedWordsFor(const QString& command, uint16_t first, int count,

@@ -585,21 +585,24 @@ QStringList NewGeneralRequests(const F& form, const TDornixTNSettings& s)
 
 }  // namespace
 
-int TFormDornixTNForm::ReportedInputCode(const std::optional<QList<uint16_t>>& hardware) const
+std::optional<int> TFormDornixTNForm::ReportedInputCode(const std::optional<QList<uint16_t>>& hardware) const
 {
     // Below "2.01" the meters have no hardware block: their CT inputs have a secondary of their own.
     if (!hardware && !FirmwareFrom("2.01"))
         return 0;
-    const uint16_t block = FirmwareFrom("3.01") ? 0xF0C0 : 0xF080;
-    const std::optional<QList<uint16_t>> words = hardware ? hardware : ReportedWords(block, HardwareBlockCount);
-    return words && words->size() == HardwareBlockCount ? (*words)[HardwareBlockCount - 1] : 0;
+    // A block refused as lacking counts as reported with its default (code 0, a 5 A input).
+    const std::optional<QList<uint16_t>> words = hardware ? hardware : KnownWords(HardwareBlock(), HardwareBlockCount);
+    if (!words || words->size() != HardwareBlockCount)
+        return std::nullopt;
+    return (*words)[HardwareBlockCount - 1];
 }
 
 void TFormDornixTNForm::DeriveRatios(const std::optional<QList<uint16_t>>& general,
                                      const std::optional<QList<uint16_t>>& hardware)
 {
-    const int code = ReportedInputCode(hardware);
-    CurrentInputCode = code;
+    const std::optional<int> code = ReportedInputCode(hardware);
+    CurrentInputCode = code.value_or(0);
+    InputCodeReported = code.has_value();
     const bool newMap = FirmwareFrom("3.01");
     const int layout = newMap ? GeneralBlockCount : OldGeneralCount(*this);
     const std::optional<QList<uint16_t>> w =
@@ -609,13 +612,20 @@ void TFormDornixTNForm::DeriveRatios(const std::optional<QList<uint16_t>>& gener
         RatiosReported = false;
         return;
     }
+    const double none = std::numeric_limits<double>::quiet_NaN();
     // A CT input of mV or mA has no CT secondary of its own: its divisors count as 1.
-    const bool unitCT = IsMilliOrMilliampereInput(code) && (newMap || (layout == 20 && FirmwareFrom("2.01")));
+    const bool unitCT = IsMilliOrMilliampereInput(CurrentInputCode) && (newMap || (layout == 20 && FirmwareFrom("2.01")));
     const int at = newMap ? 6 : 5;  // PT1 (two words), PT2, CT1, CT2 and, from "3.01", CT41, CT42
     Derive(((quint32((*w)[at]) << 16) | (*w)[at + 1]) / 10.0, (*w)[at + 2] / 10.0, PTSecondary, PTRatio);
     Derive((*w)[at + 3], unitCT ? 1.0 : (*w)[at + 4], CTSecondary, CTRatio);
     if (newMap)
         Derive((*w)[at + 5], unitCT ? 1.0 : (*w)[at + 6], NeutralCTSecondary, NeutralCTRatio);
+    // The CT ratios wait for the current input: which divisor counts is not known before it.
+    if (!InputCodeReported) {
+        CTRatio = none;
+        if (newMap)
+            NeutralCTRatio = none;
+    }
     RatiosReported = true;
     DecodeSetpointsAgain(*this);
 }

@@ -424,10 +424,12 @@ bool TFormDornixTNForm::RatiosReportedFor(const QString& command, const QList<in
     const DornixTNFormat format = converting ? *converting : Format();
     const DornixTNFormat& meter = Format();
     const WrittenRatios sent = converting ? written : WrittenRatios{};
+    // The CT ratios are reported once the current input came too (or was refused as lacking).
+    const bool ctReported = RatiosReported && InputCodeReported;
     const RatioReport ratios[] = {
         SentRatioReport(PtRatioReport(StateOfRatio(RatiosReported, meter.PTRatio, PTSecondary)), sent[0]),
-        SentRatioReport(CtRatioReport(StateOfRatio(RatiosReported, meter.CTRatio, CTSecondary)), sent[1]),
-        SentRatioReport({"neutral CT", StateOfRatio(RatiosReported, meter.NeutralCTRatio, NeutralCTSecondary),
+        SentRatioReport(CtRatioReport(StateOfRatio(ctReported, meter.CTRatio, CTSecondary)), sent[1]),
+        SentRatioReport({"neutral CT", StateOfRatio(ctReported, meter.NeutralCTRatio, NeutralCTSecondary),
                          "CT41", "CT42"},
                         sent[2]),
     };
@@ -443,7 +445,11 @@ bool TFormDornixTNForm::RatiosReportedFor(const QString& command, const QList<in
                         [&without](int code) { return !without.ParameterRatiosKnown(code); }))
             needed << ratios[r];
     }
-    // The general block of the register map holds the ratios; its read brings them.
+    // The general block of the register map holds the ratios; its read brings them, and the
+    // hardware block's the current input the CT ratios wait for.
+    if (RatiosReported && !InputCodeReported
+        && std::any_of(needed.begin(), needed.end(), [](const RatioReport& r) { return r.state == RatioState::NotReported; }))
+        return RatiosUsableFor(*this, command, needed, HardwareBlock(), HardwareBlockCount);
     const uint16_t block = FirmwareFrom("3.01") ? GeneralBlock : uint16_t(0x0100);
     const int count = FirmwareFrom("3.01") ? GeneralBlockCount
                       : FirmwareFrom("2.01") || ReportedModelIndex == 2 ? 20
@@ -574,6 +580,11 @@ void TFormDornixTNForm::DecodeHardwareBlock(const QList<uint16_t>& words)
         DeriveRatios(std::nullopt, words);
 }
 
+void TFormDornixTNForm::ReadRefusedAsLacking(uint16_t first, int count)
+{
+    if (FirmwareFrom("2.01") && first <= HardwareBlock() && HardwareBlock() + HardwareBlockCount <= first + count)
+        DeriveRatios(std::nullopt, std::nullopt);
+}
 
 // --- send-all -------------------------------------------------------------------------------------
 

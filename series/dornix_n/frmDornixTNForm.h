@@ -55,8 +55,10 @@ struct DornixTNMeterReports {
     double CTSecondary = 0.0;
     double NeutralCTSecondary = 0.0;
     // The current-input option of the hardware block as the ratios were made last: 100/333 mV
-    // and 200/668 mA CT inputs (0 until it came).
+    // and 200/668 mA CT inputs (0 until it came). Where the firmware has the block, the CT and
+    // neutral CT ratios are not known until it came or was refused as lacking (InputCodeReported).
     qint32 CurrentInputCode = 0;
+    bool InputCodeReported = false;
     bool LineToLineWiring = false;
     // The channel-1 and channel-2 addresses the meter reported in its general block from "3.01"
     // (0: not read yet).
@@ -162,12 +164,17 @@ public:
     static constexpr int HardwareBlockCount = 6;
     // The current-input code of the hardware block (hardware: the block that came now, else as
     // the meter last reported it; 0 where the firmware has none, or while it has not come).
-    int ReportedInputCode(const std::optional<QList<uint16_t>>& hardware = std::nullopt) const;
+    // None while the block has neither come nor been refused as lacking (its default: 0).
+    std::optional<int> ReportedInputCode(const std::optional<QList<uint16_t>>& hardware = std::nullopt) const;
+    // The hardware block of the firmware (F080 from "2.01", F0C0 from "3.01").
+    uint16_t HardwareBlock() const { return FirmwareFrom("3.01") ? 0xF0C0 : 0xF080; }
     // The PT, CT and neutral CT ratios made from the general block and the current-input code of
     // the hardware block, each the block that came now or as the meter last reported it, whichever
     // came last: made again when either comes; not known (RatiosReported false) until the general
     // block came. The setpoints a block brought before are decoded again by them.
     void DeriveRatios(const std::optional<QList<uint16_t>>& general, const std::optional<QList<uint16_t>>& hardware);
+    // The hardware block refused as lacking: the ratios are made with its default.
+    void ReadRefusedAsLacking(uint16_t first, int count) override;
 
     // The register map of the firmware (the gates are the base's FirmwareFrom and FirmwareBelow).
     Generation FirmwareGeneration() const;

@@ -214,8 +214,9 @@ void DecodeIOModules(F& form, const Words& words)
 
 // Four analog outputs of nine words each: slope, four input points in the unit of the output's
 // parameter, four output points in mA or V by the module's output type. The parameter and type are
-// the I/O-module block's (0x109E): until the meter reported it, the points show blank and convert
-// nothing; they are decoded again from their words when it comes (DecodeAnalogOutputPointsAgain).
+// the I/O-module block's (0x109E): until the meter reported it (or refused it as lacking: its
+// default, no module), the points show blank and convert nothing; they are decoded again from
+// their words when it comes (DecodeAnalogOutputPointsAgain).
 constexpr uint16_t kIOModuleBlock = 0x109E;
 constexpr int kIOModuleCount = 40;
 constexpr uint16_t kAnalogOutputBlock = 0x10D0;
@@ -233,7 +234,7 @@ void DecodeAnalogOutputPoint(F& form, int o, int p, bool input, quint16 word)
 {
     DornixVISettings& s = form.Settings;
     const QString key = AnalogOutputPointKey(o, p, input);
-    const bool known = form.ReportedWords(kIOModuleBlock, kIOModuleCount).has_value();
+    const bool known = form.KnownWords(kIOModuleBlock, kIOModuleCount).has_value();
     if (input) {
         const int object = form.Meter.IOModuleWords.AOObject[o / 2][o % 2];
         s.SetText(key, known ? form.Parser().HeldParameterText(object, word) : QString());
@@ -264,7 +265,7 @@ void DecodeAnalogOutputScaling(F& form, const Words& words)
             DecodeAnalogOutputPoint(form, o, p, false, words[g + 4 + p]);
         }
     }
-    if (form.ReportedWords(kIOModuleBlock, kIOModuleCount))
+    if (form.KnownWords(kIOModuleBlock, kIOModuleCount))
         form.AnalogOutputCurvesKnown = true;
 }
 
@@ -432,7 +433,7 @@ void DecodeSetpointsAgain(F& form)
               uint16_t(0x1046 + AlarmRuleWord(n) + 2));
     }
     // An analog output's points wait for the I/O-module block that names their parameters.
-    if (!form.ReportedWords(kIOModuleBlock, kIOModuleCount))
+    if (!form.KnownWords(kIOModuleBlock, kIOModuleCount))
         return;
     for (int o = 0; o < 4; ++o) {
         const QString prefix = QLatin1String(kAnalogOutputs[o]);
@@ -543,23 +544,28 @@ void TFormDornixVIForm::TakeRatios(quint16 pt1High, quint16 pt1Low, quint16 pt2,
         const auto state = [reported](const std::optional<double>& ratio, double secondary) {
             return StateOfRatio(reported, ratio.value_or(std::numeric_limits<double>::quiet_NaN()), secondary);
         };
-        Meter.RatiosBeforeWrite = std::pair(state(Meter.PtRatio, Meter.PtSecondary), state(Meter.CtRatio, Meter.CtSecondary));
+        const RatioState ct = Meter.InputCodeReported ? state(Meter.CtRatio, Meter.CtSecondary) : RatioState::NotReported;
+        Meter.RatiosBeforeWrite = std::pair(state(Meter.PtRatio, Meter.PtSecondary), ct);
     }
     Meter.RatioWords = std::array<quint16, 5>{pt1High, pt1Low, pt2, ct1, ct2};
     DeriveRatios();
 }
 
-int TFormDornixVIForm::ReportedInputCode(std::optional<int> code) const
+std::optional<int> TFormDornixVIForm::ReportedInputCode(std::optional<int> code) const
 {
     // Below "3.01" the meters have no current-input option.
     if (code || !FirmwareFrom("3.01"))
         return code.value_or(0);
-    return ReportedWord(CurrentInputBlock).value_or(0);
+    // A block refused as lacking counts as reported with its default (code 0, a 5 A input).
+    const std::optional<QList<uint16_t>> words = KnownWords(CurrentInputBlock, 1);
+    return words ? std::optional<int>(words->first()) : std::nullopt;
 }
 
 void TFormDornixVIForm::DeriveRatios(std::optional<int> reported)
 {
-    const int code = ReportedInputCode(reported);
+    const std::optional<int> known = ReportedInputCode(reported);
+    const int code = known.value_or(0);
+    Meter.InputCodeReported = known.has_value();
     Meter.CurrentInputCode = code;
     Meter.CurrentInput333 = code == 333;
     Meter.CurrentInput100 = code == 100;
@@ -571,12 +577,28 @@ void TFormDornixVIForm::DeriveRatios(std::optional<int> reported)
     const double ptPrimary = ((quint32(pt1High) << 16) | pt1Low) / 10.0;
     Meter.PtSecondary = pt2 / 10.0;
     // A secondary of 0 forms no ratio: none is known, not the one a block before formed.
-    const auto known = [](double ratio) { return RatioKnown(ratio) ? std::optional<double>(ratio) : std::nullopt; };
-    Meter.PtRatio = known(ReportedRatio(ptPrimary, Meter.PtSecondary));
+    const auto ratioOf = [](double ratio) { return RatioKnown(ratio) ? std::optional<double>(ratio) : std::nullopt; };
+    Meter.PtRatio = ratioOf(ReportedRatio(ptPrimary, Meter.PtSecondary));
     // Current inputs of 333 mV, 100 mA and 200 mA have no CT secondary of their own.
     const bool fixedSecondary = code == 333 || code == 100 || code == 200;
     Meter.CtSecondary = fixedSecondary ? 1.0 : double(ct2);
-    Meter.CtRatio = known(ReportedRatio(ct1, Meter.CtSecondary));
+    // The CT ratio waits for the current input: which divisor counts is not known before it.
+    Meter.CtRatio = Meter.InputCodeReported ? ratioOf(ReportedRatio(ct1, Meter.CtSecondary)) : std::nullopt;
+}
+
+void TFormDornixVIForm::ReadRefusedAsLacking(uint16_t first, int count)
+{
+    const auto covers = [&](uint16_t block) { return first <= block && block < first + count; };
+    if (FirmwareFrom("3.01") && covers(CurrentInputBlock)) {
+        DeriveRatios();
+        DecodeSetpointsAgain(*this);
+    }
+    // No I/O module: the analog outputs' points read by its default parameters and types.
+    if (covers(kIOModuleBlock)) {
+        Meter.IOModuleWords = {};
+        DecodeAnalogOutputPointsAgain(*this);
+    }
+    RefusedDataLogHeaders(*this, first, count);
 }
 
 QList<DornixVIBlock> DornixVISettingsBlocks()

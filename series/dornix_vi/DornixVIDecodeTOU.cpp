@@ -212,6 +212,19 @@ void ShowDataLogBytes(F& form, int log)
     s.SetText(LogKey(log, "BytesRemaining"), Number(form.DataLogBytesRemaining[log]));
 }
 
+// What a header of log `came` makes: the track bars of the logs, its list and its bytes.
+void ShowByHeader(F& form, int came)
+{
+    DornixVISettings& s = form.Settings;
+    DataLogReports& reports = form.Meter.DataLogs;
+    // The logs share the memory in order: each slider stands at the sectors of the logs up to it.
+    for (int log = 0; log < DataLogReports::Logs; ++log)
+        if (const std::optional<int> end = reports.SectorEndDue(log, came))
+            s.SetChoice(LogKey(log, "TrackBar"), *end);
+    ShowDataLogList(form, came, false);
+    ShowDataLogBytes(form, came);
+}
+
 template <int Log>
 void DecodeDataLogHeader(F& form, const Words& w)
 {
@@ -220,15 +233,12 @@ void DecodeDataLogHeader(F& form, const Words& w)
     reports.Header(Log, w.mid(0, 2));
     s.SetText(LogKey(Log, "Registers"), Number(*reports.Registers(Log)));
     s.SetText(LogKey(Log, "Sectors"), Number(*reports.Sectors(Log)));
-    // The logs share the memory in order: each slider stands at the sectors of the logs up to it.
-    for (int log = 0; log < DataLogReports::Logs; ++log)
-        if (const std::optional<int> end = reports.SectorEndDue(log, Log))
-            s.SetChoice(LogKey(log, "TrackBar"), *end);
     s.SetText(LogKey(Log, "Interval"), Number(w[1]));
     s.Decoded(LogKey(Log, "Interval"), {w[1]});
-    ShowDataLogList(form, Log, false);
-    ShowDataLogBytes(form, Log);
+    ShowByHeader(form, Log);
 }
+
+constexpr uint16_t kDataLogHeaders[DataLogReports::Logs] = {0x1100, 0x11C0, 0x1280};
 
 template <int Log>
 void DecodeDataLogRegisterMap(F& form, const Words& w)
@@ -341,14 +351,24 @@ template <int Log>
 struct DataLogRows {
     static void Add(QList<DornixVIBlock>& rows)
     {
-        static constexpr uint16_t kHeader[3] = {0x1100, 0x11C0, 0x1280};
-        rows.append({kHeader[Log], 2, &DecodeDataLogHeader<Log>});
-        rows.append({uint16_t(kHeader[Log] + 0x02), 117, &DecodeDataLogRegisterMap<Log>});
-        rows.append({uint16_t(kHeader[Log] + 0xB2), 8, &DecodeDataLogState<Log>});
+        rows.append({kDataLogHeaders[Log], 2, &DecodeDataLogHeader<Log>});
+        rows.append({uint16_t(kDataLogHeaders[Log] + 0x02), 117, &DecodeDataLogRegisterMap<Log>});
+        rows.append({uint16_t(kDataLogHeaders[Log] + 0xB2), 8, &DecodeDataLogState<Log>});
     }
 };
 
 }  // namespace
+
+void RefusedDataLogHeaders(TFormDornixVIForm& form, uint16_t first, int count)
+{
+    // A header refused as lacking counts as reported with its default: no registers, no sectors.
+    for (int log = 0; log < DataLogReports::Logs; ++log)
+        if (form.RefusedAsLacking(kDataLogHeaders[log], 2) && first <= kDataLogHeaders[log]
+            && kDataLogHeaders[log] < first + count && !form.ReportedWords(kDataLogHeaders[log], 2)) {
+            form.Meter.DataLogs.Header(log, {0, 0});
+            ShowByHeader(form, log);
+        }
+}
 
 QList<DornixVIBlock> DornixVITOUBlocks()
 {

@@ -383,13 +383,16 @@ bool TFormDornixVIForm::RatiosReportedFor(const QString& command, std::optional<
     RatioRefused = false;
     const std::optional<std::pair<RatioState, RatioState>> before = Meter.RatiosBeforeWrite;
     const bool reported = before || ReportedWords(GeneralBlock, GeneralBlockCount).has_value();
-    const uint16_t block = GeneralBlock;
-    const int count = GeneralBlockCount;
+    // The general block brings the ratios, 0xF1F0 the current input the CT ratio waits for.
+    const bool inputOwed = reported && !Meter.InputCodeReported;
+    const uint16_t block = inputOwed ? CurrentInputBlock : GeneralBlock;
+    const int count = inputOwed ? 2 : GeneralBlockCount;
     const auto state = [reported](const std::optional<double>& ratio, double secondary) {
         return StateOfRatio(reported, ratio.value_or(std::numeric_limits<double>::quiet_NaN()), secondary);
     };
     const RatioState pt = state(Meter.PtRatio, Meter.PtSecondary);
-    const RatioState ct = state(Meter.CtRatio, Meter.CtSecondary);
+    // The CT ratio is reported once the current input came too (or was refused as lacking).
+    const RatioState ct = Meter.InputCodeReported ? state(Meter.CtRatio, Meter.CtSecondary) : RatioState::NotReported;
     const QList<RatioReport> reports =
         before ? QList<RatioReport>{SentRatioReport(PtRatioReport(before->first), pt),
                                     SentRatioReport(CtRatioReport(before->second), ct)}

@@ -41,6 +41,9 @@ const QList<DornixVIBlock>& DornixVIBlocks();
 QList<DornixVIBlock> DornixVIReadingBlocks();
 QList<DornixVIBlock> DornixVISettingsBlocks();
 QList<DornixVIBlock> DornixVITOUBlocks();
+// The data-log headers a read the meter refused as lacking covers: their lists, bytes and track
+// bars made by their default.
+void RefusedDataLogHeaders(TFormDornixVIForm& form, uint16_t first, int count);
 QList<DornixVIBlock> DornixVIDataLogBlocks();
 
 // Raw words of the I/O-module settings block, kept for the pages and the logging names.
@@ -59,6 +62,9 @@ struct DornixVIMeterReports {
     // option (3: the frequency registers count 0.1 Hz), 0 on firmwares that have none.
     qint32 CurrentInputCode = 0;
     qint32 FrequencyOption = 0;
+    // From "3.01": whether the current-input code came (or its block was refused as lacking);
+    // until then the CT ratio and the waveform's current scale are not known.
+    bool InputCodeReported = false;
     // The PT and CT ratios of the general block: none until the meter reported them, so nothing
     // they scale is shown, logged or written meanwhile.
     std::optional<double> PtRatio;
@@ -449,11 +455,14 @@ public:
     static constexpr uint16_t CurrentInputBlock = 0xF1F0;
     // The current-input code (code: the one that came now, else as the meter last reported it; 0
     // where the firmware has none, or while it has not come).
-    int ReportedInputCode(std::optional<int> code = std::nullopt) const;
+    // None while 0xF1F0 has neither come nor been refused as lacking (its default: 0).
+    std::optional<int> ReportedInputCode(std::optional<int> code = std::nullopt) const;
     // The PT and CT ratios and the current input's kinds made again from the general block's
     // words they were made from last and the current-input code, whichever came last; none known
     // until the general block came.
     void DeriveRatios(std::optional<int> code = std::nullopt);
+    // 0xF1F0 refused as lacking: the ratios and kinds are made with its default.
+    void ReadRefusedAsLacking(uint16_t first, int count) override;
 
     // Set by the UI frame from the polling state; the network-module page restores its buttons
     // from it.

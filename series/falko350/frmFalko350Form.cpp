@@ -237,6 +237,13 @@ void TFormFalko350Form::Identify(const QList<uint16_t>& values)
     }
 }
 
+void TFormFalko350Form::ReadRefusedAsLacking(uint16_t first, int count)
+{
+    const int words = ModelIndex == 0 ? 6 : 9;
+    if (first == 0xF200 && count >= words && !ReportedWords(0xF200, words))
+        DecodeOptionBlock(*KnownWords(first, count));
+}
+
 void TFormFalko350Form::DecodeOptionBlock(const QList<uint16_t>& values)
 {
     AOOutputKind = values[0];

@@ -135,6 +135,8 @@ protected:
 private:
     void Identify(const QList<uint16_t>& values);
     void DecodeOptionBlock(const QList<uint16_t>& values);
+    // The option block refused as lacking counts as reported with its default (no option).
+    void ReadRefusedAsLacking(uint16_t first, int count) override;
     void DecodeGeneralSettings(const QList<uint16_t>& values);
     void DecodeLogBlock(uint16_t startAddr, const QList<uint16_t>& values);
     bool QueueWrite(const Falko350Write& write, bool* addressRefused = nullptr);

@@ -158,6 +158,21 @@ void ShowRecordBytes(F& form, int log)
     s.BytesRemaining = DecimalText(form.Meter.DataLogStatus[log].FreeBytes);
 }
 
+// What a header of log `came` makes: the sector ends of the logs, its list and its bytes.
+void ShowByHeader(F& form, int came)
+{
+    DataLogReports& reports = form.Meter.DataLogs;
+    // The logs' sectors follow one another: each sector end counts from the start of memory.
+    for (int log = 0; log < DataLogReports::Logs; ++log) {
+        if (const std::optional<int> end = reports.SectorEndDue(log, came)) {
+            form.DataLogSettings[log].SectorEnd = *end;
+            form.Meter.DataLogStatus[log].SectorTotal = *end;
+        }
+    }
+    ShowRegisterList(form, came, false);
+    ShowRecordBytes(form, came);
+}
+
 template <int Log>
 void DecodeHeader(F& form, const QList<uint16_t>& words)
 {
@@ -168,17 +183,9 @@ void DecodeHeader(F& form, const QList<uint16_t>& words)
     s.Registers = DecimalText(registers);
     form.Meter.DataLogStatus[Log].RegisterCount = registers;
     s.Sectors = DecimalText(*reports.Sectors(Log));
-    // The logs' sectors follow one another: each sector end counts from the start of memory.
-    for (int log = 0; log < DataLogReports::Logs; ++log) {
-        if (const std::optional<int> end = reports.SectorEndDue(log, Log)) {
-            form.DataLogSettings[log].SectorEnd = *end;
-            form.Meter.DataLogStatus[log].SectorTotal = *end;
-        }
-    }
     s.Interval = DecimalText(words[1]);
     s.Record.Record(kHeader, words.mid(0, 2), HeaderValue(s));
-    ShowRegisterList(form, Log, false);
-    ShowRecordBytes(form, Log);
+    ShowByHeader(form, Log);
 }
 
 template <int Log>
@@ -299,6 +306,18 @@ Formatter TwoRegisterFormat(int address)
 }
 
 } // namespace
+
+void TFormSelvar680Form::ReadRefusedAsLacking(uint16_t first, int count)
+{
+    // A header refused as lacking counts as reported with its default: no registers, no sectors.
+    for (int log = 0; log < DataLogReports::Logs; ++log) {
+        const uint16_t header = kLogBlocks[log].header;
+        if (first <= header && header < first + count && !ReportedWords(header, 2)) {
+            Meter.DataLogs.Header(log, {0, 0});
+            ShowByHeader(*this, log);
+        }
+    }
+}
 
 QList<Selvar680Block> Selvar680DataLogBlocks()
 {

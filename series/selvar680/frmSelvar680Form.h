@@ -132,6 +132,8 @@ public:
     void PollingStopped() override;
     // What the meter reported goes with it (ForgetMeterReports).
     void ForgetSeriesReports() override;
+    // A data-log header refused as lacking: what it makes, made by its default.
+    void ReadRefusedAsLacking(uint16_t first, int count) override;
 
     // The one-shot reads of a page as the firmware and connection stand now.
     QStringList PageReads(int page) const override;

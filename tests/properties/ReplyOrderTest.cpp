@@ -15,6 +15,7 @@
 
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/properties/SettingsImageWalk.h"
+#include "tests/support/kit/RefusedRead.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -48,6 +49,8 @@ struct Reply {
     int function = 3;
     uint16_t start = 0;
     QList<uint16_t> words;
+    // A read the meter refused (its exception code; words: as many as it asked for, each 0).
+    int exception = 0;
 
     bool SameRead(const Reply& other) const
     {
@@ -70,12 +73,15 @@ class OrderWindow final : public smoke::SettingsWindow {
 public:
     enum class Mode { Walked, Identified };
 
-    OrderWindow(const smoke::TypeRow& row, const char* firmware, const RegisterImage& image, Mode mode)
+    // refused: the reads the meter refuses as lacking (exception 02), by function and start.
+    OrderWindow(const smoke::TypeRow& row, const char* firmware, const RegisterImage& image, Mode mode,
+                const QList<Reply>& refused = {})
         : SettingsWindow(row.type)
         , m_row(row)
         , m_firmware(firmware)
         , m_image(image)
         , m_mode(mode)
+        , m_refused(refused)
     {
         Start();
     }
@@ -118,7 +124,10 @@ public:
         for (const Reply& reply : replies) {
             if (!m_device)
                 return;
-            if (reply.function == 1 || reply.function == 2) {
+            if (reply.exception != 0) {
+                // The refusal of the read, as the connection hands it with the read it answers.
+                RefuseRead(*m_device, reply.start, int(reply.words.size()), reply.exception, reply.function);
+            } else if (reply.function == 1 || reply.function == 2) {
                 QList<bool> bits;
                 for (uint16_t word : reply.words)
                     bits << bool(word & 1);
@@ -235,6 +244,14 @@ private:
             }
             case 0x03:
             case 0x04: {
+                if (!identity && std::any_of(m_refused.begin(), m_refused.end(), [&](const Reply& r) {
+                        return r.function == parsed->function() && r.start == start;
+                    })) {
+                    reply.words = QList<uint16_t>(count, 0);
+                    reply.exception = 2;
+                    m_connection.ModbusRtuFExResponse(slave, uint8_t(parsed->function() | 0x80), 2);
+                    break;
+                }
                 QList<uint16_t> words = identity ? m_row.Identity(count, m_firmware) : QList<uint16_t>();
                 for (int k = int(words.size()); k < count; ++k)
                     words << m_image.Now(uint16_t(start + k));
@@ -268,6 +285,7 @@ private:
     QList<Reply> m_replies;
     QHash<QString, QList<Reply>> m_readingReplies;
     QStringList m_learning;
+    QList<Reply> m_refused;
 };
 
 // --- the meters ----------------------------------------------------------------------------------
@@ -609,36 +627,11 @@ std::string BranchName(const ::testing::TestParamInfo<Branch>& info)
         + std::to_string(info.param.share + 1) + "of" + std::to_string(info.param.shares);
 }
 
-// Rows that still differ: a setpoint decoded while the current input (Dornix-N hardware block,
-// Dornix VI 0xF1F0) had not come is decoded under the ratio made without it; the ratio is made
-// again when the input comes, the setpoint is not yet. The rest of each such meter is judged the
-// same as everywhere else once this list is empty.
-struct KnownOrderFault {
-    const char* series;
-    int type;
-    const char* from;
-};
-const KnownOrderFault kSetpointsNotYetDecodedAgainByTheInput[] = {
-    {"DornixN", 4, "3.01"}, {"DornixN", 5, "2.01"}, {"DornixN", 6, "2.01"}, {"DornixN", 7, "2.01"},
-    {"DornixVI", 8, "3.01"}, {"DornixVI", 9, "3.01"}, {"DornixVI", 10, "3.01"}, {"DornixVI", 11, "3.01"},
-};
-
-bool KnownToDiffer(const Branch& branch)
-{
-    for (const KnownOrderFault& fault : kSetpointsNotYetDecodedAgainByTheInput)
-        if (QLatin1String(fault.series) == QLatin1String(branch.row.series) && fault.type == branch.row.type
-            && FirmwareAtLeast(QString::fromStdString(branch.firmware), fault.from))
-            return true;
-    return false;
-}
-
 class ReplyOrder : public ::testing::TestWithParam<Branch> {};
 
 TEST_P(ReplyOrder, TheSettingsAndTheirFileAreTheSameWhateverOrderTheRepliesCameIn)
 {
     const Branch& branch = GetParam();
-    if (KnownToDiffer(branch) && qEnvironmentVariable("NORVEXA_REPLY_ORDER_KNOWN") != QLatin1String("run"))
-        GTEST_SKIP() << "setpoints not yet decoded again when the current input comes after the general block";
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -676,6 +669,47 @@ TEST_P(ReplyOrder, TheSettingsAndTheirFileAreTheSameWhateverOrderTheRepliesCameI
         if (faults.size() > shown.size())
             shown << QStringLiteral("... and %1 more").arg(faults.size() - shown.size());
         EXPECT_TRUE(faults.isEmpty()) << "the " << replies.size() << " replies " << order.name.toStdString() << ":\n"
+                                      << shown.join(u'\n').toStdString();
+    }
+    // One share of each branch: a meter that refuses as lacking (02) a read that learns it and a
+    // read drawn from the rest gives the same in the order it answered, reversed and shuffled.
+    if (branch.share != int(seed % uint32_t(branch.shares)))
+        return;
+    QList<Reply> refused;
+    std::mt19937 draw(seed * 977u + 3u);
+    QList<Reply> answeredLearning;
+    for (const Reply& read : learning)
+        if (read.function == 3 && std::any_of(replies.begin(), replies.end(), [&](const Reply& r) { return r.SameRead(read); }))
+            answeredLearning << read;
+    if (!answeredLearning.isEmpty())
+        refused << answeredLearning[qsizetype(draw() % answeredLearning.size())];
+    if (const Reply& drawn = replies[qsizetype(draw() % replies.size())]; drawn.function == 3)
+        refused << drawn;
+    QStringList names;
+    for (const Reply& read : refused)
+        names << read.Name();
+    SCOPED_TRACE("the meter refusing as lacking " + names.join(QStringLiteral(", ")).toStdString());
+    QList<Reply> refusing;
+    Shown refusedNatural;
+    {
+        OrderWindow walked(branch.row, firmware, meter, OrderWindow::Mode::Walked, refused);
+        ASSERT_NE(walked.Frame(), nullptr);
+        walked.WalkTrees();
+        refusing = walked.Replies();
+        refusedNatural = ShownBy(walked, folder.path(), walked.ReadingReplies());
+        readings = walked.ReadingReplies();
+    }
+    ASSERT_TRUE(std::any_of(refusing.begin(), refusing.end(), [](const Reply& r) { return r.exception != 0; }));
+    QList<Order> refusedOrders = OrdersOf(refusing, {}, seed).mid(0, 3);
+    for (const Order& order : refusedOrders) {
+        OrderWindow fed(branch.row, firmware, meter, OrderWindow::Mode::Identified);
+        ASSERT_NE(fed.Frame(), nullptr);
+        fed.Feed(order.replies);
+        const QStringList faults = Differences(refusedNatural, ShownBy(fed, folder.path(), readings));
+        QStringList shown = faults.mid(0, 20);
+        if (faults.size() > shown.size())
+            shown << QStringLiteral("... and %1 more").arg(faults.size() - shown.size());
+        EXPECT_TRUE(faults.isEmpty()) << "the " << refusing.size() << " replies " << order.name.toStdString() << ":\n"
                                       << shown.join(u'\n').toStdString();
     }
 }

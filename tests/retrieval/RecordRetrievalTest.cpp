@@ -281,7 +281,10 @@ protected:
         NewForm(3);
         form->FirmwareVersion = QStringLiteral("3.50");
         form->FormCreate();
-        // The meter reported its PT and CT ratios, by which the waveform samples are scaled.
+        // The meter reported its PT and CT ratios and its current input (5 A), by which the
+        // waveform samples are scaled.
+        form->BeforeDecoding(TFormDornixVIForm::CurrentInputBlock, {5, 0});
+        form->Meter.InputCodeReported = true;
         form->Meter.PtRatio = 1.0;
         form->Meter.CtRatio = 1.0;
         OpenReadings(node);

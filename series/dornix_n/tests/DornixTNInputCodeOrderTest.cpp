@@ -3,7 +3,9 @@
 #include "foundation/glbMain.h"
 #include "logfiles/LogTypes.h"
 #include "tests/support/PinnedLocale.h"
+#include "tests/support/kit/RefusedRead.h"
 #include "tests/support/PropertySeed.h"
+#include "tests/support/RegisterWords.h"
 
 #include <QCoreApplication>
 
@@ -74,12 +76,7 @@ protected:
     // A read of the block refused by the meter with the exception given, as the connection hands it.
     void Refuse(uint16_t start, int count, int exception)
     {
-        form->LastRequest = QStringLiteral("01,03,%1,%2,00,%3")
-                                .arg(start >> 8, 2, 16, QLatin1Char('0'))
-                                .arg(start & 0xFF, 2, 16, QLatin1Char('0'))
-                                .arg(count, 2, 16, QLatin1Char('0'))
-                                .toUpper();
-        form->ExceptionReceived(0x83, exception);
+        RefuseRead(*form, start, count, exception);
         form->AfterResponse();
     }
 
@@ -111,6 +108,37 @@ protected:
         return {label ? label->text() : QStringLiteral("<none>"), form->LogValues[lcRealTime][slot]};
     }
 
+    // The I/O block with DO1 an alarm on I A (code 7 below "3.01", 10 from it) at the setpoint given.
+    uint16_t IOStart() const { return New() ? 0x1900 : 0x03C0; }
+    Words IO(uint16_t setpoint) const
+    {
+        Words io(New() ? 17 : 14, 0);
+        const int items = New() ? 0x0A : 0x07;
+        io[items] = New() ? 10 : 7;
+        io[items + 2] = setpoint;
+        return io;
+    }
+    // The DO1 setpoint word the I/O write sends; none when it sent no write.
+    std::optional<int> SetpointWritten()
+    {
+        form->PageQueue.clear();
+        form->SendIOSettings();
+        const QStringList writes =
+            form->PageQueue.filter(New() ? QStringLiteral("01,10,19,09") : QStringLiteral("01,10,03,C0"));
+        if (writes.size() != 1)
+            return std::nullopt;
+        return WordsOf(writes.first()).value(New() ? 3 : 9);
+    }
+    // The conversions of a meter with PT ratio 40 and the CT ratios given.
+    static DornixTNFormat Yardstick(const char* firmware, double ct)
+    {
+        DornixTNFormat yardstick;
+        yardstick.FirmwareVersion = QString::fromLatin1(firmware);
+        yardstick.PTRatio = 40.0;
+        yardstick.CTRatio = yardstick.NeutralCTRatio = ct;
+        return yardstick;
+    }
+
     PinnedLocale locale;
 };
 
@@ -126,8 +154,9 @@ bool SameNumber(double a, double b) { return (std::isnan(a) && std::isnan(b)) ||
 // Whatever order the hardware block (the current-input code) and the general block (the PT and CT
 // words) come in, the general block again after the code included, the PT, CT and neutral CT ratios
 // and a current shown and logged are those of the natural order, and as the meter means them; a
-// hardware block refused as lacking (02) before or after the general block, refused as busy (06) or
-// never come leaves the CT inputs of a secondary of their own.
+// hardware block refused as lacking (02) before or after the general block leaves the CT inputs of
+// a secondary of their own; one never come or refused only as busy (06) leaves the CT ratios not
+// known, so nothing they scale is shown or logged.
 TEST_F(DornixTNInputCodeOrderTest, TheRatiosAreTheSameWhateverOrderTheBlocksCameIn)
 {
     const int codes[] = {0, 5, 1, 100, 333, 200, 668, 669, 1000, 0xFFFF};
@@ -196,15 +225,18 @@ TEST_F(DornixTNInputCodeOrderTest, TheRatiosAreTheSameWhateverOrderTheBlocksCame
                 const auto [shown, logged] = CurrentShownAndLogged();
                 const DornixTNFormat format = form->Format();
                 const Derived got{format.PTRatio, format.CTRatio, format.NeutralCTRatio, shown, logged};
-                // Refused as lacking, or never come: the default of a meter without the option (code 0).
-                const bool refused = o.order == Order::RefusedBefore || o.order == Order::RefusedAfter
-                                     || o.order == Order::HardwareNever || o.order == Order::BusyOnly;
+                // Refused as lacking: the default of a meter without the option (code 0). Never
+                // come, or refused only as busy: which divisor counts is not known, nor the CT ratios.
+                const bool refused = o.order == Order::RefusedBefore || o.order == Order::RefusedAfter;
+                const bool unknown = o.order == Order::HardwareNever || o.order == Order::BusyOnly;
                 const int code = refused ? 0 : meter.inputCode;
-                EXPECT_TRUE(SameNumber(got.ct, MeantRatio(meter.ct1, meter.ct2, code))) << got.ct;
+                const double none = std::nan("");
+                EXPECT_TRUE(SameNumber(got.ct, unknown ? none : MeantRatio(meter.ct1, meter.ct2, code))) << got.ct;
                 if (New())
-                    EXPECT_TRUE(SameNumber(got.neutral, MeantRatio(meter.ct41, meter.ct42, code))) << got.neutral;
+                    EXPECT_TRUE(SameNumber(got.neutral, unknown ? none : MeantRatio(meter.ct41, meter.ct42, code)))
+                        << got.neutral;
                 EXPECT_DOUBLE_EQ(got.pt, (meter.ptPrimary / 10.0) / (meter.ptSecondary / 10.0));
-                const double ct = MeantRatio(meter.ct1, meter.ct2, code);
+                const double ct = unknown ? none : MeantRatio(meter.ct1, meter.ct2, code);
                 // From "3.01" the meter reports its currents as primary values.
                 if (New())
                     EXPECT_EQ(got.logged, 2.5);
@@ -214,7 +246,7 @@ TEST_F(DornixTNInputCodeOrderTest, TheRatiosAreTheSameWhateverOrderTheBlocksCame
                     EXPECT_NEAR(got.logged, 2.5 * ct, 1e-6 * 2.5 * ct);
                 if (o.order == Order::Natural) {
                     natural = got;
-                } else if (!refused && natural) {
+                } else if (!refused && !unknown && natural) {
                     EXPECT_TRUE(SameNumber(got.pt, natural->pt) && SameNumber(got.ct, natural->ct)
                                 && SameNumber(got.neutral, natural->neutral));
                     EXPECT_EQ(got.shown, natural->shown);
@@ -227,8 +259,8 @@ TEST_F(DornixTNInputCodeOrderTest, TheRatiosAreTheSameWhateverOrderTheBlocksCame
 
 // A milli-input meter (200 mA, CT1 100, the CT2 register 200) whose hardware read goes unanswered
 // once: the general block is read first, the hardware read again after it; the CT ratio (and from
-// "3.01" the neutral CT ratio) is 100 once it came, and below "3.01" a current of 2.5 A on the
-// input shows and logs 250 A.
+// "3.01" the neutral CT ratio) is 100 once it came, a DO alarm on a current read meanwhile shows
+// by it and goes back as read, and below "3.01" a current of 2.5 A on the input shows and logs 250 A.
 TEST_F(DornixTNInputCodeOrderTest, AMilliInputMeterWhoseHardwareReadFailsOnceHasItsRatiosOnceItCame)
 {
     const Meter meter{40000, 1000, 100, 200, 100, 200, 200};
@@ -260,12 +292,20 @@ TEST_F(DornixTNInputCodeOrderTest, AMilliInputMeterWhoseHardwareReadFailsOnceHas
                 hardwareAnswered = true;
             } else if (start == GeneralStart()) {
                 form->F03Response(start, General(meter));
+                // The Digital I/O page's block, read while the hardware read waits (from "3.01"
+                // the reads that learn the meter read it too).
+                form->F03Response(IOStart(), IO(2500));
+            } else if (start == IOStart()) {
+                form->F03Response(start, IO(2500));
             } else {
                 form->F03Response(start, Words(count, 0));
             }
             form->AfterResponse();
         }
         ASSERT_TRUE(hardwareAnswered);
+        // A DO alarm on I A of 2500 thousandths: shown by the CT ratio of 100, written back as read.
+        EXPECT_EQ(form->Settings.Text(QStringLiteral("DO1AlarmSetpoint")), Yardstick(firmware, 100.0).FormatCurrentSetpoint(2500));
+        EXPECT_EQ(SetpointWritten(), 2500);
         EXPECT_EQ(form->Format().CTRatio, 100.0);
         if (New())
             EXPECT_EQ(form->Format().NeutralCTRatio, 100.0);
@@ -278,6 +318,72 @@ TEST_F(DornixTNInputCodeOrderTest, AMilliInputMeterWhoseHardwareReadFailsOnceHas
         EXPECT_EQ(shown, New() ? yardstick.FormatFloatCurrent(0x4020, 0x0000) : yardstick.FormatCurrent(2500));
         EXPECT_DOUBLE_EQ(logged, New() ? 2.5 : 250.0) << "from \"3.01\" the meter reports primary currents";
         connection->DeviceList.removeAll(form.get());
+    }
+}
+
+// A DO alarm on a current (2.5 A in thousandths of the secondary) of a milli-input meter (200 mA,
+// CT1 100, the CT2 register 200): whatever order the hardware, general and I/O blocks came in, the
+// hardware read failing once and answered last included, the setpoint shows as the meter means it
+// (the register x the CT ratio of 100 / 1000) and the I/O write sends it back as the meter's word;
+// the hardware block refused as lacking makes the ratio CT1 / CT2 and the setpoint by it; until the
+// hardware block came or was refused the setpoint shows nothing.
+TEST_F(DornixTNInputCodeOrderTest, ADOAlarmOnACurrentShowsAndGoesBackAsTheMeterMeansItWhateverOrderTheBlocksCameIn)
+{
+    const Meter meter{40000, 1000, 100, 200, 100, 200, 200};
+    const uint16_t setpoint = 2500;
+    enum class Order { Natural, CodeLast, CodeRefused, CodeNotYet };
+    const struct {
+        Order order;
+        const char* name;
+    } orders[] = {
+        {Order::Natural, "hardware, general, I/O"},
+        {Order::CodeLast, "general, I/O, hardware"},
+        {Order::CodeRefused, "general, I/O, hardware refused (02)"},
+        {Order::CodeNotYet, "general, I/O"},
+    };
+    for (const char* firmware : {"2.01", "3.01"}) {
+        for (const auto& o : orders) {
+            SCOPED_TRACE(std::string(firmware) + ", " + o.name);
+            Make(2, firmware);
+            connection->DeviceList.append(form.get());
+            form->DeviceAddress = 1;
+            form->F03Response(0xF000, Identity("WXYZ", firmware));
+            form->AfterResponse();
+            const uint16_t ioStart = IOStart();
+            const Words io = IO(setpoint);
+            // Below "3.01" the DI types and pulse constant, which the I/O write sends too.
+            if (!New())
+                form->F03Response(0x03D0, Words{0, 1});
+            switch (o.order) {
+            case Order::Natural:
+                form->F03Response(HardwareStart(), Hardware(meter));
+                form->F03Response(GeneralStart(), General(meter));
+                form->F03Response(ioStart, io);
+                break;
+            case Order::CodeLast:
+                form->F03Response(GeneralStart(), General(meter));
+                form->F03Response(ioStart, io);
+                form->F03Response(HardwareStart(), Hardware(meter));
+                break;
+            case Order::CodeRefused:
+                form->F03Response(GeneralStart(), General(meter));
+                form->F03Response(ioStart, io);
+                Refuse(HardwareStart(), 6, 2);
+                break;
+            case Order::CodeNotYet:
+                form->F03Response(GeneralStart(), General(meter));
+                form->F03Response(ioStart, io);
+                break;
+            }
+            const QString shown = form->Settings.Text(QStringLiteral("DO1AlarmSetpoint"));
+            if (o.order == Order::CodeNotYet) {
+                EXPECT_EQ(shown, QString()) << "the CT ratio is not known yet";
+            } else {
+                EXPECT_EQ(shown, Yardstick(firmware, o.order == Order::CodeRefused ? 0.5 : 100.0).FormatCurrentSetpoint(setpoint));
+                EXPECT_EQ(SetpointWritten(), setpoint);
+            }
+            connection->DeviceList.removeAll(form.get());
+        }
     }
 }
 

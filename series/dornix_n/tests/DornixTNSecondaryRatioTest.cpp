@@ -88,6 +88,10 @@ protected:
         return w;
     }
 
+    // The hardware block (a 5 A current input), which the reads that learn the meter read before
+    // its general block.
+    static QList<uint16_t> Hardware() { return {0, 0, 0, 0, 0, 5}; }
+
     PinnedLocale locale;
 };
 
@@ -114,6 +118,7 @@ TEST_F(DornixTNSecondaryRatioTest, EachReadingWaitsOnlyForTheRatioItsSecondaryLe
             Make(2, "2.01");
             if (row.before != RatiosBefore::None) {
                 form->F03Response(0xF000, Identity(row.before == RatiosBefore::SameMeter ? "WXYZ" : "ABCD"));
+                form->F03Response(0xF080, Hardware());
                 form->F03Response(0x0100, General(pick(ptPrimaries), pick(ptSecondaries), pick(ctPrimaries),
                                                   pick(ctSecondaries)));
                 ASSERT_TRUE(RatioKnown(form->Format().PTRatio) && RatioKnown(form->Format().CTRatio));
@@ -121,6 +126,7 @@ TEST_F(DornixTNSecondaryRatioTest, EachReadingWaitsOnlyForTheRatioItsSecondaryLe
                     form->ForgetMeterReports();  // the user's moment: another meter may answer
             }
             form->F03Response(0xF000, Identity("WXYZ"));
+            form->F03Response(0xF080, Hardware());
             const quint32 ptPrimary = pick(ptPrimaries);
             const uint16_t ptSecondary = row.ptZero ? 0 : pick(ptSecondaries);
             const uint16_t ctPrimary = pick(ctPrimaries);
@@ -162,6 +168,7 @@ TEST_F(DornixTNSecondaryRatioTest, TheDigitalIOPageShowsASetpointOnceItsRatiosCa
         Make(2, "2.01");
         form->Settings.SetText("DO1AlarmSetpoint", "45.00");  // a former meter's
         form->F03Response(0xF000, Identity("WXYZ"));
+        form->F03Response(0xF080, Hardware());
         auto* page = Open<QWidget>(F::PageIOSettings);
         ASSERT_NE(page, nullptr);
         auto* setpoint1 = page->findChild<QLineEdit*>(QStringLiteral("EditDO1AlarmSetpoint"));
@@ -222,12 +229,14 @@ TEST_F(DornixTNSecondaryRatioTest, ADigitalIOWriteConvertingByASecondaryOf0IsRef
                     Make(2, "2.01");
                     FillSettings();
                     form->F03Response(0xF000, identity);
+                    form->F03Response(0xF080, Hardware());
                     form->F03Response(0x0100, General(40000, ptZero ? 0 : 1000, 100, ptZero ? 5 : 0));
                     ASSERT_FALSE(RatioKnown(ptZero ? form->Format().PTRatio : form->Format().CTRatio));
                     form->PageQueue.clear();
                 };
                 const auto meter = [&](AnsweringMeter& m) {
                     m.Hold(0xF000, identity);
+                    m.Hold(0xF080, Hardware());
                     m.Hold(0x0100, General(40000, ptZero ? 0 : 1000, 100, ptZero ? 5 : 0));
                 };
                 prepare();
@@ -294,6 +303,7 @@ TEST_F(DornixTNSecondaryRatioTest, SendAllConvertsTheDigitalIOSetpointsByTheRati
         QList<uint16_t> general;
         const auto meter = [&](AnsweringMeter& m) {
             m.Hold(0xF000, identity);
+            m.Hold(0xF080, Hardware());
             m.Hold(0x0100, general);
         };
         const auto prepare = [&] {
@@ -301,6 +311,7 @@ TEST_F(DornixTNSecondaryRatioTest, SendAllConvertsTheDigitalIOSetpointsByTheRati
             FillSettings();
             general = General(40000, row.pt && row.meterZero ? 0 : 1000, 100, !row.pt && row.meterZero ? 0 : 5);
             form->F03Response(0xF000, identity);
+            form->F03Response(0xF080, Hardware());
             form->F03Response(0x0100, general);
             form->PageQueue.clear();
         };

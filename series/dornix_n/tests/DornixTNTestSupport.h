@@ -36,6 +36,10 @@ inline void ReportEnergyReading(TFormDornixTNForm& form, int reading)
                                 .value_or(QList<uint16_t>(TFormDornixTNForm::GeneralBlockCount, 0));
     words[TFormDornixTNForm::EnergyReadingWord] = uint16_t(reading);
     form.BeforeDecoding(TFormDornixTNForm::GeneralBlock, words);
-    // The block's ratios came with it.
+    // The block's ratios came with it; from "2.01" after the hardware block (a 5 A current input),
+    // which the general blocks that come later are read by.
+    if (form.FirmwareFrom("2.01") && !form.ReportedWords(form.HardwareBlock(), TFormDornixTNForm::HardwareBlockCount))
+        form.BeforeDecoding(form.HardwareBlock(), {0, 0, 0, 0, 0, 5});
     form.RatiosReported = true;
+    form.InputCodeReported = true;
 }

@@ -18,6 +18,10 @@ protected:
     // are printable, non-zero and distinct.
     void AnswerReads(int pageIndex)
     {
+        // From "2.01" the hardware block (a 5 A current input), which the reads that learn the
+        // meter read before any page's.
+        if (form->FirmwareFrom("2.01"))
+            form->F03Response(form->HardwareBlock(), Words{0, 0, 0, 0, 0, 5});
         for (const QString& request : form->PageReads(pageIndex) + form->PollRotation(pageIndex)) {
             const QStringList bytes = request.split(QLatin1Char(','));
             if (bytes.size() != 6 || bytes[1] != QLatin1String("03"))

@@ -90,6 +90,14 @@ protected:
             s.SetText(key, "  0.  0.  0.  0");
     }
 
+    // From "2.01" the meter's hardware block (a 5 A current input), which the reads that learn it
+    // read before its general block.
+    void ReportHardware()
+    {
+        if (form->FirmwareFrom("2.01"))
+            form->F03Response(form->HardwareBlock(), {0, 0, 0, 0, 0, 5});
+    }
+
     QStringList Queue() const { return form->PageQueue; }
     TDornixTNSettings& S() { return form->Settings; }
 
@@ -1027,6 +1035,7 @@ TEST_F(DornixTNWriters, ASetpointIsShownByTheRatiosItsMeterReportedWhicheverBloc
                 SCOPED_TRACE("seed " + std::to_string(seed) + ", " + map.firmware + ", " + row.what);
                 Make(2, map.firmware);
                 form->ForgetMeterReports();  // no general block came from this meter yet
+                ReportHardware();
                 for (const char* key : keys)
                     S().SetText(key, "45.00");  // a former meter's
                 Words general(map.generalCount, 0);
@@ -1067,6 +1076,7 @@ TEST_F(DornixTNWriters, ASetpointIsShownByTheRatiosItsMeterReportedWhicheverBloc
                     // The former meter's block is never read under this meter's ratios: the
                     // setpoints keep what they showed until this meter's own block comes.
                     form->ForgetMeterReports();
+                    ReportHardware();
                     const QString before[] = {S().Text(keys[0]), S().Text(keys[1])};
                     form->F03Response(map.general, general);
                     for (int d = 0; d < 2; ++d)

@@ -5,6 +5,7 @@
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/RefusedRead.h"
 
 #include <QByteArray>
 
@@ -64,9 +65,17 @@ protected:
         form->FormCreate();
         form->Connection = connection.get();
         form->FirmwareVersion = QString::fromLatin1(firmware);
+        ReportInput();
     }
 
     void Reply(uint16_t start, const Words& words) { form->F03Response(start, words); }
+    // From "3.01" the meter's current input (a 5 A input), which the reads that learn it read
+    // before the general block.
+    void ReportInput()
+    {
+        if (form->FirmwareFrom("3.01"))
+            Reply(F::CurrentInputBlock, {5, 0});
+    }
 
     // The general block with the PT and CT words set.
     Words General(const QList<std::pair<int, uint16_t>>& set) { return Block(29, set); }
@@ -264,6 +273,7 @@ TEST_F(DornixVIDecodeSettingsTest, BlocksFillTheirFields)
 TEST_F(DornixVIDecodeSettingsTest, BlockOfAnotherLengthChangesNothing)
 {
     const DornixVISettings fresh = form->Settings;
+    const int inputCode = form->Meter.CurrentInputCode;
     const Words filled(100, 0x0101);
     const std::pair<uint16_t, int> blocks[] = {{0x1000, 28}, {0x1046, 87}, {0x109E, 39}, {0x0261, 64},
                                                {0x102E, 9},  {0x0400, 19}, {0xF060, 2},  {0xF1F0, 1}};
@@ -273,7 +283,7 @@ TEST_F(DornixVIDecodeSettingsTest, BlockOfAnotherLengthChangesNothing)
     }
     EXPECT_EQ(form->Settings, fresh);
     EXPECT_FALSE(form->Meter.PtRatio) << "no ratio the meter did not report";
-    EXPECT_EQ(form->Meter.CurrentInputCode, 0);
+    EXPECT_EQ(form->Meter.CurrentInputCode, inputCode);
     EXPECT_TRUE(form->Meter.NetModuleMac.isEmpty());
     EXPECT_TRUE(form->MeterPassword.isEmpty());
     EXPECT_EQ(form->Meter.IOModulePresent, (DornixVIModulePresence{}));
@@ -686,6 +696,7 @@ TEST_F(DornixVIDecodeSettingsTest, ASetpointIsShownByTheRatiosItsMeterReportedWh
                 Reply(0x1046, alarms);
                 Reply(0x10D0, curves);
                 form->ForgetMeterReports();
+                ReportInput();
                 std::map<QString, QString> before;
                 for (const auto& [key, code] : codes)
                     before[key] = s.Text(key);
@@ -787,6 +798,7 @@ TEST_F(DornixVIDecodeSettingsTest, AnalogOutputPointsAreReadByTheModuleBlockWhic
             if (row.moment) {
                 Reply(0x10D0, curves);
                 form->ForgetMeterReports();
+                ReportInput();
                 std::map<QString, QString> before;
                 for (int o = 0; o < 4; ++o)
                     for (int p = 1; p <= 4; ++p)
@@ -843,3 +855,33 @@ TEST_F(DornixVIDecodeSettingsTest, AnalogOutputPointsAreReadByTheModuleBlockWhic
 }
 
 }  // namespace
+
+// A block the meter refuses as lacking (exception 02) counts as reported with its default: the
+// analog outputs' points a refused I/O-module block names show by the default output type (0-20 mA),
+// and a data log whose header is refused holds no registers (its record uses 0 bytes, 228 left),
+// instead of staying blank for good; refused only as busy (06), they wait.
+TEST_F(DornixVIDecodeSettingsTest, ARefusedModuleBlockOrLogHeaderCountsAsReportedWithItsDefault)
+{
+    for (const int exception : {2, 6}) {
+        SCOPED_TRACE("exception " + std::to_string(exception));
+        Make(false);
+        Reply(0x1000, General({{6, 4000}, {7, 1000}, {8, 100}, {9, 5}}));
+        Words curves = Block(36);
+        for (int o = 0; o < 4; ++o)
+            for (int p = 1; p <= 4; ++p)
+                curves[9 * o + 4 + p] = uint16_t(1000 * p);
+        Reply(0x10D0, curves);
+        Reply(0x1102, Block(117, {{0, 0x4000}, {1, 0x4002}}));
+        EXPECT_EQ(form->Settings.Text(QStringLiteral("M21_AO1OutputPoint1")), QString()) << "before the module block";
+        EXPECT_EQ(form->Settings.Text(QStringLiteral("Log1_BytesUsed")), QString()) << "before the header";
+        RefuseRead(*form, 0x109E, 40, exception);
+        RefuseRead(*form, 0x1100, 2, exception);
+        const bool lacking = exception == 2;
+        const DornixVIFormat yardstick;
+        for (int p = 1; p <= 4; ++p)
+            EXPECT_EQ(form->Settings.Text(QStringLiteral("M21_AO1OutputPoint%1").arg(p)),
+                      lacking ? yardstick.FormatAnalogOutputValue(0, 1000 * p) : QString());
+        EXPECT_EQ(form->Settings.Text(QStringLiteral("Log1_BytesUsed")), lacking ? QStringLiteral("0") : QString());
+        EXPECT_EQ(form->Settings.Text(QStringLiteral("Log1_BytesRemaining")), lacking ? QStringLiteral("228") : QString());
+    }
+}

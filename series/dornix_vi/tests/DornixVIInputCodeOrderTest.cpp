@@ -3,6 +3,7 @@
 #include "device/ScaledReading.h"
 #include "logfiles/LogTypes.h"
 #include "tests/support/PinnedLocale.h"
+#include "tests/support/kit/RefusedRead.h"
 #include "tests/support/PropertySeed.h"
 #include "tests/support/RegisterWords.h"
 
@@ -55,12 +56,7 @@ protected:
     // A read of the block refused by the meter with the exception given, as the connection hands it.
     void Refuse(uint16_t start, int count, int exception)
     {
-        form->LastRequest = QStringLiteral("01,03,%1,%2,00,%3")
-                                .arg(start >> 8, 2, 16, QLatin1Char('0'))
-                                .arg(start & 0xFF, 2, 16, QLatin1Char('0'))
-                                .arg(count, 2, 16, QLatin1Char('0'))
-                                .toUpper();
-        form->ExceptionReceived(0x83, exception);
+        RefuseRead(*form, start, count, exception);
         form->AfterResponse();
     }
     // I A of 2.5 A on the input (secondary readings), shown on the real-time page and logged.
@@ -81,6 +77,35 @@ protected:
         return {Text(QStringLiteral("LabelIa_float")), logged};
     }
 
+    // The alarm block with rule 1 on I A (code 9) at the target word given.
+    static Words Alarms(uint16_t target)
+    {
+        Words w(88, 0);
+        w[8] = 9;
+        w[10] = target;
+        return w;
+    }
+    // The target word of rule 1 the alarm write sends; none when it sent no write.
+    std::optional<uint16_t> TargetWritten()
+    {
+        form->PageQueue.clear();
+        form->SendAlarmSettings();
+        for (const QString& request : std::as_const(form->PageQueue))
+            if (request.startsWith(QLatin1String("01,10,10,4E"))) {
+                const QStringList bytes = request.split(u',');
+                return uint16_t(bytes[11].toUInt(nullptr, 16) << 8 | bytes[12].toUInt(nullptr, 16));
+            }
+        return std::nullopt;
+    }
+    static DornixVIFormat Yardstick(double ct)
+    {
+        DornixVIFormat yardstick;
+        yardstick.FirmwareVersion = QStringLiteral("3.50");
+        yardstick.PtRatio = 40.0;
+        yardstick.CtRatio = ct;
+        return yardstick;
+    }
+
     PinnedLocale locale;
 };
 
@@ -89,7 +114,8 @@ bool SameNumber(double a, double b) { return (std::isnan(a) && std::isnan(b)) ||
 // Whatever order the current-input code (F1F0) and the general block come in, the general block
 // again after the code included, the PT and CT ratios and a current shown and logged are those of
 // the natural order and as the meter means them; the code's block refused as lacking (02) before or
-// after the general block, refused as busy (06) or never come leaves the CT input its own CT2.
+// after the general block leaves the CT input its own CT2; never come or refused only as busy (06),
+// the CT ratio is not known, so nothing it scales is shown or logged.
 TEST_F(DornixVIInputCodeOrderTest, TheRatiosAreTheSameWhateverOrderTheBlocksCameIn)
 {
     const int codes[] = {0, 5, 1, 100, 333, 200, 201, 1000, 0xFFFF};
@@ -156,28 +182,31 @@ TEST_F(DornixVIInputCodeOrderTest, TheRatiosAreTheSameWhateverOrderTheBlocksCame
             }
             const auto shownAndLogged = CurrentShownAndLogged();
             const DornixVIFormat& format = form->Format();
-            // Refused as lacking, or never come: the default of a meter without the option (code 0).
-                const bool refused = o.order == Order::RefusedBefore || o.order == Order::RefusedAfter
-                                     || o.order == Order::CodeNever || o.order == Order::BusyOnly;
-            const double ct = MeantCtRatio(meter.ct1, meter.ct2, refused ? 0 : meter.inputCode);
+            // Refused as lacking: the default of a meter without the option (code 0). Never come, or
+            // refused only as busy: which divisor counts is not known, nor the CT ratio.
+            const bool refused = o.order == Order::RefusedBefore || o.order == Order::RefusedAfter;
+            const bool unknown = o.order == Order::CodeNever || o.order == Order::BusyOnly;
+            const double ct = unknown ? std::nan("") : MeantCtRatio(meter.ct1, meter.ct2, refused ? 0 : meter.inputCode);
             EXPECT_TRUE(SameNumber(format.CtRatio, ct)) << format.CtRatio;
             EXPECT_DOUBLE_EQ(format.PtRatio, (meter.ptPrimary / 10.0) / (meter.ptSecondary / 10.0));
-            EXPECT_EQ(form->Meter.CurrentInputCode, refused ? 0 : meter.inputCode);
+            if (!unknown)
+                EXPECT_EQ(form->Meter.CurrentInputCode, refused ? 0 : meter.inputCode);
             if (std::isnan(ct))
                 EXPECT_TRUE(std::isnan(shownAndLogged.second));
             else
                 EXPECT_NEAR(shownAndLogged.second, 2.5 * ct, 1e-6 * 2.5 * ct);
             if (o.order == Order::Natural)
                 natural = shownAndLogged;
-            else if (!refused && natural)
+            else if (!refused && !unknown && natural)
                 EXPECT_EQ(shownAndLogged.first, natural->first);
         }
     }
 }
 
 // A Dornix VI whose current-input read (200 mA, CT1 100, CT2 5) goes unanswered once: the general
-// block is read before it, the code's read again after; the CT ratio is 100 once it came, a current
-// of 2.5 A on the input shows and logs 250 A.
+// block is read before it, the code's read again after; the CT ratio is 100 once it came, an alarm
+// target on a current read meanwhile shows by it and goes back as read, a current of 2.5 A on the
+// input shows and logs 250 A.
 TEST_F(DornixVIInputCodeOrderTest, AMeterWhoseInputCodeReadFailsOnceHasItsRatiosOnceItCame)
 {
     const Meter meter{40000, 1000, 100, 5, 200};
@@ -204,12 +233,17 @@ TEST_F(DornixVIInputCodeOrderTest, AMeterWhoseInputCodeReadFailsOnceHasItsRatios
             codeAnswered = true;
         } else if (start == F::GeneralBlock) {
             Reply(start, General(meter));
+            // The Alarm Settings page's block, read while the code's read waits.
+            Reply(0x1046, Alarms(2500));
         } else {
             Reply(start, Words(count, 0));
         }
         form->AfterResponse();
     }
     ASSERT_TRUE(codeAnswered);
+    // An alarm on I A of 2500 thousandths: shown by the CT ratio of 100, written back as read.
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("AlarmRule1TargetValue")), Yardstick(100.0).FormatParameter(9, 2500));
+    EXPECT_EQ(TargetWritten(), 2500);
     EXPECT_EQ(form->Format().CtRatio, 100.0);
     EXPECT_EQ(form->Format().PtRatio, 40.0);
     const auto [shown, logged] = CurrentShownAndLogged();
@@ -221,6 +255,48 @@ TEST_F(DornixVIInputCodeOrderTest, AMeterWhoseInputCodeReadFailsOnceHasItsRatios
     EXPECT_EQ(shown, yardstick.FormatScaledFloatCurrent(ia[0], ia[1]));
     EXPECT_DOUBLE_EQ(logged, 250.0);
     connection->DeviceList.removeAll(form.get());
+}
+
+// An alarm on I A (2500 thousandths of the secondary) of a 200 mA meter (CT1 100, CT2 5): whatever
+// order the code, general and alarm blocks came in, the target shows as the meter means it (by the
+// CT ratio of 100) and the alarm write sends it back as the meter's word; the code's block refused
+// as lacking makes the ratio CT1 / CT2 = 20 and the target by it; until the code came or was
+// refused the target shows nothing.
+TEST_F(DornixVIInputCodeOrderTest, AnAlarmOnACurrentShowsAndGoesBackAsTheMeterMeansItWhateverOrderTheBlocksCameIn)
+{
+    const Meter meter{40000, 1000, 100, 5, 200};
+    const uint16_t target = 2500;
+    enum class Order { Natural, CodeLast, CodeRefused, CodeNotYet };
+    const struct {
+        Order order;
+        const char* name;
+    } orders[] = {
+        {Order::Natural, "code, general, alarms"},
+        {Order::CodeLast, "general, alarms, code"},
+        {Order::CodeRefused, "general, alarms, code refused (02)"},
+        {Order::CodeNotYet, "general, alarms"},
+    };
+    for (const auto& o : orders) {
+        SCOPED_TRACE(o.name);
+        Make(2, "3.50");
+        Reply(0xF000, Identity("WXYZ"));
+        Reply(0x101D, {0, 0, 0});
+        if (o.order == Order::Natural)
+            Reply(F::CurrentInputBlock, {200, 0});
+        Reply(F::GeneralBlock, General(meter));
+        Reply(0x1046, Alarms(target));
+        if (o.order == Order::CodeLast)
+            Reply(F::CurrentInputBlock, {200, 0});
+        if (o.order == Order::CodeRefused)
+            Refuse(F::CurrentInputBlock, 2, 2);
+        const QString shown = form->Settings.Text(QStringLiteral("AlarmRule1TargetValue"));
+        if (o.order == Order::CodeNotYet) {
+            EXPECT_EQ(shown, QString()) << "the CT ratio is not known yet";
+        } else {
+            EXPECT_EQ(shown, Yardstick(o.order == Order::CodeRefused ? 20.0 : 100.0).FormatParameter(9, target));
+            EXPECT_EQ(TargetWritten(), target);
+        }
+    }
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ TEST_F(DornixVIRatioOfEachQuantityTest, EachReadingWaitsOnlyForTheRatiosThatScal
             general[8] = ctPrimary;
             general[9] = ctSecondary;
             general[F::EnergyReadingTypeWord] = uint16_t(energyType);
+            Reply(F::CurrentInputBlock, {5, 0});  // a 5 A current input, read before the general block
             Reply(F::GeneralBlock, general);
             Reply(0x101D, {0, 0, 0});  // secondary readings: the ratios scale them
 

@@ -42,12 +42,16 @@ inline QString StartsOf(const QStringList& requests)
 
 // The meter reports its energy reading type (1: thousandths) in its general block; the block's
 // other words stay as reported, zero where nothing was.
-// The meter reported its PT and CT ratios (the general block) and secondary readings (its reading
-// mode), as the tests of what decides from them take it.
+// The meter reported its PT and CT ratios (the general block and, from "3.01", its current input)
+// and secondary readings (its reading mode), as the tests of what decides from them take it.
 inline void ReportRatios(TFormDornixVIForm& form, double pt = 1.0, double ct = 1.0)
 {
+    // A 5 A current input, which the general blocks that come later are read by.
+    if (!form.ReportedWords(TFormDornixVIForm::CurrentInputBlock, 2))
+        form.BeforeDecoding(TFormDornixVIForm::CurrentInputBlock, {5, 0});
     form.Meter.PtRatio = pt;
     form.Meter.CtRatio = ct;
+    form.Meter.InputCodeReported = true;
     form.Meter.RealTimeIsPrimary = form.Meter.RealTimeIsPrimary.value_or(false);
 }
 
