@@ -91,13 +91,6 @@ QString targetText(const QString& request)
     }
 }
 
-// An exception that says the device lacks what was asked (illegal function, data address or
-// value, device failure): asked again it would say the same.
-bool RefusedAsLacking(int exceptionCode)
-{
-    return exceptionCode >= 1 && exceptionCode <= 4;
-}
-
 QString hexByte(uint8_t value)
 {
     return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper();
@@ -743,7 +736,7 @@ void TFormDeviceLogic::AfterResponse()
                     m_learningFailureHow.remove(m_takenLearningRead);
                     ShowLearningFailure();
                 } else {
-                    LearningReadFailed(RefusedAsLacking(code), ExceptionMeaning(code));
+                    LearningReadFailed(ExceptionSaysLacking(code), ExceptionMeaning(code));
                 }
             }
             // An answered probe (or any answer at rest) leaves the probe owed only while the meter
@@ -759,7 +752,7 @@ void TFormDeviceLogic::AfterResponse()
                     m_probeFailedMs = NowMs();
                 } else if (identityProbe) {
                     // Resting, the meter stays so: the reply was no answer.
-                    m_restRenewed = ProbeTryFailed(RefusedAsLacking(code));
+                    m_restRenewed = ProbeTryFailed(ExceptionSaysLacking(code));
                 } else if (IsIdentificationProbe(LastRequest)) {
                     m_restRenewed = true;
                     m_restSinceMs = NowMs();

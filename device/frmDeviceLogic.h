@@ -341,6 +341,9 @@ public:
     static QString RefusedWriteText(const QString& what, uint8_t functionCode, int exceptionCode);
     // The meaning of a Modbus exception code, as the texts above name it.
     static QString ExceptionMeaning(int exceptionCode);
+    // An exception that says the device lacks what was asked (illegal function, data address or
+    // value, device failure): asked again it would say the same.
+    static bool ExceptionSaysLacking(int exceptionCode) { return exceptionCode >= 1 && exceptionCode <= 4; }
     // Set by a frame that told the user of the refusal itself (the base then shows nothing).
     bool RefusalReported = false;
 

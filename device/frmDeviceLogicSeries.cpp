@@ -241,7 +241,7 @@ void TFormDeviceLogic::NoteReadRefused(const QString& request, uint8_t functionC
 {
     // Busy, acknowledged, gateway: the block is there and is read again.
     const int function = functionCode & 0x7F;
-    if ((function != 0x03 && function != 0x04) || exceptionCode < 1 || exceptionCode > 4)
+    if ((function != 0x03 && function != 0x04) || !ExceptionSaysLacking(exceptionCode))
         return;
     // "01,03,F0,C0,00,06": the address, the function, the first register and the count.
     const QStringList bytes = request.split(u',');
