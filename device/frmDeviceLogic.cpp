@@ -1352,9 +1352,13 @@ bool TFormDeviceLogic::TakeLearningRetry(QString& request)
 
 bool TFormDeviceLogic::LearningReadHeldBack(const QString& request) const
 {
+    // A block refused as lacking counts as reported: its page read is an answer like any other.
     const auto same = [&request](const QString& read) { return read.compare(request, Qt::CaseInsensitive) == 0; };
+    const auto failedFourTimes = [this, &same](const QString& read) {
+        return same(read) && m_learningFailures.value(read) >= 4;
+    };
     const bool held = std::any_of(m_learningWaiting.cbegin(), m_learningWaiting.cend(), same)
-                      || std::any_of(m_learningRestUntilMs.keyBegin(), m_learningRestUntilMs.keyEnd(), same);
+                      || std::any_of(m_learningRestUntilMs.keyBegin(), m_learningRestUntilMs.keyEnd(), failedFourTimes);
     if (!held || std::any_of(m_commandReads.cbegin(), m_commandReads.cend(), same))
         return false;
     return std::none_of(m_readingMarks.cbegin(), m_readingMarks.cend(),
@@ -1441,7 +1445,7 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
         GiveUpModuleRequests();
     }
     // A page's read of a block whose read that learns the meter failed and waits for its retry,
-    // or rests, is not sent: it would be one more try of that failing read, outside the spacing
+    // or rests after four failures, is not sent: it would be one more try of that failing read, outside the spacing
     // that keeps its tries from costing the other meters their turns; the learning read brings
     // the same block when its turn comes. A read a reading or a command waits for still goes.
     while (!PageQueue.isEmpty() && LearningReadHeldBack(PageQueue.constFirst()))

@@ -139,7 +139,7 @@ public:
     // address's retry, since LearningFailedMs; TakeLearningRetry takes it once the rule lets it go.
     bool LearningRetryOwed() const;
     // Whether request reads a block whose read that learns the meter waits for its retry or rests
-    // (and no reading or command waits for it).
+    // after four failures (and no reading or command waits for it).
     bool LearningReadHeldBack(const QString& request) const;
     qint64 LearningFailedMs() const { return m_learningFailedMs; }
     bool TakeLearningRetry(QString& request);

@@ -723,9 +723,14 @@ TEST(ReplyOrderCoverage, EverySeriesReadsItsMeterOtherwiseFromTheStepsTheTableNa
         std::vector<std::string> steps;
         for (const char* step : window.Device()->LayoutFirmwareSteps())
             steps.push_back(step);
-        // The Falko 360 (type 14) reads and writes the same at every firmware; the 380 steps.
+        // The Falko 360 (type 14) reads and writes the same at every firmware; the 380 steps. The
+        // Dornix VI's incremental energy (2.35) changes its reading pages only: a branch of the
+        // table, no step of its settings.
         const bool oneBand = std::string(row.series) == "Falko350" && row.type == 14;
-        EXPECT_EQ(steps, oneBand ? std::vector<std::string>{} : StepsOf(row.series)) << row.series << " type " << row.type;
+        std::vector<std::string> expected = oneBand ? std::vector<std::string>{} : StepsOf(row.series);
+        if (std::string(row.series) == "DornixVI")
+            std::erase(expected, std::string("2.35"));
+        EXPECT_EQ(steps, expected) << row.series << " type " << row.type;
     }
 }
 
