@@ -13,6 +13,7 @@
 // alarm outputs' quantities, the data logs' headers) laid as meters hold them. A CTest test per
 // device type, firmware step and share of the orders.
 
+#include "tests/support/kit/QueuedRequest.h"
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/properties/SettingsImageWalk.h"
 #include "tests/support/kit/RefusedRead.h"
@@ -219,10 +220,7 @@ private:
             m_connection.ModbusRtuAfterResponse();
             return;
         }
-        bool ok = false;
-        const int function = request.mid(3, 2).toInt(&ok, 16);
-        const auto parsed =
-            ParseRequestText(request.toLatin1(), ok && function >= 0x80 ? RequestRows::OldSerial : RequestRows::Standard);
+        const auto parsed = ParseQueuedRequest(request);
         if (parsed) {
             const uint8_t slave = parsed->slave();
             const auto start = uint16_t(std::max(parsed->word(3), 0));
@@ -523,10 +521,7 @@ QList<Reply> ReadsOf(const QStringList& requests)
 {
     QList<Reply> reads;
     for (const QString& request : requests) {
-        bool ok = false;
-        const int function = request.mid(3, 2).toInt(&ok, 16);
-        const auto parsed =
-            ParseRequestText(request.toLatin1(), ok && function >= 0x80 ? RequestRows::OldSerial : RequestRows::Standard);
+        const auto parsed = ParseQueuedRequest(request);
         if (!parsed)
             continue;
         reads << Reply{parsed->function(), uint16_t(std::max(parsed->word(3), 0)),

@@ -13,6 +13,7 @@
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 #include "device/frmPModbus.h"
+#include "tests/support/kit/QueuedRequest.h"
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/smoke/DeviceWindowWalk.h"
 #include "tests/smoke/SmokeDeviceTypes.h"
@@ -247,10 +248,7 @@ private:
             m_connection.ModbusRtuAfterResponse();
             return;
         }
-        bool ok = false;
-        const int function = request.mid(3, 2).toInt(&ok, 16);
-        const auto parsed = ParseRequestText(request.toLatin1(), ok && function >= 0x80 ? RequestRows::OldSerial
-                                                                                        : RequestRows::Standard);
+        const auto parsed = ParseQueuedRequest(request);
         if (parsed && RefuseWrites && TFormDeviceLogic::IsWriteFunction(parsed->function())) {
             m_writes.append({request, uint16_t(std::max(parsed->word(3), 0)), {}});
             m_connection.ModbusRtuFExResponse(parsed->slave(), parsed->function(), RefuseWrites);

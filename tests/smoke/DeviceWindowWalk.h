@@ -13,6 +13,7 @@
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 #include "device/frmPModbus.h"
+#include "tests/support/kit/QueuedRequest.h"
 #include "tests/smoke/SmokeDeviceTypes.h"
 #include "tests/support/kit/FirstShowTimers.h"
 
@@ -181,10 +182,7 @@ inline bool AnswerRequest(TFormPModbus& connection, const QString& request, bool
         connection.ModbusRtuAfterResponse();
         return true;
     }
-    bool ok = false;
-    const int function = request.mid(3, 2).toInt(&ok, 16);
-    const auto parsed =
-        ParseRequestText(request.toLatin1(), ok && function >= 0x80 ? RequestRows::OldSerial : RequestRows::Standard);
+    const auto parsed = ParseQueuedRequest(request);
     if (parsed && refuse) {
         connection.ModbusRtuFExResponse(parsed->slave(), parsed->function(), 2);
     } else if (parsed) {

@@ -14,6 +14,7 @@
 #include "device/frmDeviceLogic.h"
 #include "device/frmDeviceUI.h"
 #include "device/frmPModbus.h"
+#include "tests/support/kit/QueuedRequest.h"
 #include "tests/smoke/MomentWalk.h"
 #include "tests/smoke/ReadByTable.h"
 #include "tests/support/QtPrinters.h"
@@ -1689,10 +1690,7 @@ QMap<uint16_t, uint16_t> WordsWritten(const QStringList& writes)
     QMap<uint16_t, uint16_t> words;
     for (const QString& write : writes) {
         const QString request = QStringLiteral("01") + write;
-        bool ok = false;
-        const int function = request.mid(3, 2).toInt(&ok, 16);
-        const auto parsed =
-            ParseRequestText(request.toLatin1(), ok && function >= 0x80 ? RequestRows::OldSerial : RequestRows::Standard);
+        const auto parsed = ParseQueuedRequest(request);
         if (!parsed)
             continue;
         const auto start = uint16_t(std::max(parsed->word(3), 0));
