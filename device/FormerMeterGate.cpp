@@ -20,7 +20,7 @@ bool PageReadFromMeterBehind(TFormDeviceLogic& logic, const QWidget* page, const
         return true;
     // The page's one-shot reads, and the blocks it reads by its own tables.
     for (const auto& [start, count] : logic.BlocksOfSettingsPage(view.path, frame->PageIndex)) {
-        if (logic.ReportedWords(start, count))
+        if (logic.KnownWords(start, count))
             continue;
         // The page's reads go again; the box names the page.
         logic.PageActivated();

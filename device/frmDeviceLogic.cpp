@@ -632,14 +632,12 @@ void TFormDeviceLogic::ForgetMeterReports()
 {
     // The frame's pages showed what goes (FrameRenewal.h); a window that has heard no meter yet
     // shows nothing of one and keeps its frame.
-    if (!IdentityText.isEmpty() || !m_reportedWords.isEmpty() || !m_reportedCoilsKnown.isEmpty())
+    if (!IdentityText.isEmpty() || m_record.HasWords() || !m_reportedCoilsKnown.isEmpty())
         RebuildUIPending = true;
     m_reportedCoils.clear();
     m_reportedCoilsKnown.clear();
-    m_reportedWords.clear();
-    m_refusedBlocks.clear();
+    m_record.NewMoment();
     SetIdentityRefusal(0);
-    ++m_meterMoment;
     // What failed or rests of the reads that learn the meter failed at the meter before.
     ForgetLearningReads();
     // The password the meter reported (written back over the network, checked by the write
@@ -660,9 +658,7 @@ void TFormDeviceLogic::IdentityReported(const QString& text)
     const QString before = IdentityText.isEmpty() ? m_formerIdentity : IdentityText;
     if (!before.isEmpty() && text != before) {
         ForgetMeterReports();
-        for (qsizetype i = 0; i < m_decodingWords.size() && m_decodingStart + i <= 0xFFFF; ++i)
-            m_reportedWords.insert(uint16_t(m_decodingStart + i), m_decodingWords[i]);
-        m_blockReadAt.insert(m_decodingStart, m_meterMoment);
+        m_record.Reported(m_decodingStart, m_decodingWords);
         DropMeterQueues(QueueDrop::ReadsAndWrites);
         m_pageReadsOwed = true;
     }

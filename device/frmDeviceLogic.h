@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/MeterRecord.h"
 #include "foundation/WidgetsFwd.h"
 #include "logfiles/LogFiles.h"
 #include "logfiles/LogTypes.h"
@@ -86,7 +87,7 @@ public:
     // The blocks of the settings page of the node path, start and count: its one-shot reads and
     // those it asked for by its own tables in the window's layout now.
     QList<std::pair<uint16_t, int>> BlocksOfSettingsPage(const QString& path, int page) const;
-    void SettingsLoadedFromFile() { m_blockReadAt.clear(); }
+    void SettingsLoadedFromFile() { m_record.ForgetReadMoments(); }
     // The settings model the series' settings pages store their controls into, kept as it is now:
     // the function puts it back. A page's settings write that queues nothing (refused, or stopped
     // at a question) gives the model back through it, so no typed value stays in it for a later
@@ -266,10 +267,11 @@ public:
     // Words the meter no longer holds as it reported them, by what the program did (a settings
     // write after which the meter erases its logs): unknown until it reports them again.
     void ForgetReportedWords(uint16_t first, int count);
-    // A block the meter refused to read as one it lacks (exception 01 to 04 to a function-03 or
-    // -04 read) counts as reported with its default: each word 0, until the meter reports its
-    // words or another meter may answer (ForgetMeterReports). What a series makes of the block
-    // then shows as made from the default instead of waiting for it for good.
+    // A block the meter refused to read as one it lacks (exception 01 to 03 to a function-03 or
+    // -04 read, or four 04s in a row: MeterRecord) counts as reported with its default: each word
+    // 0, until the meter reports its words or another meter may answer (ForgetMeterReports). What
+    // a series makes of the block then shows as made from the default instead of waiting for it
+    // for good. A refusal takes no word away that the meter reported since the moment.
     // KnownWords: the words the meter reported, else the default of a block it refused so, else
     // none (not come yet).
     std::optional<QList<uint16_t>> KnownWords(uint16_t first, int count) const;
@@ -342,8 +344,9 @@ public:
     // The meaning of a Modbus exception code, as the texts above name it.
     static QString ExceptionMeaning(int exceptionCode);
     // An exception that says the device lacks what was asked (illegal function, data address or
-    // value, device failure): asked again it would say the same.
-    static bool ExceptionSaysLacking(int exceptionCode) { return exceptionCode >= 1 && exceptionCode <= 4; }
+    // value): asked again it would say the same. A device failure (04) is often passing: it counts
+    // as a failed try, and four in a row make a read's block lacking (MeterRecord).
+    static bool ExceptionSaysLacking(int exceptionCode) { return MeterRecord::RefusalSaysLacking(exceptionCode); }
     // Set by a frame that told the user of the refusal itself (the base then shows nothing).
     bool RefusalReported = false;
 
@@ -365,7 +368,7 @@ public:
     bool AnswersIdentification() const;
     // The identification probe is owed: from the start of polling (and while the meter is not
     // identified) until the meter answers it with data. A try without a usable answer is a failed
-    // try: a refusal as lacking (exception 01 to 04) rests the meter at once, and four in a row of
+    // try: a refusal as lacking (exception 01 to 03) rests the meter at once, and four in a row of
     // time-outs, garbled replies, busy or other exceptions rest it (it is probed at the rest rate;
     // an exception to a rest probe keeps the rest); polling stopping ends it. Nothing else goes to the meter
     // while it is owed; its first try goes in the logging pass, ahead of the meter's other reads.
@@ -737,18 +740,17 @@ private:
     // The coil states of every function-01 reply, by coil number.
     QList<bool> m_reportedCoils;
     QList<bool> m_reportedCoilsKnown;
-    // The words of every function-03 reply, by register.
-    QHash<uint16_t, uint16_t> m_reportedWords;
-    // The reads the meter refused as lacking, first register to count (RefusedAsLacking).
-    QHash<uint16_t, int> m_refusedBlocks;
-    // The moments another meter may answer, counted; and the one at which each block (by its
-    // start) was decoded last, kept over moments (GroupsReadFromFormerMeter).
-    int m_meterMoment = 0;
-    QHash<uint16_t, int> m_blockReadAt;
+    // What the meter reported since the last moment another meter may answer: the words of every
+    // function-03 reply, the blocks it refused as lacking, and the moment each block was read at
+    // (GroupsReadFromFormerMeter).
+    MeterRecord m_record;
     // The blocks the settings page shown asked for, start and count, by the page's node path and
     // layout (PageBlocksKey): what the same page reads in another layout is no read of it here.
     QHash<QString, QHash<uint16_t, int>> m_blocksOfPage;
     QString PageBlocksKey(const QString& path) const;
+    // A block the meter answered or refused as lacking: when the settings page shown asked for it,
+    // one of that page's blocks.
+    void NoteBlockOfPageShown(uint16_t start, int count);
     // The function-03 block being decoded: an identity reply that names another meter keeps it.
     uint16_t m_decodingStart = 0;
     QList<uint16_t> m_decodingWords;

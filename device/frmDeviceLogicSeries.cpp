@@ -137,9 +137,12 @@ void TFormDeviceLogic::BeforeDecoding(uint16_t startAddr, const QList<uint16_t>&
     if (changing && FormatChangingWordsChanged(*this, startAddr, values) && UIFrame)
         if (auto* page = qobject_cast<TDevicePage*>(UIFrame->CurrentPage.data()))
             page->FormatKeptBlocks();
-    for (qsizetype i = 0; i < values.size() && startAddr + i <= 0xFFFF; ++i)
-        m_reportedWords.insert(uint16_t(startAddr + i), values[i]);
-    m_blockReadAt.insert(startAddr, m_meterMoment);
+    m_record.Reported(startAddr, values);
+    NoteBlockOfPageShown(startAddr, int(values.size()));
+}
+
+void TFormDeviceLogic::NoteBlockOfPageShown(uint16_t start, int count)
+{
     // A block the reads of the settings page shown poll by its own tables (some series read a
     // page's blocks so rather than by PageReads, which count as the page's anyway) is one of the
     // page's. A logging read, a probe, a write's read-back, what an identity or a command learns
@@ -147,7 +150,7 @@ void TFormDeviceLogic::BeforeDecoding(uint16_t startAddr, const QList<uint16_t>&
     const bool pageAsked = RequestSource == rsGenerated && !m_identityProbeTaken && !m_restProbeTaken && !m_moduleProbeTaken;
     if (pageAsked && UIFrame && !UIFrame->TimerOnShow->isActive())
         if (const TFormDeviceUI::View view = UIFrame->CurrentView(); view.tab == 1 && !view.path.isEmpty())
-            m_blocksOfPage[PageBlocksKey(view.path)].insert(startAddr, int(values.size()));
+            m_blocksOfPage[PageBlocksKey(view.path)].insert(start, count);
 }
 
 QString TFormDeviceLogic::PageBlocksKey(const QString& path) const
@@ -185,8 +188,7 @@ QStringList TFormDeviceLogic::GroupsReadFromFormerMeter() const
             continue;
         const QList<std::pair<uint16_t, int>> blocks = BlocksOfSettingsPage(TFormDeviceUI::NodePath(*it), page);
         if (std::any_of(blocks.begin(), blocks.end(), [this](const std::pair<uint16_t, int>& block) {
-                const auto at = m_blockReadAt.constFind(block.first);
-                return at != m_blockReadAt.cend() && *at < m_meterMoment;
+                return m_record.ReadBeforeMoment(block.first);
             }))
             groups << (*it)->text(0);
     }
@@ -195,53 +197,33 @@ QStringList TFormDeviceLogic::GroupsReadFromFormerMeter() const
 
 std::optional<uint16_t> TFormDeviceLogic::ReportedWord(uint16_t reg) const
 {
-    const auto word = m_reportedWords.constFind(reg);
-    return word == m_reportedWords.cend() ? std::nullopt : std::optional<uint16_t>(*word);
+    return m_record.Word(reg);
 }
 
 std::optional<QList<uint16_t>> TFormDeviceLogic::ReportedWords(uint16_t first, int count) const
 {
-    QList<uint16_t> words;
-    words.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const std::optional<uint16_t> word = first + i <= 0xFFFF ? ReportedWord(uint16_t(first + i)) : std::nullopt;
-        if (!word)
-            return std::nullopt;
-        words << *word;
-    }
-    return words;
+    return m_record.Words(first, count);
 }
 
 void TFormDeviceLogic::ForgetReportedWords(uint16_t first, int count)
 {
-    for (int i = 0; i < count && first + i <= 0xFFFF; ++i)
-        m_reportedWords.remove(uint16_t(first + i));
-    for (auto it = m_refusedBlocks.begin(); it != m_refusedBlocks.end();)
-        it = int(it.key()) < first + count && first < it.key() + it.value() ? m_refusedBlocks.erase(it) : std::next(it);
+    m_record.Forget(first, count);
 }
 
 bool TFormDeviceLogic::RefusedAsLacking(uint16_t first, int count) const
 {
-    for (auto it = m_refusedBlocks.constBegin(); it != m_refusedBlocks.constEnd(); ++it)
-        if (it.key() <= first && first + count <= it.key() + it.value())
-            return true;
-    return false;
+    return m_record.Lacking(first, count);
 }
 
 std::optional<QList<uint16_t>> TFormDeviceLogic::KnownWords(uint16_t first, int count) const
 {
-    if (std::optional<QList<uint16_t>> words = ReportedWords(first, count))
-        return words;
-    if (RefusedAsLacking(first, count))
-        return QList<uint16_t>(count, 0);
-    return std::nullopt;
+    return m_record.Known(first, count);
 }
 
 void TFormDeviceLogic::NoteReadRefused(const QString& request, uint8_t functionCode, int exceptionCode)
 {
-    // Busy, acknowledged, gateway: the block is there and is read again.
     const int function = functionCode & 0x7F;
-    if ((function != 0x03 && function != 0x04) || !ExceptionSaysLacking(exceptionCode))
+    if (function != 0x03 && function != 0x04)
         return;
     // "01,03,F0,C0,00,06": the address, the function, the first register and the count.
     const QStringList bytes = request.split(u',');
@@ -250,10 +232,12 @@ void TFormDeviceLogic::NoteReadRefused(const QString& request, uint8_t functionC
     const auto wordAt = [&](int i) { return (bytes[i].toInt(nullptr, 16) << 8) | bytes[i + 1].toInt(nullptr, 16); };
     const auto first = uint16_t(wordAt(2));
     const int count = wordAt(4);
-    if (count <= 0)
-        return;
-    m_refusedBlocks.insert(first, count);
-    ReadRefusedAsLacking(first, count);
+    const MeterRecord::Refusal refusal = m_record.Refused(first, count, exceptionCode);
+    // A block refused as lacking was read: the page that asked for it holds this meter's answer.
+    if (refusal.read)
+        NoteBlockOfPageShown(first, count);
+    if (refusal.madeLacking)
+        ReadRefusedAsLacking(first, count);
 }
 
 std::optional<QList<uint16_t>> TFormDeviceLogic::ReportedWordsFor(const QString& command, uint16_t first, int count,

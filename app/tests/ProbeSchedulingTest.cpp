@@ -648,10 +648,11 @@ const FailedTry kFailedTries[] = {
     {"identity read gateway target silent (0B)", true, Reply::Exception, 11, false},
     {"identity read illegal function (01)", true, Reply::Exception, 1, true},
     {"identity read illegal data address (02)", true, Reply::Exception, 2, true},
-    {"identity read device failure (04)", true, Reply::Exception, 4, true},
+    {"identity read device failure (04)", true, Reply::Exception, 4, false},
     {"learning read unanswered", false, Reply::Silent, 0, false},
     {"learning read garbled", false, Reply::Garbled, 0, false},
     {"learning read busy (06)", false, Reply::Exception, 6, false},
+    {"learning read device failure (04)", false, Reply::Exception, 4, false},
     {"learning read memory parity error (08)", false, Reply::Exception, 8, false},
     {"learning read gateway target silent (0B)", false, Reply::Exception, 11, false},
     {"learning read illegal data address (02)", false, Reply::Exception, 2, true},
@@ -666,8 +667,8 @@ const FailedTry kFailedTries[] = {
 // read comes after at most one try of it; each retry waits for a whole pass of the live meter's
 // cycle and for two time-outs of line answered with data since the try before, unless it waited a
 // whole rest interval; the line a failed try held is no answered line. After four failures in a
-// row (a time-out, a garbled reply, busy or an exception other than 01-04) the read rests, at once
-// for 01-04: the next try comes a rest interval later, and so on. A resting probe stays at rest
+// row (a time-out, a garbled reply, busy, a device failure or an exception other than 01-03) the
+// read rests, at once for 01-03: the next try comes a rest interval later, and so on. A resting probe stays at rest
 // whatever its tries get, and an exception to it is said on the window.
 TEST(FailedTryRule, EachKindOfFailedTryCostsTheLiveMeterOneTryThenRests)
 {

@@ -357,6 +357,14 @@ public:
 
 class ExportQuestionTest : public ::testing::TestWithParam<TypeRow> {};
 
+// Export Device Settings asked: the pages its question names.
+QStringList NamedOnExport(ExportPrompt& prompt, DeviceLogicSettingsHost& host)
+{
+    prompt.told.clear();
+    ToolsExportDevicePara(&host);
+    return NamedInQuestion(prompt.told);
+}
+
 QString Caption(const QString& path) { return path.section(QStringLiteral(" > "), -1); }
 
 TEST_P(ExportQuestionTest, AfterAMomentTheQuestionNamesThePagesStillHoldingTheFormerMetersValues)
@@ -419,11 +427,7 @@ TEST_P(ExportQuestionTest, APageReadAgainFromTheMeterBehindTheWindowIsNotNamed)
     ExportPrompt prompt;
     MomentWalk walk(GetParam());
     DeviceLogicSettingsHost host(*walk.Device());
-    const auto named = [&] {
-        prompt.told.clear();
-        ToolsExportDevicePara(&host);
-        return NamedInQuestion(prompt.told);
-    };
+    const auto named = [&] { return NamedOnExport(prompt, host); };
     // The pages that read the meter when shown, by caption.
     QStringList reading;
     const auto readEveryPage = [&] {
@@ -470,6 +474,55 @@ TEST_P(ExportQuestionTest, APageReadAgainFromTheMeterBehindTheWindowIsNotNamed)
         }
         EXPECT_EQ(named(), QStringList());
     }
+}
+
+// A meter met after a moment that refuses as lacking a block the former meter reported: the page
+// that reads it holds this meter's answer once its reads came, the refusal among them. Each
+// settings page that reads in turn, its last block refused by the new meter (illegal data address):
+// the export's question names the page no more, and Update Device of it is never held back as
+// still being read, however often it is clicked.
+TEST_P(ExportQuestionTest, ABlockTheNewMeterRefusesAsLackingCountsAsReadFromIt)
+{
+    ExportPrompt prompt;
+    MomentWalk walk(GetParam());
+    DeviceLogicSettingsHost host(*walk.Device());
+    const auto named = [&] { return NamedOnExport(prompt, host); };
+    QHash<QString, uint16_t> lastRead;
+    for (const QString& path : walk.SettingsPaths()) {
+        walk.TakeReads();
+        walk.Reopen(path);
+        if (const QList<uint16_t> reads = walk.TakeReads(); !reads.isEmpty())
+            lastRead.insert(path, reads.last());
+    }
+    int refusedRows = 0;
+    for (auto it = lastRead.cbegin(); it != lastRead.cend(); ++it) {
+        const QString& path = it.key();
+        SCOPED_TRACE(testing::Message() << path.toStdString() << ", block 0x" << std::hex << it.value());
+        walk.refusing = {{it.value(), 2}};
+        walk.Stop();
+        walk.EditAddress();
+        walk.Connect();
+        walk.TakeRefusedReads();
+        walk.Reopen(path);
+        if (!walk.TakeRefusedReads().contains(it.value()))
+            continue;  // another block of the page stood for it before (the identity, a shared read)
+        ++refusedRows;
+        EXPECT_FALSE(named().contains(Caption(path))) << "the page holds the new meter's answer";
+        TDevicePage* page = walk.Page();
+        ASSERT_NE(page, nullptr);
+        for (int click = 0; click < 2; ++click) {
+            QAbstractButton* update = UpdateButton(page);
+            if (!update)
+                break;
+            prompt.told.clear();
+            update->click();
+            walk.Drain();
+            for (const QString& text : std::as_const(prompt.told))
+                EXPECT_FALSE(text.contains(QLatin1String("It is being read"))) << "click " << click + 1 << ": "
+                                                                                  << text.toStdString();
+        }
+    }
+    EXPECT_GT(refusedRows, 0) << "no page's block was refused";
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ExportQuestionTest, ::testing::ValuesIn(Rows));

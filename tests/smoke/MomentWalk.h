@@ -147,6 +147,9 @@ public:
     int salt = 0;
     // Registers the meter holds apart from its usual words.
     QHash<uint16_t, uint16_t> held;
+    // Reads (by their first register) the meter refuses, with the exception code it refuses them
+    // with.
+    QHash<uint16_t, int> refusing;
     // Registers that hold one of the codes their field names (a list's items): the meter holds
     // the one its seed draws, another for each change of salt.
     QHash<uint16_t, QList<uint16_t>> named;
@@ -168,6 +171,8 @@ public:
     QStringList TakeWrites() { return std::exchange(m_writes, {}); }
     QList<uint16_t> TakeReads() { return std::exchange(m_reads, {}); }
     QHash<uint16_t, uint16_t> TakeWordsRead() { return std::exchange(m_wordsRead, {}); }
+    // The starts of the reads the meter refused (refusing) since the last call.
+    QList<uint16_t> TakeRefusedReads() { return std::exchange(m_refusedReads, {}); }
 
     // The moment; after each but a Disconnect and Connect another meter answers (of the same
     // model and firmware, its identity's date another).
@@ -295,6 +300,13 @@ private:
                                       return words;
                                   }};
         const QString function = request.mid(3, 2);
+        if (const auto parsed = ParseQueuedRequest(request); parsed && !identity && parsed->function() == 0x03
+                                                             && refusing.contains(uint16_t(parsed->word(3)))) {
+            m_refusedReads << uint16_t(parsed->word(3));
+            m_connection.ModbusRtuFExResponse(parsed->slave(), parsed->function(), refusing.value(uint16_t(parsed->word(3))));
+            m_connection.ModbusRtuAfterResponse();
+            return;
+        }
         if (request.size() > 5 && function != QLatin1String("03") && function != QLatin1String("01")
             && function != QLatin1String("02") && function != QLatin1String("04"))
             m_writes << request.mid(2);
@@ -307,6 +319,7 @@ private:
     int m_meter = 0;
     QStringList m_writes;
     QList<uint16_t> m_reads;
+    QList<uint16_t> m_refusedReads;
     QHash<uint16_t, uint16_t> m_wordsRead;
 };
 
