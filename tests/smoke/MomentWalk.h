@@ -27,13 +27,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace smoke {
 
 // Answers every question Yes (of any default; with yes cleared No, or No to the question counted
 // noAt only) and every message Ok, and keeps what it was told. A question is no refusal, whatever
-// its icon (the data-log pages' erase question is a warning with No as its default).
+// its icon (the data-log pages' erase question is a warning with No as its default). A box that
+// only tells (its one button Ok), whatever its icon, is one the row did not ask for, kept with the
+// refusals, unless its text holds one of those the row expects.
 class AgreeingPrompt final : public CancellingPrompt {
 public:
     AgreeingPrompt() { SetPrompt(this); }
@@ -41,9 +44,11 @@ public:
     Answer message(const QString&, const QString& text, Icon icon, Buttons buttons) override
     {
         told << text;
-        if (icon == Icon::Error || (icon == Icon::Warning && buttons == Buttons::Ok))
+        const bool expectedBox = std::any_of(expected.cbegin(), expected.cend(),
+                                             [&text](const QString& part) { return text.contains(part); });
+        if ((buttons == Buttons::Ok && !expectedBox) || icon == Icon::Error)
             refused << text;
-        if (text.contains(QLatin1String("is wrong")) || text.contains(QLatin1String("Too many")))
+        else if (text.contains(QLatin1String("is wrong")) || text.contains(QLatin1String("Too many")))
             refused << text;
         if (buttons == Buttons::Ok)
             return Answer::Ok;
@@ -78,6 +83,7 @@ public:
     std::optional<QString> file;
     QStringList told;
     QStringList refused;
+    QStringList expected;  // parts of the texts of the boxes that tell what the row expects
     bool yes = true;
     int noAt = -1;
     int questions = 0;
