@@ -27,7 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <utility>
 
 namespace smoke {
@@ -35,8 +34,8 @@ namespace smoke {
 // Answers every question Yes (of any default; with yes cleared No, or No to the question counted
 // noAt only) and every message Ok, and keeps what it was told. A question is no refusal, whatever
 // its icon (the data-log pages' erase question is a warning with No as its default). A box that
-// only tells (its one button Ok), whatever its icon, is one the row did not ask for, kept with the
-// refusals, unless its text holds one of those the row expects.
+// only tells (its one button Ok), whatever its icon, is one the row did not ask for: it is kept
+// with the refusals, which a row expects none of where it asks for none.
 class AgreeingPrompt final : public CancellingPrompt {
 public:
     AgreeingPrompt() { SetPrompt(this); }
@@ -44,9 +43,7 @@ public:
     Answer message(const QString&, const QString& text, Icon icon, Buttons buttons) override
     {
         told << text;
-        const bool expectedBox = std::any_of(expected.cbegin(), expected.cend(),
-                                             [&text](const QString& part) { return text.contains(part); });
-        if ((buttons == Buttons::Ok && !expectedBox) || icon == Icon::Error)
+        if (buttons == Buttons::Ok || icon == Icon::Error)
             refused << text;
         else if (text.contains(QLatin1String("is wrong")) || text.contains(QLatin1String("Too many")))
             refused << text;
@@ -83,7 +80,6 @@ public:
     std::optional<QString> file;
     QStringList told;
     QStringList refused;
-    QStringList expected;  // parts of the texts of the boxes that tell what the row expects
     bool yes = true;
     int noAt = -1;
     int questions = 0;
@@ -316,7 +312,8 @@ private:
     QHash<uint16_t, uint16_t> m_wordsRead;
 };
 
-// Update Device on the page shown: the writes it made, the page refusing nothing.
+// Update Device on the page shown: the writes it made, the page refusing nothing and showing no
+// box that only tells (a refusal, a fault the meter reports).
 inline QStringList SendPage(MomentWalk& walk, AgreeingPrompt& prompt)
 {
     prompt.refused.clear();
