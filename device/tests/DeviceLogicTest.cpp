@@ -2025,7 +2025,8 @@ TEST_F(IdentifiedDevice, AnotherIdentityDropsWhatWasQueuedForTheMeterBeforeAndNa
 // lacking), is not tried again at once: its next try waits for the connection's rule of a silent
 // address's retry (TakeLearningRetry) while the meter's other reads go on and the meter does not
 // rest; after four failures in a row, or one refusal as lacking, it rests a rest interval, then
-// goes with the next pass of the page's reads. The same identity again owes none of it sooner.
+// goes with the next pass of the page's reads. A page's read of the same block waits with it,
+// through the rest too, but for a block refused as lacking. The same identity again owes none of it sooner.
 // Answered with data, it is owed no more.
 TEST_F(IdentifiedDevice, AFailedReadThatLearnsTheMeterWaitsForTheRuleThenRests)
 {
@@ -2078,9 +2079,12 @@ TEST_F(IdentifiedDevice, AFailedReadThatLearnsTheMeterWaitsForTheRuleThenRests)
             ASSERT_TRUE(device.LearningRetryOwed());
             EXPECT_EQ(device.LearningFailedMs(), clock.elapsedMs());
             EXPECT_TRUE(device.RetryWaits());
-            // Its other reads go on, whole passes of them, without it.
+            // Its other reads go on, whole passes of them, without it; a page's read of the same
+            // block too.
+            device.PageQueue.prepend(learn);
             for (int i = 0; i < 5; ++i)
                 EXPECT_NE(takeAndAnswer(), learn.mid(3)) << i;
+            EXPECT_FALSE(device.PageQueue.contains(learn));
             sameMeterAgain();
             EXPECT_TRUE(device.IdentityReads().isEmpty()) << "the same meter owes it no sooner";
             clock.advance(200);
@@ -2096,7 +2100,13 @@ TEST_F(IdentifiedDevice, AFailedReadThatLearnsTheMeterWaitsForTheRuleThenRests)
         const qint64 restedAt = clock.elapsedMs();
         bool again = false;
         while (clock.elapsedMs() - restedAt < restMs - 200) {
+            // The page shown reads the same block: after four failures that read would be one more
+            // try of the failing read (with its own time-outs), so it waits for the rest too. A
+            // block refused as lacking is answered; its page reads it as before.
+            if (row.retries > 0)
+                device.PageQueue.prepend(learn);
             EXPECT_NE(takeAndAnswer(), learn.mid(3)) << "resting, at " << clock.elapsedMs() - restedAt;
+            device.PageQueue.removeAll(learn);
             if (!again && clock.elapsedMs() - restedAt >= restMs / 2) {
                 again = true;
                 sameMeterAgain();

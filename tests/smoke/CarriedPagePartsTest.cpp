@@ -150,6 +150,32 @@ protected:
     void TearDown() override { PageDialogRunner = nullptr; }
 };
 
+// Where each series' meter keeps its holiday enable, start year and end year, and the fault words
+// of its time-of-use settings (the firmware the walk names): the walk's meter holds there what its
+// editors take, a holiday range of 2030 to 2031 and no fault (a meter's words there would lie more
+// than ten years apart, and name faults the meter reports after each read of the page).
+struct EditorWordsRow {
+    int type;
+    uint16_t holidayYears;
+    QList<uint16_t> faultWords;
+};
+const EditorWordsRow kEditorWords[] = {{10, 0x7AEA, {0x780E}}, {6, 0x112F, {0x112E}}, {16, 0x4100, {0x1090, 0x1091}}};
+
+// The walk of the type's window, its meter holding such words.
+void HoldWordsTheEditorsTake(MomentWalk& walk, int type)
+{
+    for (const EditorWordsRow& row : kEditorWords)
+        if (row.type == type) {
+            walk.held.insert(uint16_t(row.holidayYears + 1), 2030);
+            walk.held.insert(uint16_t(row.holidayYears + 2), 2031);
+            for (const uint16_t fault : row.faultWords)
+                walk.held.insert(fault, 0);
+            walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
+            return;
+        }
+    ADD_FAILURE() << "no editors' words for type " << type;
+}
+
 TenYearHolidayEditor* HolidayEditor(const TDevicePage* page)
 {
     return page ? page->findChild<TenYearHolidayEditor*>() : nullptr;
@@ -190,6 +216,7 @@ TEST_P(HolidayDefinitionsTest, DefinitionsGoBackWithTheTablesAndFromADialogOpenA
 {
     AgreeingPrompt prompt;
     MomentWalk walk(RowOf(GetParam()));
+    HoldWordsTheEditorsTake(walk, GetParam());
     const QString path = walk.PathEndingWith(QStringLiteral("Holiday"));
     ASSERT_FALSE(path.isEmpty());
     const auto generate = [&] {
@@ -250,6 +277,7 @@ TEST_P(HolidayDefinitionsTest, ImportOverThePageTakesTheFilesDefinitions)
 {
     AgreeingPrompt prompt;
     MomentWalk walk(RowOf(GetParam()));
+    HoldWordsTheEditorsTake(walk, GetParam());
     const QString path = walk.PathEndingWith(QStringLiteral("Holiday"));
     ASSERT_FALSE(path.isEmpty());
     ASSERT_NE(walk.Reopen(path), nullptr);
@@ -259,8 +287,9 @@ TEST_P(HolidayDefinitionsTest, ImportOverThePageTakesTheFilesDefinitions)
     QString error;
     ASSERT_TRUE(host.ExportSettings(file, false, &error)) << error.toStdString();
     ASSERT_TRUE(host.ImportSettings(file, &error)) << error.toStdString();
-    // What the page writes of the file (nothing, where the page writes only what changed).
+    // What the page writes of the file: its tables and definitions, sent, nothing refused.
     const QStringList untouched = SendPage(walk, prompt);
+    ASSERT_FALSE(untouched.isEmpty());
 
     ASSERT_NE(walk.Reopen(path), nullptr);
     OpenDialog(walk.Page(), [](QDialog& dialog) {
@@ -274,14 +303,32 @@ TEST_P(HolidayDefinitionsTest, ImportOverThePageTakesTheFilesDefinitions)
     EXPECT_EQ(SendPage(walk, prompt), untouched);
 }
 
-// The former meter's tables are never written from a time-of-use editor's own Update Device: on
-// the page shown again after an address edit, its Update Device before the page's reads came from
-// the meter now behind the window writes nothing (the reads go again) or what it writes once they
-// came, never the former meter's words.
-TEST_P(HolidayDefinitionsTest, AnEditorsUpdateWritesNoTablesOfTheFormerMeter)
+// A command of a time-of-use or holiday editor, by its button on the page shown: nullptr for a
+// page without it. It may first make the page ready for it, as the user does (a check box that
+// enables the button).
+using EditorCommand = std::function<QAbstractButton*(TDevicePage*)>;
+
+// The command given on the page shown: the writes it made, the page refusing nothing.
+QStringList GiveCommand(MomentWalk& walk, AgreeingPrompt& prompt, const EditorCommand& command)
 {
-    AgreeingPrompt prompt;
-    MomentWalk walk(RowOf(GetParam()));
+    prompt.refused.clear();
+    walk.TakeWrites();
+    QAbstractButton* button = walk.Page() ? command(walk.Page()) : nullptr;
+    if (!button)
+        return {QStringLiteral("no command")};
+    button->click();
+    walk.Drain();
+    EXPECT_TRUE(prompt.refused.isEmpty()) << prompt.refused.join(u'\n').toStdString();
+    return walk.TakeWrites();
+}
+
+// The former meter's words are never written from a time-of-use editor's own command: on each
+// editor's page that has it, shown again after an address edit, the command given before the
+// page's reads came from the meter now behind the window writes nothing (the reads go again) or
+// what it writes once they came, never the former meter's words. Every such page writes once its
+// reads came: the row's case happened.
+void NoWordsOfTheFormerMeter(MomentWalk& walk, AgreeingPrompt& prompt, const EditorCommand& command)
+{
     int checked = 0;
     for (const QString& path : walk.SettingsPaths()) {
         if (!path.contains(QLatin1String("TOU")) && !path.contains(QLatin1String("Holiday")))
@@ -289,7 +336,7 @@ TEST_P(HolidayDefinitionsTest, AnEditorsUpdateWritesNoTablesOfTheFormerMeter)
         SCOPED_TRACE(path.toStdString());
         TDevicePage* page = walk.Reopen(path);
         ASSERT_NE(page, nullptr);
-        if (!UpdateButton(page))
+        if (!command(page))
             continue;
         // Another page while the address is edited; the meter there holds other words.
         QString elsewhere;
@@ -301,28 +348,52 @@ TEST_P(HolidayDefinitionsTest, AnEditorsUpdateWritesNoTablesOfTheFormerMeter)
         walk.salt += 17;
         walk.EditAddress();
         walk.Connect();
-        // The page chosen; Update Device before its reads are answered.
+        // The page chosen; the command before its reads are answered.
         QTreeWidgetItem* node = TFormDeviceUI::FindNodeByPath(walk.Frame()->TreeViewSettings, path);
         ASSERT_NE(node, nullptr);
         walk.Frame()->PageControlIndex->setCurrentIndex(1);
         walk.Frame()->TreeViewSettings->setCurrentItem(node);
         page = walk.Page();
         ASSERT_NE(page, nullptr);
-        ASSERT_NE(UpdateButton(page), nullptr);
+        QAbstractButton* button = command(page);
+        ASSERT_NE(button, nullptr);
         walk.TakeWrites();
-        UpdateButton(page)->click();
+        button->click();
         walk.Drain();
         const QStringList early = walk.TakeWrites();
         page = walk.Reopen(path);
         ASSERT_NE(page, nullptr);
-        const QStringList read = SendPage(walk, prompt);
-        // A page that writes only what changed writes nothing untouched: no case.
-        if (read.isEmpty())
-            continue;
+        const QStringList read = GiveCommand(walk, prompt, command);
+        EXPECT_FALSE(read.isEmpty()) << "the command wrote nothing on the page read from the meter";
         EXPECT_TRUE(early.isEmpty() || early == read) << early.join(u' ').toStdString() << "\n" << read.join(u' ').toStdString();
         ++checked;
     }
-    RecordProperty("pages", checked);
+    EXPECT_GT(checked, 0);
+}
+
+TEST_P(HolidayDefinitionsTest, AnEditorsUpdateWritesNoTablesOfTheFormerMeter)
+{
+    AgreeingPrompt prompt;
+    MomentWalk walk(RowOf(GetParam()));
+    HoldWordsTheEditorsTake(walk, GetParam());
+    NoWordsOfTheFormerMeter(walk, prompt, [](TDevicePage* page) { return UpdateButton(page); });
+}
+
+// Restore to Defaults writes the parameter block from the page's controls (the counts, the billing
+// time): the former meter's never go.
+TEST_P(HolidayDefinitionsTest, AnEditorsRestoreToDefaultsWritesNoParametersOfTheFormerMeter)
+{
+    AgreeingPrompt prompt;
+    MomentWalk walk(RowOf(GetParam()));
+    HoldWordsTheEditorsTake(walk, GetParam());
+    NoWordsOfTheFormerMeter(walk, prompt, [](TDevicePage* page) -> QAbstractButton* {
+        auto* check = page->findChild<QCheckBox*>(QStringLiteral("CheckResetInitialization"));
+        auto* restore = page->findChild<QPushButton*>(QStringLiteral("ButtonResetInitiallization"));
+        if (!check || !restore || !check->isEnabled())
+            return nullptr;
+        check->setChecked(true);
+        return restore->isEnabled() ? restore : nullptr;
+    });
 }
 
 // The Dornix VI, Dornix-N and Selvar 680 types whose pages have the ten-year holiday editor.
@@ -523,6 +594,61 @@ TEST_P(ExportQuestionTest, ABlockTheNewMeterRefusesAsLackingCountsAsReadFromIt)
         }
     }
     EXPECT_GT(refusedRows, 0) << "no page's block was refused";
+}
+
+// A logging sample read while a settings page shows is none of that page's reads, whatever blocks
+// it brings: over an address edit, the page's own reads from the meter now behind the window are
+// all it needs. Once they came, the export's question does not name it and its first Update Device
+// writes without waiting for a read, as on a window that logged nothing.
+TEST_P(ExportQuestionTest, ALoggingSampleReadWhileASettingsPageShowsIsNoneOfItsReads)
+{
+    const DeviceSeries* series = DeviceSeriesOf(GetParam().type);
+    ASSERT_NE(series, nullptr);
+    for (const bool logging : {false, true}) {
+        SCOPED_TRACE(logging ? "a sample read while the page shows" : "no sample");
+        AgreeingPrompt prompt;
+        MomentWalk walk(GetParam());
+        // The first settings page that reads the meter and writes.
+        QString path;
+        QList<uint16_t> pageReads;
+        for (const QString& each : walk.SettingsPaths()) {
+            walk.TakeReads();
+            TDevicePage* page = walk.Reopen(each);
+            pageReads = walk.TakeReads();
+            if (page && UpdateButton(page) && !pageReads.isEmpty()) {
+                path = each;
+                break;
+            }
+        }
+        ASSERT_FALSE(path.isEmpty());
+        if (logging) {
+            // Long after the frame's first show, as logging runs.
+            walk.Frame()->TimerOnShow->stop();
+            if (series->SetLogItems)
+                series->SetLogItems(walk.Device(), QList<bool>(series->LogItemCount, true));
+            walk.Device()->MonEnabled = true;
+            walk.Device()->StartLogSample();
+            walk.Drain();
+            walk.Device()->MonEnabled = false;
+            // The case: the sample read blocks the page does not.
+            const QList<uint16_t> sampled = walk.TakeReads();
+            EXPECT_TRUE(std::any_of(sampled.cbegin(), sampled.cend(), [&](uint16_t start) { return !pageReads.contains(start); }))
+                << "the sample read no block of its own";
+            ASSERT_EQ(walk.Frame()->CurrentView().path, path);
+        }
+        walk.Stop();
+        walk.salt += 17;
+        walk.EditAddress();
+        walk.Connect();
+        ASSERT_EQ(walk.Frame()->CurrentView().path, path);
+        prompt.told.clear();
+        DeviceLogicSettingsHost host(*walk.Device());
+        ToolsExportDevicePara(&host);
+        ASSERT_EQ(prompt.told.size(), 1) << prompt.told.join(u'\n').toStdString();
+        EXPECT_FALSE(NamedInQuestion(prompt.told).contains(Caption(path))) << prompt.told[0].toStdString();
+        const QStringList writes = SendPage(walk, prompt);
+        EXPECT_FALSE(writes.isEmpty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ExportQuestionTest, ::testing::ValuesIn(Rows));

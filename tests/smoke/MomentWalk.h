@@ -33,7 +33,9 @@ namespace smoke {
 
 // Answers every question Yes (of any default; with yes cleared No, or No to the question counted
 // noAt only) and every message Ok, and keeps what it was told. A question is no refusal, whatever
-// its icon (the data-log pages' erase question is a warning with No as its default).
+// its icon (the data-log pages' erase question is a warning with No as its default). A box that
+// only tells (its one button Ok), whatever its icon, is one the row did not ask for: it is kept
+// with the refusals, which a row expects none of where it asks for none.
 class AgreeingPrompt final : public CancellingPrompt {
 public:
     AgreeingPrompt() { SetPrompt(this); }
@@ -41,9 +43,9 @@ public:
     Answer message(const QString&, const QString& text, Icon icon, Buttons buttons) override
     {
         told << text;
-        if (icon == Icon::Error || (icon == Icon::Warning && buttons == Buttons::Ok))
+        if (buttons == Buttons::Ok || icon == Icon::Error)
             refused << text;
-        if (text.contains(QLatin1String("is wrong")) || text.contains(QLatin1String("Too many")))
+        else if (text.contains(QLatin1String("is wrong")) || text.contains(QLatin1String("Too many")))
             refused << text;
         if (buttons == Buttons::Ok)
             return Answer::Ok;
@@ -323,7 +325,8 @@ private:
     QHash<uint16_t, uint16_t> m_wordsRead;
 };
 
-// Update Device on the page shown: the writes it made, the page refusing nothing.
+// Update Device on the page shown: the writes it made, the page refusing nothing and showing no
+// box that only tells (a refusal, a fault the meter reports).
 inline QStringList SendPage(MomentWalk& walk, AgreeingPrompt& prompt)
 {
     prompt.refused.clear();

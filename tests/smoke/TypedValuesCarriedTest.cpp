@@ -46,6 +46,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <span>
 #include <tuple>
 
 namespace {
@@ -1422,6 +1424,80 @@ int WordOfItem(const QComboBox* combo, const char* text)
     return ListCodeAt(combo, combo->findText(QLatin1String(text), Qt::MatchStartsWith));
 }
 
+// The walk's meter holds the row's words and, where given, the word of the list the entry is read
+// by; the window reads them after a Disconnect and Connect.
+void HoldRowWords(MomentWalk& walk, const ReadByRow& row, std::optional<int> partnerWord = std::nullopt)
+{
+    for (const auto& [address, word] : row.held)
+        walk.held.insert(address, word);
+    if (partnerWord)
+        walk.held.insert(row.partnerRegister, uint16_t(*partnerWord));
+    walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
+}
+
+// The row's entry typed alone under the word wordOfA meter A holds in the list, then the moment,
+// meter B holding wordOfB there: under the same item (kept) the entry goes back and Update Device
+// writes what typing it on B's page writes; under another it is dropped and named in one box.
+void CarryUnderTheItem(const ReadByRow& row, MeterMoment moment, int wordOfA, int wordOfB, bool kept)
+{
+    AgreeingPrompt prompt;
+    MomentWalk walk(Rows[row.type]);
+    HoldRowWords(walk, row, wordOfA);
+    QString path;
+    TDevicePage* page = PageWith(walk, QLatin1String(row.entry), &path);
+    ASSERT_NE(page, nullptr);
+    const auto* shownOnA = page->findChild<QComboBox*>(QLatin1String(row.partner));
+    const QString itemOfA = shownOnA->currentText();
+    const int indexOfA = shownOnA->currentIndex();
+    const bool asReadOnA = ShowsAsReadChoice(shownOnA);
+    auto* entry = page->findChild<QLineEdit*>(QLatin1String(row.entry));
+    entry->setText(QLatin1String(row.typed));
+    ASSERT_TRUE(SettingsRecord::Changed(entry));
+    const QString caption = CarriedFieldCaption(entry);
+    prompt.told.clear();
+    walk.held.insert(row.partnerRegister, uint16_t(wordOfB));
+    walk.ApplyMoment(moment);
+    QCoreApplication::sendPostedEvents();
+    page = walk.Page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(walk.Frame()->CurrentView().path, path);
+    const auto* item = page->findChild<QComboBox*>(QLatin1String(row.partner));
+    entry = page->findChild<QLineEdit*>(QLatin1String(row.entry));
+    EXPECT_FALSE(SettingsRecord::Changed(item)) << "the list was not typed";
+    if (kept) {
+        EXPECT_EQ(item->currentText(), itemOfA);
+        EXPECT_TRUE(prompt.Dropped().isEmpty()) << prompt.Dropped().join(u'\n').toStdString();
+        EXPECT_EQ(entry->text(), QLatin1String(row.typed));
+        EXPECT_TRUE(SettingsRecord::Changed(entry));
+        // Written, or refused, as the same text typed on B's page is.
+        const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
+        const UpdateOutcome typed = FreshUpdate(walk, prompt, path, [&](TDevicePage* fresh) {
+            fresh->findChild<QLineEdit*>(QLatin1String(row.entry))->setText(QLatin1String(row.typed));
+        });
+        EXPECT_EQ(carried.writes, typed.writes);
+        EXPECT_EQ(carried.refused, typed.refused);
+        if (row.entryRegister >= 0) {
+            const QMap<uint16_t, uint16_t> written = WordsWritten(carried.writes);
+            EXPECT_TRUE(written.contains(uint16_t(row.entryRegister))) << carried.refused.join(u'\n').toStdString();
+            EXPECT_EQ(written.value(uint16_t(row.entryRegister)), row.word);
+        }
+        return;
+    }
+    // B's page shows B's item: the case is the one asked. (Two words no item names show each as
+    // read, in the same place of the list.)
+    EXPECT_NE(item->currentText(), itemOfA);
+    if (asReadOnA && ShowsAsReadChoice(item)) {
+        EXPECT_EQ(item->currentIndex(), indexOfA);
+    }
+    const QStringList dropped = prompt.Dropped();
+    ASSERT_EQ(dropped.size(), 1) << prompt.told.join(u'\n').toStdString();
+    EXPECT_TRUE(dropped[0].contains(caption)) << caption.toStdString() << ": " << dropped[0].toStdString();
+    EXPECT_FALSE(SettingsRecord::Changed(entry));
+    EXPECT_FALSE(SettingsRecord::HoldsChanges(page));
+    const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
+    EXPECT_EQ(carried.writes, FreshUpdate(walk, prompt, path).writes);
+}
+
 TEST(TypedValuesCarriedRows, AnEntryGoesBackOnlyUnderTheItemItWasTypedUnder)
 {
     for (const ReadByRow& row : kReadByRows) {
@@ -1432,9 +1508,7 @@ TEST(TypedValuesCarriedRows, AnEntryGoesBackOnlyUnderTheItemItWasTypedUnder)
         {
             AgreeingPrompt prompt;
             MomentWalk walk(Rows[row.type]);
-            for (const auto& [address, word] : row.held)
-                walk.held.insert(address, word);
-            walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
+            HoldRowWords(walk, row);
             QString path;
             const TDevicePage* page = PageWith(walk, QLatin1String(row.entry), &path);
             ASSERT_NE(page, nullptr);
@@ -1452,59 +1526,114 @@ TEST(TypedValuesCarriedRows, AnEntryGoesBackOnlyUnderTheItemItWasTypedUnder)
                     continue;
                 SCOPED_TRACE((moment == MeterMoment::AddressEdit ? "address edit, B's word " : "another identity, B's word ")
                              + std::to_string(words[b]));
-                AgreeingPrompt prompt;
-                MomentWalk walk(Rows[row.type]);
-                for (const auto& [address, word] : row.held)
-                    walk.held.insert(address, word);
-                walk.held.insert(row.partnerRegister, uint16_t(words[0]));
-                walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
-                QString path;
-                TDevicePage* page = PageWith(walk, QLatin1String(row.entry), &path);
-                ASSERT_NE(page, nullptr);
-                const QString itemOfA = page->findChild<QComboBox*>(QLatin1String(row.partner))->currentText();
-                auto* entry = page->findChild<QLineEdit*>(QLatin1String(row.entry));
-                entry->setText(QLatin1String(row.typed));
-                ASSERT_TRUE(SettingsRecord::Changed(entry));
-                const QString caption = CarriedFieldCaption(entry);
-                prompt.told.clear();
-                walk.held.insert(row.partnerRegister, uint16_t(words[b]));
-                walk.ApplyMoment(moment);
-                QCoreApplication::sendPostedEvents();
-                page = walk.Page();
-                ASSERT_NE(page, nullptr);
-                ASSERT_EQ(walk.Frame()->CurrentView().path, path);
-                const auto* item = page->findChild<QComboBox*>(QLatin1String(row.partner));
-                entry = page->findChild<QLineEdit*>(QLatin1String(row.entry));
-                EXPECT_FALSE(SettingsRecord::Changed(item)) << "the list was not typed";
-                if (b == 0) {
-                    EXPECT_EQ(item->currentText(), itemOfA);
-                    EXPECT_TRUE(prompt.Dropped().isEmpty()) << prompt.Dropped().join(u'\n').toStdString();
-                    EXPECT_EQ(entry->text(), QLatin1String(row.typed));
-                    EXPECT_TRUE(SettingsRecord::Changed(entry));
-                    // Written, or refused, as the same text typed on B's page is.
-                    const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
-                    const UpdateOutcome typed = FreshUpdate(walk, prompt, path, [&](TDevicePage* fresh) {
-                        fresh->findChild<QLineEdit*>(QLatin1String(row.entry))->setText(QLatin1String(row.typed));
-                    });
-                    EXPECT_EQ(carried.writes, typed.writes);
-                    EXPECT_EQ(carried.refused, typed.refused);
-                    if (row.entryRegister >= 0) {
-                        const QMap<uint16_t, uint16_t> written = WordsWritten(carried.writes);
-                        EXPECT_TRUE(written.contains(uint16_t(row.entryRegister))) << carried.refused.join(u'\n').toStdString();
-                        EXPECT_EQ(written.value(uint16_t(row.entryRegister)), row.word);
-                    }
-                    continue;
-                }
-                // B's page shows B's item: the case is the one asked.
-                EXPECT_NE(item->currentText(), itemOfA);
-                const QStringList dropped = prompt.Dropped();
-                ASSERT_EQ(dropped.size(), 1) << prompt.told.join(u'\n').toStdString();
-                EXPECT_TRUE(dropped[0].contains(caption)) << caption.toStdString() << ": " << dropped[0].toStdString();
-                EXPECT_FALSE(SettingsRecord::Changed(entry));
-                EXPECT_FALSE(SettingsRecord::HoldsChanges(page));
-                const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
-                EXPECT_EQ(carried.writes, FreshUpdate(walk, prompt, path).writes);
+                CarryUnderTheItem(row, moment, words[0], words[b], b == 0);
             }
+    }
+}
+
+// A list is compared by the item it shows, not by its place: two words no item of the list names
+// each show as read, in the same place, yet are two items. Typed under meter A's, the entry is
+// dropped when meter B holds the other; it goes back when B holds the same. The alarm item lists
+// of the four series of the rows.
+TEST(TypedValuesCarriedRows, AnEntryTypedUnderAWordNoItemNamesGoesBackOnlyUnderTheSameWord)
+{
+    constexpr int kUnnamed[] = {250, 251};
+    for (const ReadByRow& row : std::span(kReadByRows).first(4)) {
+        SCOPED_TRACE(std::string(row.code) + " " + row.entry);
+        // The word the entry makes is the row's under its own item only.
+        ReadByRow unnamed = row;
+        unnamed.entryRegister = -1;
+        {
+            // The case: neither word is an item of the list.
+            AgreeingPrompt prompt;
+            MomentWalk walk(Rows[row.type]);
+            HoldRowWords(walk, row, kUnnamed[0]);
+            QString path;
+            const TDevicePage* page = PageWith(walk, QLatin1String(row.entry), &path);
+            ASSERT_NE(page, nullptr);
+            const auto* list = page->findChild<QComboBox*>(QLatin1String(row.partner));
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(ShowsAsReadChoice(list)) << list->currentText().toStdString();
+        }
+        for (MeterMoment moment : {MeterMoment::AddressEdit, MeterMoment::OtherIdentity})
+            for (const int b : kUnnamed) {
+                SCOPED_TRACE((moment == MeterMoment::AddressEdit ? "address edit, B's word " : "another identity, B's word ")
+                             + std::to_string(b));
+                CarryUnderTheItem(unnamed, moment, kUnnamed[0], b, b == kUnnamed[0]);
+            }
+    }
+}
+
+// After a moment that drops nothing of what was typed: nothing said of it, and the window back on
+// the page of the path (nullptr for none).
+TDevicePage* BackWithNothingDropped(MomentWalk& walk, const AgreeingPrompt& prompt, const QString& path)
+{
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(prompt.Dropped().isEmpty()) << prompt.Dropped().join(u'\n').toStdString();
+    TDevicePage* page = walk.Page();
+    if (!page || walk.Frame()->CurrentView().path != path) {
+        ADD_FAILURE() << "not back on " << path.toStdString();
+        return nullptr;
+    }
+    return page;
+}
+
+// A field the user changed that the page disables where it was typed is no reason to drop it where
+// the page disables it too: a Dornix VI alarm rule whose item the user turns to an input has its
+// condition set by the page and disabled. Over an address edit and another identity, with the same
+// words behind the window, the rule comes back with its item, condition and setpoint as the user
+// left them, nothing said, and Update Device writes what the same choice on the page made anew writes.
+TEST(TypedValuesCarriedRows, AFieldDisabledWhereItWasTypedAndNowGoesBack)
+{
+    const TypeRow& vi = Rows[8];
+    ASSERT_EQ(QByteArray(vi.code), QByteArray("CAx1"));
+    const QString itemName = QStringLiteral("ComboAlarmVar1");
+    const QString conditionName = QStringLiteral("ComboAlarmCondition1");
+    const QString setpointName = QStringLiteral("EditAlarmTarget1");
+    for (MeterMoment moment : {MeterMoment::AddressEdit, MeterMoment::OtherIdentity}) {
+        SCOPED_TRACE(moment == MeterMoment::AddressEdit ? "address edit" : "another identity");
+        AgreeingPrompt prompt;
+        MomentWalk walk(vi);
+        // The rule's first item (a reading) and its first condition.
+        walk.held.insert(0x104E, 0);
+        walk.held.insert(0x104F, 1);
+        walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
+        QString path;
+        TDevicePage* page = PageWith(walk, itemName, &path);
+        ASSERT_NE(page, nullptr);
+        auto* item = page->findChild<QComboBox*>(itemName);
+        auto* condition = page->findChild<QComboBox*>(conditionName);
+        ASSERT_TRUE(item && condition);
+        ASSERT_TRUE(condition->isEnabled());
+        const int input = item->findText(QStringLiteral("DI"), Qt::MatchStartsWith);
+        ASSERT_GE(input, 0);
+        item->setCurrentIndex(input);
+        // An input's setpoint is on (1) or off.
+        page->findChild<QLineEdit*>(setpointName)->setText(QStringLiteral("1"));
+        // The case: the condition the page set is a change of the user's, disabled.
+        ASSERT_TRUE(SettingsRecord::Changed(item));
+        ASSERT_TRUE(SettingsRecord::Changed(condition));
+        ASSERT_FALSE(condition->isEnabled());
+        const QString conditionShown = condition->currentText();
+        prompt.told.clear();
+        walk.ApplyMoment(moment);
+        page = BackWithNothingDropped(walk, prompt, path);
+        ASSERT_NE(page, nullptr);
+        item = page->findChild<QComboBox*>(itemName);
+        condition = page->findChild<QComboBox*>(conditionName);
+        EXPECT_EQ(item->currentIndex(), input);
+        EXPECT_TRUE(SettingsRecord::Changed(item));
+        EXPECT_FALSE(condition->isEnabled());
+        EXPECT_EQ(condition->currentText(), conditionShown);
+        EXPECT_TRUE(SettingsRecord::Changed(condition));
+        EXPECT_EQ(page->findChild<QLineEdit*>(setpointName)->text(), QStringLiteral("1"));
+        const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
+        EXPECT_TRUE(carried.refused.isEmpty()) << carried.refused.join(u'\n').toStdString();
+        EXPECT_FALSE(carried.writes.isEmpty());
+        EXPECT_EQ(carried.writes, FreshUpdate(walk, prompt, path, [&](TDevicePage* fresh) {
+                      fresh->findChild<QComboBox*>(itemName)->setCurrentIndex(input);
+                      fresh->findChild<QLineEdit*>(setpointName)->setText(QStringLiteral("1"));
+                  }).writes);
     }
 }
 
@@ -1543,11 +1672,8 @@ TEST(TypedValuesCarriedRows, AFalko360KeepsItsEntriesAcrossFirmwares)
                 walk.ReplaceMeter(to);
             else
                 walk.ApplyMoment(moment);
-            QCoreApplication::sendPostedEvents();
-            EXPECT_TRUE(prompt.Dropped().isEmpty()) << prompt.Dropped().join(u'\n').toStdString();
-            page = walk.Page();
+            page = BackWithNothingDropped(walk, prompt, path);
             ASSERT_NE(page, nullptr);
-            ASSERT_EQ(walk.Frame()->CurrentView().path, path);
             edit = page->findChild<QLineEdit*>(name);
             ASSERT_NE(edit, nullptr);
             EXPECT_EQ(edit->text(), typed);
