@@ -1,41 +1,51 @@
 #include "device/DataLogReports.h"
 
+#include "device/frmDeviceLogic.h"
+
 #include <algorithm>
 
-void DataLogReports::Header(int log, const QList<uint16_t>& words) { m_logs.at(size_t(log)).header = words; }
-
-void DataLogReports::Map(int log, const QList<uint16_t>& words) { m_logs.at(size_t(log)).map = words; }
-
-std::optional<int> DataLogReports::Registers(int log) const
+std::optional<QList<uint16_t>> DataLogReports::Header(const TFormDeviceLogic& meter, int log) const
 {
-    const std::optional<QList<uint16_t>>& header = m_logs.at(size_t(log)).header;
-    if (!header || header->isEmpty())
+    return meter.KnownWords(HeaderBlock(log), 2);
+}
+
+std::optional<int> DataLogReports::Registers(const TFormDeviceLogic& meter, int log) const
+{
+    const std::optional<QList<uint16_t>> header = Header(meter, log);
+    if (!header)
         return std::nullopt;
     return header->first() >> 8;
 }
 
-std::optional<int> DataLogReports::Sectors(int log) const
+std::optional<int> DataLogReports::Sectors(const TFormDeviceLogic& meter, int log) const
 {
-    const std::optional<QList<uint16_t>>& header = m_logs.at(size_t(log)).header;
-    if (!header || header->isEmpty())
+    const std::optional<QList<uint16_t>> header = Header(meter, log);
+    if (!header)
         return std::nullopt;
     return header->first() & 0xFF;
 }
 
-std::optional<QList<uint16_t>> DataLogReports::Listed(int log) const
+std::optional<QList<uint16_t>> DataLogReports::MapWordsOf(const TFormDeviceLogic& meter, int log) const
 {
-    const std::optional<int> registers = Registers(log);
-    const std::optional<QList<uint16_t>>& map = MapWords(log);
+    return meter.KnownWords(MapBlock(log), MapWords);
+}
+
+std::optional<QList<uint16_t>> DataLogReports::Listed(const TFormDeviceLogic& meter, int log) const
+{
+    const std::optional<int> registers = Registers(meter, log);
+    if (registers == 0)
+        return QList<uint16_t>();
+    const std::optional<QList<uint16_t>> map = MapWordsOf(meter, log);
     if (!registers || !map)
         return std::nullopt;
     return map->mid(0, std::clamp<qsizetype>(*registers, 0, map->size()));
 }
 
-std::optional<int> DataLogReports::SectorEnd(int log) const
+std::optional<int> DataLogReports::SectorEnd(const TFormDeviceLogic& meter, int log) const
 {
     int end = 0;
     for (int k = 0; k <= log; ++k) {
-        const std::optional<int> sectors = Sectors(k);
+        const std::optional<int> sectors = Sectors(meter, k);
         if (!sectors)
             return std::nullopt;
         end += *sectors;
@@ -43,25 +53,29 @@ std::optional<int> DataLogReports::SectorEnd(int log) const
     return end;
 }
 
-bool DataLogReports::ListDue(int log, bool mapCame)
+bool DataLogReports::ListDue(const TFormDeviceLogic& meter, int log, bool mapCame)
 {
-    Log& reports = m_logs.at(size_t(log));
-    if (!reports.map)
+    Shown& shown = m_shown.at(size_t(log));
+    const std::optional<int> registers = Registers(meter, log);
+    if (!mapCame && (!Listed(meter, log) || (shown.list && shown.with == registers)))
         return false;
-    const std::optional<int> registers = Registers(log);
-    if (!mapCame && reports.shown && reports.shownWith == registers)
-        return false;
-    reports.shown = true;
-    reports.shownWith = registers;
+    shown.list = true;
+    shown.with = registers;
     return true;
 }
 
-std::optional<int> DataLogReports::SectorEndDue(int log, int came)
+std::optional<int> DataLogReports::SectorEndDue(const TFormDeviceLogic& meter, int log, int came)
 {
-    const std::optional<int> end = SectorEnd(log);
-    Log& reports = m_logs.at(size_t(log));
-    if (!end || log < came || (log > came && reports.endShown == end))
+    const std::optional<int> end = SectorEnd(meter, log);
+    Shown& shown = m_shown.at(size_t(log));
+    if (!end || log < came || (log > came && shown.end == end))
         return std::nullopt;
-    reports.endShown = end;
+    shown.end = end;
     return end;
+}
+
+void DataLogReports::Written(TFormDeviceLogic& meter, int log)
+{
+    meter.ForgetReportedWords(HeaderBlock(log), 2);
+    meter.ForgetReportedWords(MapBlock(log), MapWords);
 }

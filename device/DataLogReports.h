@@ -6,54 +6,70 @@
 #include <cstdint>
 #include <optional>
 
+class TFormDeviceLogic;
+
 // What a meter reported of its three on-board data logs' headers and register maps (Dornix VI,
-// Selvar 680): a header's first word holds the registers of a record in its high byte and the
-// log's memory sectors in its low byte; a map lists the registers, one a word, of which the
-// header's count are the log's. A log's list is made from its own header and map, and its sector
-// end from the headers of the logs up to it, whichever reply came first or last: each reply is
-// kept here, so what it makes is made again when a block it is made from comes. Held in the
-// series' meter reports, so it goes with the meter at every moment another may answer.
+// Selvar 680), read from the meter's record in the kit (TFormDeviceLogic::KnownWords): a header's
+// first word holds the registers of a record in its high byte and the log's memory sectors in its
+// low byte; a map lists the registers, one a word, of which the header's count are the log's. A
+// log's list is made from its own header and map, and its sector end from the headers of the logs
+// up to it, whichever reply came first or last, and made again when a block it is made from comes.
+// Nothing of the blocks is kept here: a block forgotten in the record (a write of the log's layout,
+// Written) is not known, and neither is what is made from it, until the meter reports it again.
+// Kept here is only what was shown of them; held in the series' meter reports, so it goes with the
+// meter at every moment another may answer.
 class DataLogReports {
 public:
     static constexpr int Logs = 3;
+    // The words of a log's register map, which follows its two-word header.
+    static constexpr int MapWords = 117;
 
-    // A header or map of log 0..2 as the meter reported it.
-    void Header(int log, const QList<uint16_t>& words);
-    void Map(int log, const QList<uint16_t>& words);
+    // headers: the first register of each log's header.
+    explicit DataLogReports(const std::array<uint16_t, Logs>& headers) : m_headers(headers) {}
 
+    uint16_t HeaderBlock(int log) const { return m_headers.at(size_t(log)); }
+    uint16_t MapBlock(int log) const { return uint16_t(HeaderBlock(log) + 2); }
+
+    // The header of log as the meter reported it (the default of one refused as lacking); none
+    // before it came.
+    std::optional<QList<uint16_t>> Header(const TFormDeviceLogic& meter, int log) const;
     // The registers of a record and the sectors of log as its header reported them; none before it came.
-    std::optional<int> Registers(int log) const;
-    std::optional<int> Sectors(int log) const;
+    std::optional<int> Registers(const TFormDeviceLogic& meter, int log) const;
+    std::optional<int> Sectors(const TFormDeviceLogic& meter, int log) const;
     // The map's words as reported; none before it came.
-    const std::optional<QList<uint16_t>>& MapWords(int log) const { return m_logs.at(size_t(log)).map; }
+    std::optional<QList<uint16_t>> MapWordsOf(const TFormDeviceLogic& meter, int log) const;
     // The registers the log records: the map's first words up to its header's count (at most the
-    // map's size); none until both came.
-    std::optional<QList<uint16_t>> Listed(int log) const;
+    // map's size), none at a count of none whatever the map; none until what it needs came.
+    std::optional<QList<uint16_t>> Listed(const TFormDeviceLogic& meter, int log) const;
     // Where the log's sectors end, counted from the start of memory: the sectors of the headers of
     // every log up to it; none until each of them came.
-    std::optional<int> SectorEnd(int log) const;
+    std::optional<int> SectorEnd(const TFormDeviceLogic& meter, int log) const;
 
     // Whether the list of log is to be shown again now that its map (mapCame) or its header came:
-    // at every map, and at a header once a map came whose list was shown without this count
-    // (blank before its header, or cut by another). The count the list is shown with is noted.
-    bool ListDue(int log, bool mapCame);
+    // at every map, and at a header once the list can be made (a map came, or the count is none)
+    // and was shown without this count (blank before its header, or cut by another). The count the
+    // list is shown with is noted.
+    bool ListDue(const TFormDeviceLogic& meter, int log, bool mapCame);
     // The sector end of log to show now that the header of log `came` came: its own header's always
     // (once every header up to it came), a later log's when the end moved or was never shown.
     // None when there is nothing to show. The end shown is noted.
-    std::optional<int> SectorEndDue(int log, int came);
+    std::optional<int> SectorEndDue(const TFormDeviceLogic& meter, int log, int came);
+
+    // A write of log's header and map was queued: the meter lays the log out anew, so its header
+    // and map, and what they make, are not known until it reports them again (the read-back).
+    void Written(TFormDeviceLogic& meter, int log);
 
     bool operator==(const DataLogReports&) const = default;
 
 private:
-    struct Log {
-        std::optional<QList<uint16_t>> header;
-        std::optional<QList<uint16_t>> map;
+    struct Shown {
         // Whether the list was shown, and the count it was last shown with (none: blank, its
         // header not come).
-        bool shown = false;
-        std::optional<int> shownWith;
-        std::optional<int> endShown;
-        bool operator==(const Log&) const = default;
+        bool list = false;
+        std::optional<int> with;
+        std::optional<int> end;
+        bool operator==(const Shown&) const = default;
     };
-    std::array<Log, Logs> m_logs{};
+    std::array<uint16_t, Logs> m_headers;
+    std::array<Shown, Logs> m_shown{};
 };

@@ -75,6 +75,16 @@ public:
     // Run after every reply shows the model (ShowModelKeepingChanges): the check of the entries a
     // frame gave back against what this meter now shows in the fields they are read by.
     void SetAfterModelShown(std::function<void()> check) { m_afterModelShown = std::move(check); }
+    // What the value a control shows was decoded under besides the fields of the page it is read
+    // by (NoteReadWith): a unit or scale a block of the meter gives that no control shows, as the
+    // field's recorded context holds it; an invalid context while it is not known. An entry the
+    // user typed goes to another meter (device/FrameRenewal.h) only under the same context, and
+    // keeps going only while it stays the same; caption: what the user is told it was typed under.
+    struct DecodeContext {
+        QVariant context;
+        QString caption;
+    };
+    virtual DecodeContext DecodeContextOf(const QWidget* /*control*/) const { return {}; }
     bool HoldsUnsentChanges() const;
     void RefreshUnsentNotice();
     // A noted control changed (by the user, or by showing the model).

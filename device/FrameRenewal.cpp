@@ -384,6 +384,28 @@ QStringList CaptionsOf(QWidget* page, const QList<CarriedPage::ReadBy>& readBy)
     return captions;
 }
 
+// The control's value is decoded under what the entry was typed under: a context not known then
+// or not known yet here is no reason to drop (the check runs again at each reply).
+bool DecodedAsThen(const TDevicePage* page, const QWidget* control, const QVariant& then)
+{
+    if (!then.isValid())
+        return true;
+    const QVariant now = page->DecodeContextOf(control).context;
+    return !now.isValid() || now == then;
+}
+
+// The captions of what an entry is read by and shows otherwise now, each once in captions.
+void AddCaptionsReadOtherwise(QWidget* page, const QWidget* control, const QList<CarriedPage::ReadBy>& readBy,
+                              const QVariant& context, const QString& contextCaption, QStringList& captions)
+{
+    QStringList now = CaptionsOf(page, readBy);
+    if (!DecodedAsThen(qobject_cast<const TDevicePage*>(page), control, context))
+        now << contextCaption;
+    for (const QString& caption : std::as_const(now))
+        if (!caption.isEmpty() && !captions.contains(caption))
+            captions << caption;
+}
+
 // An entry given back, watched while it is unsent: each reply of the meter now behind the window
 // shows the model again in the fields it is read by.
 struct Watched {
@@ -391,6 +413,8 @@ struct Watched {
     QVariant given;
     QString caption;
     QList<CarriedPage::ReadBy> readBy;
+    QVariant context;
+    QString contextCaption;
 };
 
 // After each reply shows the model: an entry whose fields it is read by no longer show what they
@@ -419,13 +443,11 @@ void WatchGivenBack(TFormDeviceLogic& device, TDevicePage* page, QList<Watched> 
                 const bool holds = std::all_of(w.readBy.begin(), w.readBy.end(), [&](const CarriedPage::ReadBy& by) {
                     const QWidget* control = ControlOfKey(page, by.name);
                     return (control && SettingsRecord::Changed(control)) || ShowsAsThen(page, by);
-                });
+                }) && DecodedAsThen(page, w.control, w.context);
                 if (holds)
                     continue;
                 dropped << w.caption;
-                for (const QString& caption : CaptionsOf(page, w.readBy))
-                    if (!readBy.contains(caption))
-                        readBy << caption;
+                AddCaptionsReadOtherwise(page, w.control, w.readBy, w.context, w.contextCaption, readBy);
                 SettingsRecord::Forget(w.control);
                 held->removeAt(i);
                 again = true;
@@ -499,8 +521,9 @@ void TakeCarriedPage(TFormDeviceLogic& device)
             QList<CarriedPage::ReadBy> readBy;
             for (const QWidget* partner : ReadWithOf(control))
                 readBy.append({ControlKey(page, partner), ShownForComparison(partner), partner->isEnabled()});
+            const TDevicePage::DecodeContext under = page->DecodeContextOf(control);
             carried->fields.append({key, QString::fromLatin1(control->metaObject()->className()), CaptionOf(control),
-                                    TypedState(control), control->isEnabled(), readBy});
+                                    TypedState(control), control->isEnabled(), readBy, under.context, under.caption});
         }
         const TDevicePage::CarriedExtras extras = page->TakeCarriedExtras();
         carried->extras = extras.states;
@@ -583,14 +606,14 @@ void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool f
             const Given& g = given[i];
             const bool usable = (g.control->isEnabled() || !g.field->enabled) && !HiddenRow(g.control, page);
             const bool asThen = std::all_of(g.field->readBy.begin(), g.field->readBy.end(),
-                                            [&](const CarriedPage::ReadBy& by) { return ShowsAsThen(page, by); });
+                                            [&](const CarriedPage::ReadBy& by) { return ShowsAsThen(page, by); })
+                && DecodedAsThen(page, g.control, g.field->context);
             if (usable && asThen)
                 continue;
             if (usable) {
                 readOtherwise << g.field->caption;
-                for (const QString& caption : CaptionsOf(page, g.field->readBy))
-                    if (!readBy.contains(caption))
-                        readBy << caption;
+                AddCaptionsReadOtherwise(page, g.control, g.field->readBy, g.field->context, g.field->contextCaption,
+                                         readBy);
             } else {
                 refused << g.field->name;
             }
@@ -606,8 +629,9 @@ void GiveBackCarriedPage(TFormDeviceLogic& device, QTreeWidgetItem* node, bool f
     QList<Watched> watched;
     for (const Given& g : std::as_const(given)) {
         SettingsRecord::MarkChanged(g.control);
-        if (!g.field->readBy.isEmpty())
-            watched.append({g.control, TypedState(g.control), g.field->caption, g.field->readBy});
+        if (!g.field->readBy.isEmpty() || g.field->context.isValid())
+            watched.append({g.control, TypedState(g.control), g.field->caption, g.field->readBy, g.field->context,
+                            g.field->contextCaption});
     }
     WatchGivenBack(device, page, watched);
     // What the page held besides them, and what it computes from them, after them.

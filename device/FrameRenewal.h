@@ -34,7 +34,9 @@ void RenewFrame(TFormDeviceLogic& device);
 // and the user told once. A typed field is read by others (NoteReadWith: a setpoint by its item
 // and operator): it goes back only where each of them shows, once the other typed fields are
 // back, what it showed when the field was typed, and keeps going only while the replies of the
-// meter now behind the window show the same there; otherwise it is dropped and the user told.
+// meter now behind the window show the same there; otherwise it is dropped and the user told. So
+// with what its value was decoded under that no field shows (a unit an option block gives,
+// TDevicePage::DecodeContextOf): the same where it is known here and was known there.
 // Those fields are compared, never carried: nothing the user did not type is marked or written.
 struct CarriedPage {
     // A field a typed one is read by, as it showed when the user typed.
@@ -50,6 +52,10 @@ struct CarriedPage {
         QVariant state;     // what the user made the control show
         bool enabled = true;  // whether it was enabled where it was typed
         QList<ReadBy> readBy;  // the fields its written word depends on
+        // What its value was decoded under besides them, and what that is called
+        // (TDevicePage::DecodeContextOf): invalid, nothing or not known.
+        QVariant context;
+        QString contextCaption;
     };
     TFormDeviceUI::View view;
     QString pageClass;

@@ -177,12 +177,12 @@ QString LogKey(int log, const char* field) { return QStringLiteral("Log%1_").arg
 void ShowDataLogList(F& form, int log, bool mapCame)
 {
     DataLogReports& reports = form.Meter.DataLogs;
-    if (!reports.ListDue(log, mapCame))
+    if (!reports.ListDue(form, log, mapCame))
         return;
     DornixVISettings& s = form.Settings;
     const QString key = LogKey(log, "DataLogSet");
     QStringList& list = form.DataLogRegisterLists[log];
-    const std::optional<QList<uint16_t>> listed = reports.Listed(log);
+    const std::optional<QList<uint16_t>> listed = reports.Listed(form, log);
     if (!listed) {
         list.clear();
         s.SetText(key, QString());
@@ -192,15 +192,19 @@ void ShowDataLogList(F& form, int log, bool mapCame)
     // A register no catalogue entry names is an entry of no name, so the list holds every one.
     list = RegisterListEntries(*listed, &DornixVICatalogue::DataLogRegisterName, &DornixVICatalogue::DataLogRegisterSize);
     s.SetText(key, JoinSemicolonList(list));
-    // The words past the count go back as the meter held them while the list is unchanged.
-    s.Decoded(key, *reports.MapWords(log), {*reports.Registers(log)});
+    // The words past the count go back as the meter held them while the list is unchanged; a list
+    // of no registers made without its map goes as the entries make it.
+    if (const std::optional<QList<uint16_t>> map = reports.MapWordsOf(form, log))
+        s.Decoded(key, *map, {*reports.Registers(form, log)});
+    else
+        s.Words.Forget(key);
 }
 
 // The bytes a record of log takes and leaves, by its header's count: blank before it came.
 void ShowDataLogBytes(F& form, int log)
 {
     DornixVISettings& s = form.Settings;
-    const std::optional<int> registers = form.Meter.DataLogs.Registers(log);
+    const std::optional<int> registers = form.Meter.DataLogs.Registers(form, log);
     if (!registers) {
         s.SetText(LogKey(log, "BytesUsed"), QString());
         s.SetText(LogKey(log, "BytesRemaining"), QString());
@@ -212,38 +216,41 @@ void ShowDataLogBytes(F& form, int log)
     s.SetText(LogKey(log, "BytesRemaining"), Number(form.DataLogBytesRemaining[log]));
 }
 
-// What a header of log `came` makes: the track bars of the logs, its list and its bytes.
+// What the header of log `came` makes, as the meter's record holds it (reported, or the default
+// of a header refused as lacking): its counts and interval, the track bars of the logs, its list
+// and its bytes. Only words the meter sent go back as the header's.
 void ShowByHeader(F& form, int came)
 {
     DornixVISettings& s = form.Settings;
     DataLogReports& reports = form.Meter.DataLogs;
+    if (const std::optional<QList<uint16_t>> header = reports.Header(form, came)) {
+        s.SetText(LogKey(came, "Registers"), Number(*reports.Registers(form, came)));
+        s.SetText(LogKey(came, "Sectors"), Number(*reports.Sectors(form, came)));
+        s.SetText(LogKey(came, "Interval"), Number(header->value(1)));
+        if (form.ReportedWords(reports.HeaderBlock(came), 2))
+            s.Decoded(LogKey(came, "Interval"), {header->value(1)});
+        else
+            s.Words.Forget(LogKey(came, "Interval"));
+    }
     // The logs share the memory in order: each slider stands at the sectors of the logs up to it.
     for (int log = 0; log < DataLogReports::Logs; ++log)
-        if (const std::optional<int> end = reports.SectorEndDue(log, came))
+        if (const std::optional<int> end = reports.SectorEndDue(form, log, came))
             s.SetChoice(LogKey(log, "TrackBar"), *end);
     ShowDataLogList(form, came, false);
     ShowDataLogBytes(form, came);
 }
 
 template <int Log>
-void DecodeDataLogHeader(F& form, const Words& w)
+void DecodeDataLogHeader(F& form, const Words&)
 {
-    DornixVISettings& s = form.Settings;
-    DataLogReports& reports = form.Meter.DataLogs;
-    reports.Header(Log, w.mid(0, 2));
-    s.SetText(LogKey(Log, "Registers"), Number(*reports.Registers(Log)));
-    s.SetText(LogKey(Log, "Sectors"), Number(*reports.Sectors(Log)));
-    s.SetText(LogKey(Log, "Interval"), Number(w[1]));
-    s.Decoded(LogKey(Log, "Interval"), {w[1]});
     ShowByHeader(form, Log);
 }
 
 constexpr uint16_t kDataLogHeaders[DataLogReports::Logs] = {0x1100, 0x11C0, 0x1280};
 
 template <int Log>
-void DecodeDataLogRegisterMap(F& form, const Words& w)
+void DecodeDataLogRegisterMap(F& form, const Words&)
 {
-    form.Meter.DataLogs.Map(Log, w);
     ShowDataLogList(form, Log, true);
 }
 
@@ -361,13 +368,12 @@ struct DataLogRows {
 
 void RefusedDataLogHeaders(TFormDornixVIForm& form, uint16_t first, int count)
 {
-    // A header refused as lacking counts as reported with its default: no registers, no sectors.
+    // A header refused as lacking counts as reported with its default: no registers, no sectors,
+    // and with them no list.
     for (int log = 0; log < DataLogReports::Logs; ++log)
         if (form.RefusedAsLacking(kDataLogHeaders[log], 2) && first <= kDataLogHeaders[log]
-            && kDataLogHeaders[log] < first + count && !form.ReportedWords(kDataLogHeaders[log], 2)) {
-            form.Meter.DataLogs.Header(log, {0, 0});
+            && kDataLogHeaders[log] < first + count && !form.ReportedWords(kDataLogHeaders[log], 2))
             ShowByHeader(form, log);
-        }
 }
 
 QList<DornixVIBlock> DornixVITOUBlocks()

@@ -273,9 +273,9 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
         return ok;
     s.SetTime(LogKey(log, "StartTime"), startTime);
     DataLogRegisterLists[log] = list;
-    // The meter's own list comes back with the read-back; until then the entries stand for it.
-    ForgetReportedWords(kDataLogBlocks[log].head, 2);
-    ForgetReportedWords(kDataLogBlocks[log].list, kDataLogListRegisters);
+    // The meter lays the log out anew: its header and list, and what is made of them, are not
+    // known until the read-back; until then the entries stand for them.
+    Meter.DataLogs.Written(*this, log);
     DataLogSettingsWritten[log] = true;
     // The meter erases all three logs when the settings of one change: a Read waits for their
     // information again.

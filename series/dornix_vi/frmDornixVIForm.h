@@ -104,9 +104,10 @@ struct DornixVIMeterReports {
     // The newest records of the waveform and event logs (-1: none known).
     qint32 WaveformRecordCount = -1;
     qint32 EventLogRecordCount = -1;
-    // The data logs' headers and register maps as reported: each log's list is cut by its own
-    // header's count and the track bars sum the headers' sectors, whatever order they came in.
-    DataLogReports DataLogs;
+    // The data logs' headers and register maps, read from the meter's record: each log's list is
+    // cut by its own header's count and the track bars sum the headers' sectors, whatever order
+    // they came in.
+    DataLogReports DataLogs{{0x1100, 0x11C0, 0x1280}};
     // The module passwords read from the meter; Send All leaves out a group whose password is
     // neither read nor typed.
     KnownSecrets Secrets;

@@ -147,8 +147,12 @@ QVariant ValueOf(const S& settings, const Falko350Field& field)
     return field.text ? QVariant(settings.*field.text) : QVariant(settings.*field.choice);
 }
 
-QVariantList ContextOf(const S& settings, const Falko350Field& field)
+// What a field's text was decoded under: the quantity it selects (a setpoint's, a limit's), or the
+// divider output kind of a field in the divider's unit (as the option block gave it, or lacking).
+QVariantList ContextOf(const S& settings, const Falko350Field& field, int dividerOutputKind)
 {
+    if (field.kind == K::DividerOutput)
+        return {dividerOutputKind};
     return field.selector ? QVariantList{settings.*field.selector} : QVariantList{};
 }
 
@@ -173,8 +177,12 @@ EncodedField HeldOrEncoded(const S& settings, const Falko350Field& field, const 
                            const QString& meterPassword)
 {
     const QString key = QLatin1String(field.key);
+    // A text in the divider's unit was decoded under the kind its record holds; the text itself
+    // says the unit, or the bare word where there was none to say.
+    const QVariantList context = field.kind == K::DividerOutput ? settings.Record.Context(key)
+                                                                : ContextOf(settings, field, DividerOutputUnknown);
     if (field.kind != K::Password)
-        if (const auto held = settings.Record.Held(key, ValueOf(settings, field), ContextOf(settings, field))) {
+        if (const auto held = settings.Record.Held(key, ValueOf(settings, field), context)) {
             if (field.kind == K::DIBit)
                 return {{}, held->value(0) & MaskOf(field)};
             EncodedField result;
@@ -194,7 +202,7 @@ void DecodeField(S& settings, const Falko350Field& field, const QList<uint16_t>&
 {
     DecodeFieldValue(settings, field, words, at, dividerOutputKind);
     settings.Record.Record(QLatin1String(field.key), QList<quint16>(words.begin() + at, words.begin() + at + field.width()),
-                           ValueOf(settings, field), ContextOf(settings, field), MaskOf(field));
+                           ValueOf(settings, field), ContextOf(settings, field, dividerOutputKind), MaskOf(field));
 }
 
 void DecodeFieldValue(S& settings, const Falko350Field& field, const QList<uint16_t>& words, int at,
@@ -211,8 +219,11 @@ void DecodeFieldValue(S& settings, const Falko350Field& field, const QList<uint1
         break;
     case K::DividerOutput:
         // Until the meter reported its kind, the value shows blank and converts nothing; it goes
-        // back as the meter's word while untouched, and is decoded again when the kind comes.
-        if (dividerOutputKind < 0)
+        // back as the meter's word while untouched, and is decoded again when the kind comes. A
+        // meter that lacks the option block gives no unit: the word shows as it is.
+        if (dividerOutputKind == DividerOutputLacking)
+            settings.*field.text = QString::number(w);
+        else if (dividerOutputKind < 0)
             settings.*field.text = QString();
         else if (dividerOutputKind == 0)
             settings.*field.text = QStringLiteral("0");
@@ -440,6 +451,19 @@ void DecodeSettingsBlock(Falko350Settings& settings, const QList<Falko350Field>&
             DecodeField(settings, field, words, at, dividerOutputKind);
         }
     }
+}
+
+std::optional<int> DecodedDividerKind(const Falko350Settings& settings, const QList<Falko350Field>& fields,
+                                      QString Falko350Settings::*text)
+{
+    for (const Falko350Field& field : fields) {
+        if (field.kind != K::DividerOutput || field.text != text)
+            continue;
+        const QVariantList context = settings.Record.Context(QLatin1String(field.key));
+        if (context.size() == 1 && context[0].toInt() != DividerOutputUnknown)
+            return context[0].toInt();
+    }
+    return std::nullopt;
 }
 
 void DecodeDividerOutputAgain(Falko350Settings& settings, const QList<Falko350Field>& fields, int dividerOutputKind,

@@ -142,8 +142,13 @@ inline constexpr int DataLogCount = 37;
 inline constexpr int DataLogItemSlots = 13;
 }  // namespace Falko350Blocks
 
+// The divider output kind when the meter has not reported it, and when it refused the option block
+// as lacking: then a field in the divider's unit shows, files and goes back as its bare word.
+inline constexpr int DividerOutputUnknown = -1;
+inline constexpr int DividerOutputLacking = -2;
+
 // Fills every field of the group whose registers lie inside the block that starts at start.
-// The divider output kind decides the unit of Umax (-1, not reported: none).
+// The divider output kind decides the unit of Umax (DividerOutputUnknown: none).
 void DecodeSettingsBlock(Falko350Settings& settings, const QList<Falko350Field>& fields, uint16_t start,
                          const QList<uint16_t>& words, int dividerOutputKind);
 // The divider output kind came (the option block): each field in its unit (Umax) is decoded again
@@ -151,6 +156,11 @@ void DecodeSettingsBlock(Falko350Settings& settings, const QList<Falko350Field>&
 // may answer), while it still holds what that word decoded to; one the user changed keeps its text.
 void DecodeDividerOutputAgain(Falko350Settings& settings, const QList<Falko350Field>& fields, int dividerOutputKind,
                               const std::function<std::optional<quint16>(uint16_t)>& reported);
+// The divider output kind the field of fields shown from text (Umax) was decoded under, as its
+// record holds it; none before the meter's word was decoded under a kind the meter reported (or
+// for a field not in the divider's unit).
+std::optional<int> DecodedDividerKind(const Falko350Settings& settings, const QList<Falko350Field>& fields,
+                                      QString Falko350Settings::*text);
 // Block 0500 (37 registers): the data-log settings; its request text is returned.
 QString DecodeDataLogBlock(Falko350Settings& settings, const QList<uint16_t>& words);
 

@@ -398,6 +398,17 @@ void TFrameFK3_GeneralSettings::StoreToModel()
     }
 }
 
+TDevicePage::DecodeContext TFrameFK3_GeneralSettings::DecodeContextOf(const QWidget* control) const
+{
+    if (!Form || !control)
+        return {};
+    for (const Row& row : m_table)
+        if (row.text && control->objectName() == QLatin1String(row.name))
+            if (const std::optional<int> kind = DecodedDividerKind(*Form, FalkoGeneralFields(Form->ModelIndex), row.text))
+                return {*kind, tr("the divider output kind")};
+    return {};
+}
+
 void TFrameFK3_GeneralSettings::ButtonUpdateClick()
 {
     if (!AskCommand(kUpdateQuestion))

@@ -28,6 +28,9 @@ public:
 
     void UpdateFromModel() override;
     void StoreToModel() override;
+    // A field in the divider's unit (Umax) reads by the meter's divider output kind, which no
+    // control of the page shows.
+    DecodeContext DecodeContextOf(const QWidget* control) const override;
     // A network connection passes the password through the write gate and changes it in the
     // dialog; a serial one sends the password of the edit.
     void ApplyConnection(bool network);

@@ -162,18 +162,18 @@ void TFormFalko350Form::F03Response(uint16_t startAddr, const QList<uint16_t>& v
             break;
         case B::VoltageSensor:
             if (n == B::VoltageSensorCount)
-                DecodeSettingsBlock(*this, Falko360Fields(), startAddr, values, DividerOutputKind.value_or(-1));
+                DecodeSettingsBlock(*this, Falko360Fields(), startAddr, values, DividerOutputKind.value_or(DividerOutputUnknown));
             break;
         case B::DIType:
             if (n == B::DITypeCount) {
-                DecodeSettingsBlock(*this, Falko380Fields(), startAddr, values, DividerOutputKind.value_or(-1));
+                DecodeSettingsBlock(*this, Falko380Fields(), startAddr, values, DividerOutputKind.value_or(DividerOutputUnknown));
                 MeterDI1Type = values[0] & 1;
                 MeterDI2Type = (values[0] >> 1) & 1;
             }
             break;
         case B::PulseOutput:
             if (n == B::PulseOutputCount)
-                DecodeSettingsBlock(*this, Falko380Fields(), startAddr, values, DividerOutputKind.value_or(-1));
+                DecodeSettingsBlock(*this, Falko380Fields(), startAddr, values, DividerOutputKind.value_or(DividerOutputUnknown));
             break;
         case 0x0200:
             if (group380 ? n == 10 || n == 14 : n == 8)
@@ -240,16 +240,17 @@ void TFormFalko350Form::Identify(const QList<uint16_t>& values)
 void TFormFalko350Form::ReadRefusedAsLacking(uint16_t first, int count)
 {
     const int words = ModelIndex == 0 ? 6 : 9;
+    // The block's default words, but no divider kind: what is in its unit shows as its word.
     if (first == 0xF200 && count >= words && !ReportedWords(0xF200, words))
-        DecodeOptionBlock(*KnownWords(first, count));
+        DecodeOptionBlock(*KnownWords(first, count), true);
 }
 
-void TFormFalko350Form::DecodeOptionBlock(const QList<uint16_t>& values)
+void TFormFalko350Form::DecodeOptionBlock(const QList<uint16_t>& values, bool refused)
 {
     AOOutputKind = values[0];
     const bool first = !OptionBlockReported;
     OptionBlockReported = true;
-    DividerOutputKind = ModelIndex == 0 ? values[5] : values[6];
+    DividerOutputKind = refused ? DividerOutputLacking : ModelIndex == 0 ? values[5] : values[6];
     DecodeDividerOutputAgain(*this, FalkoGeneralFields(ModelIndex), *DividerOutputKind,
                              [this](uint16_t reg) { return ReportedWord(reg); });
     if (ModelIndex == 0)
@@ -266,7 +267,7 @@ void TFormFalko350Form::DecodeOptionBlock(const QList<uint16_t>& values)
 void TFormFalko350Form::DecodeGeneralSettings(const QList<uint16_t>& values)
 {
     DecodeSettingsBlock(*this, FalkoGeneralFields(ModelIndex), Falko350Blocks::General, values,
-                        DividerOutputKind.value_or(-1));
+                        DividerOutputKind.value_or(DividerOutputUnknown));
     MeterPassword = Password;
     // Over a network the password stays with the meter; the page offers a change instead.
     if (IsNetworkConnection())

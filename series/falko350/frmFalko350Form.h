@@ -134,7 +134,8 @@ protected:
 
 private:
     void Identify(const QList<uint16_t>& values);
-    void DecodeOptionBlock(const QList<uint16_t>& values);
+    // refused: the block's default words, the meter having refused it as lacking.
+    void DecodeOptionBlock(const QList<uint16_t>& values, bool refused = false);
     // The option block refused as lacking counts as reported with its default (no option).
     void ReadRefusedAsLacking(uint16_t first, int count) override;
     void DecodeGeneralSettings(const QList<uint16_t>& values);

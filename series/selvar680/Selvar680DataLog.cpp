@@ -127,11 +127,11 @@ namespace {
 void ShowRegisterList(F& form, int log, bool listCame)
 {
     DataLogReports& reports = form.Meter.DataLogs;
-    if (!reports.ListDue(log, listCame))
+    if (!reports.ListDue(form, log, listCame))
         return;
     TDataLogSettings& s = form.DataLogSettings[log];
     QStringList& list = form.DataLogRegisterLists[log];
-    const std::optional<QList<uint16_t>> listed = reports.Listed(log);
+    const std::optional<QList<uint16_t>> listed = reports.Listed(form, log);
     if (!listed) {
         list.clear();
         s.RegisterListText.clear();
@@ -140,14 +140,19 @@ void ShowRegisterList(F& form, int log, bool listCame)
     }
     list = form.DataLogRegisterEntries(listed->mid(0, kListRegisters));
     s.RegisterListText = F::JoinSemicolonList(list);
-    s.Record.Record(kList, reports.MapWords(log)->mid(0, kListRegisters), s.RegisterListText, {s.Registers});
+    // The words past the count go back as the meter held them while the list is unchanged; a
+    // list of no registers made without its map goes as the entries make it.
+    if (const std::optional<QList<uint16_t>> map = reports.MapWordsOf(form, log))
+        s.Record.Record(kList, map->mid(0, kListRegisters), s.RegisterListText, {s.Registers});
+    else
+        s.Record.Forget(kList);
 }
 
 // The bytes a record of log takes and leaves, by its header's count: blank before it came.
 void ShowRecordBytes(F& form, int log)
 {
     TDataLogSettings& s = form.DataLogSettings[log];
-    const std::optional<int> registers = form.Meter.DataLogs.Registers(log);
+    const std::optional<int> registers = form.Meter.DataLogs.Registers(form, log);
     if (!registers) {
         s.BytesUsed.clear();
         s.BytesRemaining.clear();
@@ -158,13 +163,26 @@ void ShowRecordBytes(F& form, int log)
     s.BytesRemaining = DecimalText(form.Meter.DataLogStatus[log].FreeBytes);
 }
 
-// What a header of log `came` makes: the sector ends of the logs, its list and its bytes.
+// What the header of log `came` makes, as the meter's record holds it (reported, or the default
+// of a header refused as lacking): its counts and interval, the sector ends of the logs, its list
+// and its bytes. Only words the meter sent go back as the header's.
 void ShowByHeader(F& form, int came)
 {
     DataLogReports& reports = form.Meter.DataLogs;
+    TDataLogSettings& s = form.DataLogSettings[came];
+    if (const std::optional<QList<uint16_t>> header = reports.Header(form, came)) {
+        s.Registers = DecimalText(*reports.Registers(form, came));
+        form.Meter.DataLogStatus[came].RegisterCount = *reports.Registers(form, came);
+        s.Sectors = DecimalText(*reports.Sectors(form, came));
+        s.Interval = DecimalText(header->value(1));
+        if (form.ReportedWords(reports.HeaderBlock(came), 2))
+            s.Record.Record(kHeader, *header, HeaderValue(s));
+        else
+            s.Record.Forget(kHeader);
+    }
     // The logs' sectors follow one another: each sector end counts from the start of memory.
     for (int log = 0; log < DataLogReports::Logs; ++log) {
-        if (const std::optional<int> end = reports.SectorEndDue(log, came)) {
+        if (const std::optional<int> end = reports.SectorEndDue(form, log, came)) {
             form.DataLogSettings[log].SectorEnd = *end;
             form.Meter.DataLogStatus[log].SectorTotal = *end;
         }
@@ -174,24 +192,14 @@ void ShowByHeader(F& form, int came)
 }
 
 template <int Log>
-void DecodeHeader(F& form, const QList<uint16_t>& words)
+void DecodeHeader(F& form, const QList<uint16_t>&)
 {
-    TDataLogSettings& s = form.DataLogSettings[Log];
-    DataLogReports& reports = form.Meter.DataLogs;
-    reports.Header(Log, words.mid(0, 2));
-    const int registers = *reports.Registers(Log);
-    s.Registers = DecimalText(registers);
-    form.Meter.DataLogStatus[Log].RegisterCount = registers;
-    s.Sectors = DecimalText(*reports.Sectors(Log));
-    s.Interval = DecimalText(words[1]);
-    s.Record.Record(kHeader, words.mid(0, 2), HeaderValue(s));
     ShowByHeader(form, Log);
 }
 
 template <int Log>
-void DecodeRegisterList(F& form, const QList<uint16_t>& words)
+void DecodeRegisterList(F& form, const QList<uint16_t>&)
 {
-    form.Meter.DataLogs.Map(Log, words);
     ShowRegisterList(form, Log, true);
 }
 
@@ -309,13 +317,12 @@ Formatter TwoRegisterFormat(int address)
 
 void TFormSelvar680Form::ReadRefusedAsLacking(uint16_t first, int count)
 {
-    // A header refused as lacking counts as reported with its default: no registers, no sectors.
+    // A header refused as lacking counts as reported with its default: no registers, no sectors,
+    // and with them no list.
     for (int log = 0; log < DataLogReports::Logs; ++log) {
-        const uint16_t header = kLogBlocks[log].header;
-        if (first <= header && header < first + count && !ReportedWords(header, 2)) {
-            Meter.DataLogs.Header(log, {0, 0});
+        const uint16_t header = Meter.DataLogs.HeaderBlock(log);
+        if (first <= header && header < first + count && !ReportedWords(header, 2))
             ShowByHeader(*this, log);
-        }
     }
 }
 
@@ -474,9 +481,9 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
         ForgetReportedWords(uint16_t(0x3C00 + 0x100 * k), TDataLogPage::InformationWords);
         DataLogReaders[k].RequestedFirstRecord = -1;
     }
-    // The meter's own list comes back with the read-back; until then the entries stand for it.
-    ForgetReportedWords(blocks.header, 2);
-    ForgetReportedWords(blocks.list, kListRegisters);
+    // The meter lays the log out anew: its header and list, and what is made of them, are not
+    // known until the read-back; until then the entries stand for them.
+    Meter.DataLogs.Written(*this, log);
 }
 
 // --- record windows -----------------------------------------------------------------------------------

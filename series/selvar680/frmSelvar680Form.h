@@ -50,9 +50,10 @@ struct Selvar680MeterReports {
     KnownSecrets Secrets;
     // What each data log's header and list reported, and the counts its settings page works with.
     std::array<TDataLogStatus, 3> DataLogStatus{};
-    // The data logs' headers and register lists as reported: each log's list is cut by its own
-    // header's count and the sector ends sum the headers' sectors, whatever order they came in.
-    DataLogReports DataLogs;
+    // The data logs' headers and register lists, read from the meter's record: each log's list is
+    // cut by its own header's count and the sector ends sum the headers' sectors, whatever order
+    // they came in.
+    DataLogReports DataLogs{{0x1300, 0x13C0, 0x1480}};
     // What the DI and RO block (0x080F) said of each DI: a state input or a counter, and the
     // unit of a counter's converted value. None before the block came: a DI's reading (its state
     // or count, its converted value, its pulse-input reading, logged or in a data-log record)

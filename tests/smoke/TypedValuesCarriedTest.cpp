@@ -1686,6 +1686,66 @@ TEST(TypedValuesCarriedRows, AFalko360KeepsItsEntriesAcrossFirmwares)
         }
 }
 
+// A Falko 360's U-max is read in the unit of the divider output its option block reports, which no
+// field of the page shows: "80" typed under a divider in mV goes back over an address edit or
+// another identity only to a meter whose divider output is in mV too, and is written there as
+// typed; behind one in V or mA it is dropped, the user told it was typed under the divider output
+// kind, and Update Device writes that meter's own word.
+TEST(TypedValuesCarriedRows, AFalko360UmaxGoesBackOnlyUnderTheDividerKindItWasTypedUnder)
+{
+    const TypeRow& falko360 = Rows[14];
+    ASSERT_EQ(QByteArray(falko360.code), QByteArray("GAx1"));
+    constexpr uint16_t kDividerKind = 0xF205;
+    constexpr uint16_t kUmax = 0x0104;
+    const struct {
+        uint16_t kindOfB;  // 1: mV, 2 and 3: V, 4: mA
+        bool kept;
+    } rows[] = {{1, true}, {2, false}, {3, false}, {4, false}};
+    for (const auto& row : rows)
+        for (MeterMoment moment : {MeterMoment::AddressEdit, MeterMoment::OtherIdentity}) {
+            SCOPED_TRACE(testing::Message() << "B's divider kind " << row.kindOfB
+                                            << (moment == MeterMoment::AddressEdit ? ", address edit" : ", another identity"));
+            AgreeingPrompt prompt;
+            MomentWalk walk(falko360);
+            walk.held.insert(kDividerKind, 1);
+            walk.held.insert(kUmax, 75);
+            walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
+            QString path;
+            TDevicePage* page = PageWith(walk, QStringLiteral("EditUmax"), &path);
+            ASSERT_NE(page, nullptr);
+            auto* edit = page->findChild<QLineEdit*>(QStringLiteral("EditUmax"));
+            ASSERT_EQ(edit->text(), QStringLiteral("75 mV"));
+            edit->setText(QStringLiteral("80"));
+            ASSERT_TRUE(SettingsRecord::Changed(edit));
+            const QString caption = CarriedFieldCaption(edit);
+            prompt.told.clear();
+            walk.held.insert(kDividerKind, row.kindOfB);
+            walk.held.insert(kUmax, 60);
+            walk.ApplyMoment(moment);
+            QCoreApplication::sendPostedEvents();
+            page = walk.Page();
+            ASSERT_NE(page, nullptr);
+            ASSERT_EQ(walk.Frame()->CurrentView().path, path);
+            edit = page->findChild<QLineEdit*>(QStringLiteral("EditUmax"));
+            ASSERT_NE(edit, nullptr);
+            const QStringList dropped = prompt.Dropped();
+            if (row.kept) {
+                EXPECT_TRUE(dropped.isEmpty()) << dropped.join(u'\n').toStdString();
+                EXPECT_EQ(edit->text(), QStringLiteral("80"));
+                EXPECT_TRUE(SettingsRecord::Changed(edit));
+            } else {
+                ASSERT_EQ(dropped.size(), 1) << prompt.told.join(u'\n').toStdString();
+                EXPECT_TRUE(dropped[0].contains(caption)) << dropped[0].toStdString();
+                EXPECT_TRUE(dropped[0].contains(QLatin1String("divider output kind"))) << dropped[0].toStdString();
+                EXPECT_FALSE(SettingsRecord::Changed(edit));
+            }
+            const UpdateOutcome carried = ClickUpdate(walk, prompt, page);
+            const QMap<uint16_t, uint16_t> written = WordsWritten(carried.writes);
+            ASSERT_TRUE(written.contains(kUmax)) << carried.refused.join(u'\n').toStdString();
+            EXPECT_EQ(written.value(kUmax), row.kept ? 80 : 60);
+        }
+}
+
 // Across each firmware step of its model (a firmware from which its settings pages, their write
 // or their reads change) an entry typed on the general settings page below the step is dropped when
 // a meter from the step answers, in one box, and Update Device writes what the page writes with

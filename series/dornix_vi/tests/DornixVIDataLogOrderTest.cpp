@@ -100,8 +100,10 @@ RegisterBlocks BlocksOf(const HeldLog (&logs)[3])
 std::unique_ptr<F> Decoded(const RegisterBlocks& blocks)
 {
     auto form = std::make_unique<F>(nullptr, 2);
-    for (const RegisterBlock& block : blocks)
+    for (const RegisterBlock& block : blocks) {
+        form->BeforeDecoding(block.start, block.words);
         form->DecodeRegisters(block.start, block.words);
+    }
     return form;
 }
 

@@ -30,7 +30,11 @@ QString Key(const char* pattern, int a, int b) { return QString::fromLatin1(patt
 // A Dornix VIT window (the time-of-use model) without a frame: the blocks go straight to the decoder.
 class DornixVIDecodeTOU : public ::testing::Test {
 protected:
-    void Decode(uint16_t start, const Words& words) { form->DecodeRegisters(start, words); }
+    void Decode(uint16_t start, const Words& words)
+    {
+        form->BeforeDecoding(start, words);
+        form->DecodeRegisters(start, words);
+    }
     QString Text(const QString& key) const { return form->Settings.Text(key); }
     int Choice(const QString& key) const { return form->Settings.Choice(key); }
     bool Flag(const QString& key) const { return form->Settings.Flag(key); }
@@ -252,7 +256,7 @@ TEST_F(DornixVIDecodeTOU, DataLogHeadersStackTheTrackBars)
         Decode(headers[log], Header(5 + log, sectors[log], 15 * (log + 1)));
         const QString prefix = Key("Log%1_", log + 1);
         EXPECT_EQ(Text(prefix + "Registers"), QString::number(5 + log));
-        EXPECT_EQ(form->Meter.DataLogs.Registers(log), 5 + log);
+        EXPECT_EQ(form->Meter.DataLogs.Registers(*form, log), 5 + log);
         EXPECT_EQ(Text(prefix + "Sectors"), QString::number(sectors[log]));
         EXPECT_EQ(Choice(prefix + "TrackBar"), trackBars[log]);
         EXPECT_EQ(Text(prefix + "Interval"), QString::number(15 * (log + 1)));

@@ -1,10 +1,12 @@
 #include "DornixVITestSupport.h"
 
+#include "foundation/IniFile.h"
 #include "device/RegisterEntries.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/RefusedRead.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QTemporaryDir>
@@ -142,6 +144,90 @@ TEST_F(DornixVIWritersLogsTest, DataLogWritesHeadListAndModeThenReadsThemBack)
         EXPECT_EQ(UsedRecords(), (std::array<qint64, 3>{-1, -1, -1}));
         EXPECT_EQ(form->DataLogRequestedFirst, (std::array<qint32, 3>{-1, -1, -1}));
     }
+}
+
+// A write of a log's layout leaves nothing of the meter's former header and map behind: until
+// both are read back the list is the user's, and an untouched Update Device writes the user's
+// entries, never the former map cut by the new count (the harmonic entry replaced by 0x4002).
+// Read back, the list is the meter's again.
+TEST_F(DornixVIWritersLogsTest, ALayoutWriteLeavesNoFormerListBehind)
+{
+    const QString typed = QStringLiteral("4000: Frequency;4062: Harmonic V A 2nd;");
+    const QString typedList = QStringLiteral("01,10,11,02,00,75,EA,40,00,40,01,40,62,00,00");
+    for (const bool listReadBack : {false, true}) {
+        SCOPED_TRACE(listReadBack ? "the list read back" : "the list's read-back lost");
+        Make("3.01");
+        ScriptedPrompt prompt;  // a box now fails the test
+        QList<uint16_t> map = {0x4000, 0x4001, 0x4002, 0x4003};
+        map.resize(117);
+        form->F03Response(0x1100, {0x020A, 15});
+        form->F03Response(0x1102, map);
+        form->F03Response(0x11B2, {0, 0, 0, 0, 0, 0, 0, 0});
+        ASSERT_EQ(form->Settings.Text(Key(1, "DataLogSet")), QStringLiteral("4000: Frequency;"));
+        Log(1, "DataLogSet", typed);
+        Log(1, "Registers", "3");
+        ASSERT_TRUE(Send(1));
+        ASSERT_TRUE(form->PageQueue.value(1).startsWith(typedList));
+        form->PageQueue.clear();
+        EXPECT_TRUE(form->DataLogMeterRegisters(0).isEmpty()) << "the former list is not the meter's";
+
+        form->F03Response(0x1100, {0x030A, 15});
+        if (listReadBack) {
+            QList<uint16_t> written = {0x4000, 0x4001, 0x4062};
+            written.resize(117);
+            form->F03Response(0x1102, written);
+        }
+        form->F03Response(0x11B2, {0, 0, 0, 0, 0, 0, 0, 0});
+        EXPECT_EQ(form->Settings.Text(Key(1, "Registers")), QStringLiteral("3"));
+        EXPECT_EQ(form->Settings.Text(Key(1, "DataLogSet")), typed);
+        EXPECT_EQ(form->DataLogMeterRegisters(0),
+                  listReadBack ? QList<uint16_t>({0x4000, 0x4001, 0x4062}) : QList<uint16_t>());
+
+        ASSERT_TRUE(Send(1));
+        ASSERT_GE(form->PageQueue.size(), 2);
+        EXPECT_EQ(form->PageQueue[0], QStringLiteral("01,10,11,00,00,02,04,03,0A,00,0F"));
+        EXPECT_TRUE(form->PageQueue[1].startsWith(typedList)) << form->PageQueue[1].left(60).toStdString();
+    }
+}
+
+// A header refused as lacking (01, 02, 03) is a log of no registers and no sectors: its counts,
+// interval, bytes, track bar and list come from the refusal, never from the saved settings the
+// window opened with, and are filed so; a header the meter reported keeps its words.
+TEST_F(DornixVIWritersLogsTest, ARefusedHeaderGivesItsCountsAndListFromTheRefusal)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("refused.pmt"));
+    for (const int exception : {1, 2, 3})
+        for (const bool reported : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "exception " << exception << (reported ? ", after the header came" : ""));
+            // The window's saved settings: three registers, ten sectors, every 15 minutes.
+            Make("3.01");
+            Log(1, "BytesUsed", "6");
+            if (reported)
+                form->F03Response(0x1100, {0x0205, 30});
+            RefuseRead(*form, 0x1100, 2, exception);
+            RefuseRead(*form, 0x1102, 117, exception);
+            const QString registers = reported ? QStringLiteral("2") : QStringLiteral("0");
+            EXPECT_EQ(form->Settings.Text(Key(1, "Registers")), registers);
+            EXPECT_EQ(form->Settings.Text(Key(1, "Sectors")), reported ? QStringLiteral("5") : QStringLiteral("0"));
+            EXPECT_EQ(form->Settings.Text(Key(1, "Interval")), reported ? QStringLiteral("30") : QStringLiteral("0"));
+            EXPECT_EQ(form->Settings.Text(Key(1, "BytesUsed")), reported ? QStringLiteral("4") : QStringLiteral("0"));
+            EXPECT_EQ(form->Settings.Choice(Key(1, "TrackBar")), reported ? 5 : 0);
+            if (!reported) {
+                EXPECT_EQ(form->Settings.Text(Key(1, "DataLogSet")), QString());
+                EXPECT_TRUE(form->DataLogRegisterLists[0].isEmpty());
+            }
+            form->ExportSettings(path, false);
+            const IniFile filed(path);
+            QString section;
+            for (const QString& each : filed.sectionNames())
+                if (filed.keyNames(each).contains(Key(1, "Registers")))
+                    section = each;
+            ASSERT_FALSE(section.isEmpty());
+            EXPECT_EQ(filed.readString(section, Key(1, "Registers")), registers);
+            if (!reported)
+                EXPECT_EQ(filed.readString(section, Key(1, "DataLogSet"), QStringLiteral("x")), QString());
+        }
 }
 
 TEST_F(DornixVIWritersLogsTest, DataLogModeWordAndScheduledStart)

@@ -9,6 +9,8 @@
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/kit/MeterMoments.h"
+#include "tests/support/kit/QueuedRequest.h"
+#include "tests/support/kit/RefusedRead.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 #include "tests/support/kit/SeriesFormFixture.h"
 
@@ -193,7 +195,8 @@ TEST_F(Falko350FormTest, UmaxTakesTheUnitOfTheOptionBlockWhicheverCameFirst)
             case Order::Typed:
                 form->F03Response(Falko350Blocks::General, general);
                 EXPECT_EQ(form->Umax, QString()) << "before the option block";
-                EXPECT_EQ(form->Record.Held(QStringLiteral("Umax"), form->Umax), QList<quint16>{umax});
+                EXPECT_EQ(form->Record.Held(QStringLiteral("Umax"), form->Umax, {DividerOutputUnknown}),
+                          QList<quint16>{umax});
                 if (row.order == Order::Typed)
                     form->Umax = QStringLiteral("50 mA");
                 form->F03Response(0xF200, option);
@@ -214,8 +217,8 @@ TEST_F(Falko350FormTest, UmaxTakesTheUnitOfTheOptionBlockWhicheverCameFirst)
                 continue;
             }
             EXPECT_EQ(form->Umax, shown);
-            EXPECT_EQ(form->Record.Held(QStringLiteral("Umax"), form->Umax), QList<quint16>{umax})
-                << "untouched, the meter's word";
+            EXPECT_EQ(form->Record.Held(QStringLiteral("Umax"), form->Umax, {k.kind}), QList<quint16>{umax})
+                << "untouched, the meter's word, decoded under the meter's kind";
         }
 }
 
@@ -250,6 +253,62 @@ TEST_F(Falko350FormTest, UmaxReadsByTheDividerKindWhicheverBlockCameFirst)
             EXPECT_EQ(form->Umax, order == 2 ? QStringLiteral("80 mV") : QString::fromLatin1(k.umax));
         }
     }
+}
+
+// The word a queued write puts in register reg, as the line sends it; none when no write holds it.
+std::optional<uint16_t> WordWritten(const QStringList& queue, uint16_t reg)
+{
+    for (const QString& text : queue) {
+        const std::optional<ModbusRequest> request = ParseQueuedRequest(text);
+        if (!request || request->function() != 0x10)
+            continue;
+        const int start = request->word(3);
+        if (start <= reg && reg < start + request->word(5))
+            return uint16_t(request->word(8 + 2 * (reg - start)));
+    }
+    return std::nullopt;
+}
+
+// A 360 that refuses its option block as lacking (01, 02, 03) reports no divider output kind: its
+// U-max is the meter's own word as it stands, before or after the refusal ("50", never the "0" of
+// a meter without a divider), filed so, and written back as that word untouched and after the
+// file is imported.
+TEST_F(Falko350FormTest, UmaxOfAMeterLackingTheOptionBlockIsItsBareWord)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lacking.pmt"));
+    QList<uint16_t> general(Falko350Blocks::General360Count, 0);
+    general[0] = 7;
+    general[1] = 5;
+    general[2] = 9600;
+    general[4] = 50;  // U-max
+    for (const int exception : {1, 2, 3})
+        for (const bool refusedFirst : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "exception " << exception
+                                            << (refusedFirst ? ", refused before the general block" : ", after it"));
+            Identified(0, "2.01");
+            form->Umax = QStringLiteral("0");  // what a saved file left
+            if (refusedFirst)
+                RefuseRead(*form, 0xF200, 6, exception);
+            Reply(Falko350Blocks::General, general);
+            Reply(Falko350Blocks::VoltageSensor, {100, 5});
+            if (!refusedFirst)
+                RefuseRead(*form, 0xF200, 6, exception);
+            EXPECT_EQ(form->Umax, QStringLiteral("50"));
+
+            form->PageQueue.clear();
+            ASSERT_TRUE(form->SendGeneralSettings360());
+            EXPECT_EQ(WordWritten(form->PageQueue, 0x0104), 50) << "untouched, the meter's word";
+
+            form->ExportSettings(file, false);
+            EXPECT_EQ(IniFile(file).readString(QStringLiteral("KM734"), QStringLiteral("Umax")), QStringLiteral("50"));
+            form->Umax = QStringLiteral("0");
+            ASSERT_TRUE(form->ImportSettings(file));
+            EXPECT_EQ(form->Umax, QStringLiteral("50"));
+            form->PageQueue.clear();
+            ASSERT_TRUE(form->SendGeneralSettings360());
+            EXPECT_EQ(WordWritten(form->PageQueue, 0x0104), 50) << "imported, then written";
+        }
 }
 
 TEST_F(Falko350FormTest, PagesRotateTheirCyclicReads)

@@ -1,9 +1,11 @@
 #include "series/selvar680/tests/Selvar680TestSupport.h"
 
 #include "foundation/DeviceSettingsFile.h"
+#include "foundation/IniFile.h"
 #include "foundation/glbMain.h"
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/kit/RefusedRead.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 
 #include <QCoreApplication>
@@ -178,6 +180,94 @@ TEST_F(Selvar680DataLogTest, WriterSendsHeaderListScheduleAndReadsThemBack)
     EXPECT_EQ(Brief(form->PageQueue).split(u' ').mid(3), (QStringList{"1480x2", "1482x117", "1532x8"}));
     EXPECT_TRUE(form->PageQueue[0].startsWith(QLatin1String("01,10,14,80,00,02,04")));
     EXPECT_TRUE(form->PageQueue[2].startsWith(QLatin1String("01,10,15,32,00,07,0E")));
+}
+
+// A write of a log's layout leaves nothing of the meter's former header and list behind: until
+// both are read back the list is the user's, and an untouched Update Device writes the user's
+// entries, never the former map cut by the new count (the harmonic entry replaced by 0x2004).
+// Read back, the list is the meter's again.
+TEST_F(Selvar680DataLogTest, ALayoutWriteLeavesNoFormerListBehind)
+{
+    const QString typed = QStringLiteral("2002: R1> Volts AN (Incoming);3205: H1> Harmonic V A 2nd (Incoming);");
+    const QString typedList = QStringLiteral("01,10,13,02,00,75,EA,20,02,20,03,32,05,00,00");
+    const struct {
+        const char* name;
+        bool listReadBack;
+    } rows[] = {{"the list's read-back lost", false}, {"the list read back", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Make(1);
+        TDataLogSettings& s = form->DataLogSettings[0];
+        form->F03Response(0x1300, {0x020A, 15});
+        form->F03Response(0x1302, List({0x2002, 0x2003, 0x2004, 0x2005}));
+        form->F03Response(0x13B2, {0, 0, 0, 0, 0, 0, 0, 0});
+        ASSERT_EQ(s.RegisterListText, QStringLiteral("2002: R1> Volts AN (Incoming);"));
+        s.RegisterListText = typed;
+        s.Registers = QStringLiteral("3");
+        form->SendDataLog1Settings();
+        ASSERT_TRUE(form->PageQueue.value(1).startsWith(typedList));
+        form->PageQueue.clear();
+        EXPECT_TRUE(form->DataLogMeterRegisters(0).isEmpty()) << "the former list is not the meter's";
+
+        form->F03Response(0x1300, {0x030A, 15});
+        if (row.listReadBack)
+            form->F03Response(0x1302, List({0x2002, 0x2003, 0x3205}));
+        form->F03Response(0x13B2, {0, 0, 0, 0, 0, 0, 0, 0});
+        EXPECT_EQ(s.Registers, QStringLiteral("3"));
+        EXPECT_EQ(s.RegisterListText, typed);
+        EXPECT_EQ(form->DataLogMeterRegisters(0),
+                  row.listReadBack ? QList<uint16_t>({0x2002, 0x2003, 0x3205}) : QList<uint16_t>());
+
+        form->SendDataLog1Settings();
+        ASSERT_EQ(form->PageQueue.size(), 6);
+        EXPECT_EQ(form->PageQueue[0], QStringLiteral("01,10,13,00,00,02,04,03,0A,00,0F"));
+        EXPECT_TRUE(form->PageQueue[1].startsWith(typedList)) << form->PageQueue[1].left(60).toStdString();
+    }
+}
+
+// A header refused as lacking (01, 02, 03) is a log of no registers and no sectors: its counts,
+// interval, bytes, sector end and list come from the refusal, never from the saved settings the
+// window opened with, and are filed so; a header the meter reported keeps its words.
+TEST_F(Selvar680DataLogTest, ARefusedHeaderGivesItsCountsAndListFromTheRefusal)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("refused.pmt"));
+    for (const int exception : {1, 2, 3})
+        for (const bool reported : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "exception " << exception << (reported ? ", after the header came" : ""));
+            Make(1);
+            TDataLogSettings& s = form->DataLogSettings[0];
+            // What a saved settings file left in the model.
+            s.Registers = QStringLiteral("6");
+            s.Sectors = QStringLiteral("10");
+            s.Interval = QStringLiteral("15");
+            s.BytesUsed = QStringLiteral("12");
+            s.RegisterListText = QStringLiteral("2002: R1> Volts AN (Incoming);2004: R1> Volts BN (Incoming);");
+            if (reported)
+                form->F03Response(0x1300, {0x0205, 30});
+            RefuseRead(*form, 0x1300, 2, exception);
+            RefuseRead(*form, 0x1302, 117, exception);
+            const QString registers = reported ? QStringLiteral("2") : QStringLiteral("0");
+            EXPECT_EQ(s.Registers, registers);
+            EXPECT_EQ(s.Sectors, reported ? QStringLiteral("5") : QStringLiteral("0"));
+            EXPECT_EQ(s.Interval, reported ? QStringLiteral("30") : QStringLiteral("0"));
+            EXPECT_EQ(s.BytesUsed, reported ? QStringLiteral("4") : QStringLiteral("0"));
+            EXPECT_EQ(s.SectorEnd, reported ? 5 : 0);
+            if (!reported) {
+                EXPECT_EQ(s.RegisterListText, QString());
+                EXPECT_TRUE(form->DataLogRegisterLists[0].isEmpty());
+            }
+            form->ExportSettings(path, false);
+            const IniFile filed(path);
+            QString section;
+            for (const QString& each : filed.sectionNames())
+                if (filed.keyNames(each).contains(QStringLiteral("Log1_Registers")))
+                    section = each;
+            ASSERT_FALSE(section.isEmpty());
+            EXPECT_EQ(filed.readString(section, QStringLiteral("Log1_Registers")), registers);
+            if (!reported)
+                EXPECT_EQ(filed.readString(section, QStringLiteral("Log1_DataLogSet"), QStringLiteral("x")), QString());
+        }
 }
 
 TEST_F(Selvar680DataLogTest, WriterRefusesAMiscountedOrUnreadableList)

@@ -99,6 +99,48 @@ TEST_F(Selvar680SettingsPeer, GeneralWriteMovesTheMeterToItsNewAddressAndReadsBa
     EXPECT_EQ(s.NetModuleKind, 1);
 }
 
+// A data-log write that changes the register count, the read-back of its list lost on the line:
+// the window keeps nothing of the list the meter held before the write, and Update Device with
+// nothing touched writes the list the meter was sent and holds, never the former list cut by the
+// new count (the harmonic entry replaced by 0x2004).
+TEST_F(Selvar680SettingsPeer, ALayoutWriteWithItsListReadBackLostWritesNoFormerList)
+{
+    std::vector<uint16_t> former = {0x2002, 0x2003, 0x2004, 0x2005};
+    former.resize(117, 0);
+    slave->setHoldingRegisters(0x1300, {0x020A, 15});
+    slave->setHoldingRegisters(0x1302, former);
+    slave->setHoldingRegisters(0x13B2, std::vector<uint16_t>(8, 0));
+    TDataLogSettings& s = form->DataLogSettings[0];
+    form->PageQueue << TFormSelvar680Form::ReadRequest(0x1300, 2) << TFormSelvar680Form::ReadRequest(0x1302, 117)
+                    << TFormSelvar680Form::ReadRequest(0x13B2, 8);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ReportedWords(0x13B2, 8).has_value(); }, 5000));
+    ASSERT_EQ(s.RegisterListText, QStringLiteral("2002: R1> Volts AN (Incoming);"));
+
+    const QString typed = QStringLiteral("2002: R1> Volts AN (Incoming);3205: H1> Harmonic V A 2nd (Incoming);");
+    const std::vector<uint16_t> written = {0x2002, 0x2003, 0x3205, 0};
+    s.RegisterListText = typed;
+    s.Registers = QStringLiteral("3");
+    slave->setBlockFault(kAddress, 0x1302, 117, ModbusSlave::BlockFault::Ignore);
+    // The list's read-back is given up after its tries.
+    const int lostBefore = form->LostCount;
+    form->SendDataLog1Settings();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PageQueue.isEmpty() && form->LostCount > lostBefore; }, 20000));
+    ASSERT_EQ(form->ReportedWords(0x1300, 2), QList<uint16_t>({0x030A, 15}));
+    EXPECT_FALSE(form->ReportedWords(0x1302, 117)) << "the list the meter held before is not known";
+    ASSERT_EQ(slave->holdingRegisters(0x1300, 1), std::vector<uint16_t>{0x030A});
+    ASSERT_EQ(slave->holdingRegisters(0x1302, 4), written);
+    EXPECT_EQ(s.Registers, QStringLiteral("3")) << "the header came back";
+    EXPECT_EQ(s.RegisterListText, typed);
+
+    // Nothing touched: what the meter holds goes to it again.
+    slave->clearBlockFaults();
+    slave->setHoldingRegisters(0x1302, former);
+    form->SendDataLog1Settings();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PageQueue.isEmpty() && form->ReportedWords(0x1302, 117); }, 10000));
+    EXPECT_EQ(slave->holdingRegisters(0x1302, 4), written);
+    EXPECT_EQ(form->DataLogMeterRegisters(0), QList<uint16_t>({0x2002, 0x2003, 0x3205}));
+}
+
 TEST_F(Selvar680SettingsPeer, TimeOfUseEntriesLandInTheirRegistersAndComeBack)
 {
     TSelvar680Settings& s = form->Settings;
