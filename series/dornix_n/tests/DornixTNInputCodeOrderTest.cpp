@@ -9,6 +9,7 @@
 #include "tests/support/RegisterWords.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -412,7 +413,7 @@ TEST_F(DornixTNInputCodeOrderTest, ADOAlarmOnACurrentShowsAndGoesBackAsTheMeterM
 // hardware block's read goes in its place; every other group goes as in the natural order. Nothing
 // is converted by the code-0 default (CT1 / CT2, word 10000). Once the code came the limit goes as
 // the meter means it (word 50). Untouched, the limits go back as the meter's words and every group
-// goes, code or none. The page's own Update waits the same.
+// goes, code or none. The page's own Update and "Import and Update" of an exported file wait the same.
 TEST_F(DornixTNInputCodeOrderTest, SendAllWaitsForTheCurrentInputATypedLimitConvertsByAndSendsTheOtherGroups)
 {
     using Answer = UserPrompt::Answer;
@@ -478,6 +479,21 @@ TEST_F(DornixTNInputCodeOrderTest, SendAllWaitsForTheCurrentInputATypedLimitConv
         EXPECT_EQ(waiting, others);
 
         // Once the code came, the limit goes as the meter means it.
+        form->F03Response(HardwareStart(), Hardware(meter));
+        EXPECT_EQ(limitWord(sendAll()), 50);
+
+        // "Import and Update" of a file of that limit, exported where the code came: the same.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("limit.pmt"));
+        prepare(true, "5");
+        form->ExportSettings(file, false);
+        prepare(false, nullptr);
+        ASSERT_TRUE(form->ImportSettings(file));
+        prompt.answer(Answer::Ok, told);
+        QStringList imported = sendAll();
+        EXPECT_EQ(limitWord(imported), std::nullopt);
+        EXPECT_EQ(imported.removeAll(hardwareRead), 1);
+        EXPECT_EQ(imported, others);
         form->F03Response(HardwareStart(), Hardware(meter));
         EXPECT_EQ(limitWord(sendAll()), 50);
 
