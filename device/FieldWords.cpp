@@ -51,8 +51,10 @@ std::optional<QList<quint16>> FieldWords::CameSince(const QString& key, const QV
         const QVariant& then = it->context[i];
         if (then == now[i])
             continue;
-        const bool unknownThen = i >= readBy && then.canConvert<double>() && then.toDouble() == 0;
-        if (!unknownThen)
+        // A value not known then, made now (from the meter's block, or from another default); never
+        // a value known then, nor one not known now at all.
+        const bool madeSince = i >= readBy && IsNotKnown(then) && now[i] != NotKnown();
+        if (!madeSince)
             return std::nullopt;
         came = true;
     }

@@ -18,6 +18,18 @@
 
 class IniFile;
 
+// A value a field's decoding used that the meter has not made known: its block has not come (a
+// ratio before the general block, a CT ratio before the current-input code), or it was made from
+// the default of a block the meter refused as lacking (byDefault: the value so made). Recorded in a
+// field's context as its own state, never as a number, so that a real 0 (a parameter, an option)
+// is never taken for it, and a value made from a default is decoded again once the meter reports
+// the block.
+struct ContextNotKnown {
+    QVariant byDefault;
+    bool operator==(const ContextNotKnown&) const = default;
+};
+Q_DECLARE_METATYPE(ContextNotKnown)
+
 // What each settings field of a model was decoded from: the register words read for it (several
 // registers, or one word of which the field takes the bits of a mask), the value they decoded to
 // and the values of the fields its decoding used (CT/PT ratios, an alarm's parameter or type).
@@ -51,14 +63,27 @@ public:
     std::optional<QList<quint16>> Held(const QString& key, const QVariant& value,
                                        const QVariantList& context = {}) const;
 
+    // A context value not known (ContextNotKnown): nothing made, or one made from a block's default.
+    static QVariant NotKnown() { return QVariant::fromValue(ContextNotKnown{}); }
+    static QVariant MadeByDefault(const QVariant& value) { return QVariant::fromValue(ContextNotKnown{value}); }
+    // A context value: `value` where known, else NotKnown().
+    template <class T>
+    static QVariant KnownOr(const std::optional<T>& value)
+    {
+        return value ? QVariant::fromValue(*value) : NotKnown();
+    }
+    static bool IsNotKnown(const QVariant& value) { return value.metaType() == QMetaType::fromType<ContextNotKnown>(); }
+
     // The recorded words of a field to decode again now that what its decoding waited for came
-    // (a setpoint block that came before its ratios, or while a secondary of 0 formed none): while
-    // the field holds the value its words decoded to, the first `readBy` context values (the fields
-    // it is read by, such as its parameter) are as recorded, and of the others each recorded as
-    // not known (0) is known now or as recorded, the others as recorded, one at least known now;
-    // and only a word the meter now behind the window reported for the field's register (reported:
-    // none since another meter may answer), never a former meter's under the new one's ratios.
-    // nullopt otherwise: a field the user or a file changed since keeps its value.
+    // (a setpoint block that came before its ratios, or while a secondary of 0 formed none, or
+    // under a ratio made from a refused block's default): while the field holds the value its
+    // words decoded to, the first `readBy` context values (the fields it is read by, such as its
+    // parameter) are as recorded, and of the others each recorded as not known (NotKnown, or
+    // MadeByDefault) is as recorded or now known or made from another default, the others as
+    // recorded, one at least changed; and only a word the meter now behind the window reported for
+    // the field's register (reported: none since another meter may answer), never a former meter's
+    // under the new one's ratios. nullopt otherwise: a field the user or a file changed since keeps
+    // its value.
     std::optional<QList<quint16>> CameSince(const QString& key, const QVariant& value, const QVariantList& now,
                                             std::optional<quint16> reported, int readBy = 1) const;
 

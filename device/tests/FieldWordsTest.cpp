@@ -36,13 +36,16 @@ TEST(FieldWords, HeldWhileValueAndContextAreAsDecoded)
     EXPECT_TRUE(record.IsEmpty());
 }
 
-// A setpoint decoded blank because a ratio was not known (0 in its context) is decoded again once
-// that ratio came, only while it holds what it decoded to under the same parameter.
+// A setpoint decoded blank because a ratio was not known (its own state in its context, never a
+// number), or under a ratio made from the default of a block the meter refused, is decoded again
+// once the ratio came, only while it holds what it decoded to under the same parameter. A real 0
+// (a ratio, an option) is a value known, never taken for one not known.
 TEST(FieldWords, WordsDecodedBeforeTheirRatiosCameAreDecodedAgainUntouched)
 {
     const QString key = QStringLiteral("Setpoint");
+    const QVariant none = FieldWords::NotKnown();
     FieldWords record;
-    record.Record(key, {2000}, QString(), {1, 0.0, 0.0});  // item 1, PT and CT not known
+    record.Record(key, {2000}, QString(), {1, none, none});  // item 1, PT and CT not known
     const std::optional<quint16> meter = 2000;  // the word the meter behind the window reported
     struct Case {
         const char* what;
@@ -52,29 +55,50 @@ TEST(FieldWords, WordsDecodedBeforeTheirRatiosCameAreDecodedAgainUntouched)
         bool again;
     };
     const Case cases[] = {
-        {"PT came", QString(), {1, 100.0, 0.0}, meter, true},
+        {"PT came", QString(), {1, 100.0, none}, meter, true},
         {"both came", QString(), {1, 100.0, 20.0}, meter, true},
-        {"nothing came", QString(), {1, 0.0, 0.0}, meter, false},
-        {"another parameter", QString(), {2, 100.0, 0.0}, meter, false},
-        {"the user typed", QStringLiteral("45"), {1, 100.0, 0.0}, meter, false},
+        {"a CT made from a refused block's default", QString(), {1, none, FieldWords::MadeByDefault(0.5)}, meter, true},
+        {"nothing came", QString(), {1, none, none}, meter, false},
+        {"another parameter", QString(), {2, 100.0, none}, meter, false},
+        {"the user typed", QStringLiteral("45"), {1, 100.0, none}, meter, false},
         {"another context size", QString(), {1, 100.0}, meter, false},
-        {"not reported since another meter may answer", QString(), {1, 100.0, 0.0}, std::nullopt, false},
-        {"another word reported", QString(), {1, 100.0, 0.0}, quint16(2001), false},
+        {"not reported since another meter may answer", QString(), {1, 100.0, none}, std::nullopt, false},
+        {"another word reported", QString(), {1, 100.0, none}, quint16(2001), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(record.CameSince(key, c.value, c.now, c.reported).has_value(), c.again) << c.what;
-    EXPECT_EQ(record.CameSince(key, QString(), {1, 100.0, 0.0}, meter), QList<quint16>{2000});
+    EXPECT_EQ(record.CameSince(key, QString(), {1, 100.0, none}, meter), QList<quint16>{2000});
 
-    // A ratio known when decoded that is another now, or none now, is no ratio that came.
+    // A ratio known when decoded that is another now, or none now, is no ratio that came; nor is
+    // one of 0 or an option of 0: they are values, not the state of one not known.
     record.Record(key, {2000}, QStringLiteral("20.00"), {1, 100.0, 20.0});
     EXPECT_FALSE(record.CameSince(key, QStringLiteral("20.00"), {1, 200.0, 20.0}, meter));
-    EXPECT_FALSE(record.CameSince(key, QStringLiteral("20.00"), {1, 0.0, 20.0}, meter));
-    EXPECT_FALSE(record.CameSince(QStringLiteral("Other"), QString(), {1, 100.0, 0.0}, meter));
+    EXPECT_FALSE(record.CameSince(key, QStringLiteral("20.00"), {1, none, 20.0}, meter));
+    EXPECT_FALSE(record.CameSince(QStringLiteral("Other"), QString(), {1, 100.0, none}, meter));
+    record.Record(key, {500}, QStringLiteral("50.0"), {1, 100.0, 0});
+    EXPECT_FALSE(record.CameSince(key, QStringLiteral("50.0"), {1, 100.0, 3}, 500)) << "an option of 0 is known";
+    record.Record(key, {500}, QString(), {1, 0.0, 20.0});
+    EXPECT_FALSE(record.CameSince(key, QString(), {1, 100.0, 20.0}, 500)) << "a ratio of 0 is known";
 
     // A parameter of code 0 is a parameter, not a ratio that was not known.
-    record.Record(key, {2000}, QString(), {0, 0.0, 0.0});
-    EXPECT_FALSE(record.CameSince(key, QString(), {5, 100.0, 0.0}, meter));
-    EXPECT_TRUE(record.CameSince(key, QString(), {0, 100.0, 0.0}, meter));
+    record.Record(key, {2000}, QString(), {0, none, none});
+    EXPECT_FALSE(record.CameSince(key, QString(), {5, 100.0, none}, meter));
+    EXPECT_TRUE(record.CameSince(key, QString(), {0, 100.0, none}, meter));
+
+    // Decoded under a ratio made from the default of a refused block (0.5): made again from the
+    // meter's words when the block came with the meter's own code (100), or under another default;
+    // not when nothing is known any more, nor while the default stands.
+    const QVariant byDefault = FieldWords::MadeByDefault(0.5);
+    record.Record(key, {2500}, QStringLiteral("1.25"), {10, 40.0, byDefault});
+    EXPECT_EQ(record.CameSince(key, QStringLiteral("1.25"), {10, 40.0, 100.0}, 2500), QList<quint16>{2500});
+    EXPECT_TRUE(record.CameSince(key, QStringLiteral("1.25"), {10, 40.0, FieldWords::MadeByDefault(1.0)}, 2500));
+    EXPECT_FALSE(record.CameSince(key, QStringLiteral("1.25"), {10, 40.0, byDefault}, 2500));
+    EXPECT_FALSE(record.CameSince(key, QStringLiteral("1.25"), {10, 40.0, none}, 2500));
+    EXPECT_TRUE(record.CameSince(key, QStringLiteral("1.25"), {10, 40.0, 0.5}, 2500)) << "the meter's own 0.5";
+    // Held only under the same state: a default is neither the value it made nor not known.
+    EXPECT_TRUE(record.Held(key, QStringLiteral("1.25"), {10, 40.0, byDefault}));
+    EXPECT_FALSE(record.Held(key, QStringLiteral("1.25"), {10, 40.0, 0.5}));
+    EXPECT_FALSE(record.Held(key, QStringLiteral("1.25"), {10, 40.0, none}));
 }
 
 // A field's value is untouched while it is what the meter's words decoded to, whatever ratios it

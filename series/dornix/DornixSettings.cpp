@@ -178,8 +178,8 @@ namespace {
 // What a setpoint's text was decoded with: the rule's parameter type and the ratios.
 QVariantList SetpointContext(int type, const DornixFormat& format)
 {
-    // A ratio not known enters as 0, so that two contexts without it compare equal.
-    const auto known = [](double ratio) { return RatioKnown(ratio) ? ratio : 0.0; };
+    // A ratio not known enters as not known, so that two contexts without it compare equal.
+    const auto known = [](double ratio) { return RatioKnown(ratio) ? QVariant(ratio) : FieldWords::NotKnown(); };
     return {type, known(format.PtRatio), known(format.CtRatio)};
 }
 

@@ -180,12 +180,14 @@ struct Context {
     // The states of the PT, CT and neutral CT ratios a general write of the same send sets (none
     // where it sets none).
     F::WrittenRatios written;
+    // The CT ratios are made by the current-input code of a hardware block refused as lacking.
+    bool ctByDefault = false;
 };
 
 Context ContextOf(const F& form)
 {
     return {form.Format(), form.FirmwareFrom("3.12"), form.MeterPassword, form.FirmwareFrom("3.01"),
-            form.FirmwareFrom("2.01")};
+            form.FirmwareFrom("2.01"), {}, form.InputCodeByDefault};
 }
 
 // What a refusal calls the field of key.
@@ -198,10 +200,16 @@ QVariantList RowContext(const Row& row, const TDornixTNSettings& s, const Contex
     switch (row.coding) {
     case Coding::Setpoint:
     {
-        // A ratio not known enters as 0, so that two contexts without it compare equal.
-        const auto known = [](double ratio) { return RatioKnown(ratio) ? ratio : 0.0; };
-        return {s.Integer(Key(row.companion)), known(c.format.PTRatio), known(c.format.CTRatio),
-                known(c.format.NeutralCTRatio)};
+        // A ratio not known enters as not known, so that two contexts without it compare equal; a
+        // CT ratio made by the default of a refused hardware block as made by default, so that the
+        // setpoint is made again from its word once the meter reports the block.
+        const auto known = [](double ratio) { return RatioKnown(ratio) ? QVariant(ratio) : FieldWords::NotKnown(); };
+        // (Below "3.01" no neutral CT ratio is made: it stays 1.)
+        const auto ct = [&](double ratio, bool made) {
+            return made && c.ctByDefault && RatioKnown(ratio) ? FieldWords::MadeByDefault(ratio) : known(ratio);
+        };
+        return {s.Integer(Key(row.companion)), known(c.format.PTRatio), ct(c.format.CTRatio, true),
+                ct(c.format.NeutralCTRatio, c.from301)};
     }
     case Coding::PulseWidth: return {c.pulseWidthInMs};
     default: return {};
@@ -409,15 +417,27 @@ std::optional<RatioState> RatioOfModel(const TDornixTNSettings& s, const char* p
 // holds, or, where the same send queued the general write before it, with the ratios the model's
 // PT and CT words set ("Import and Update" scales the file's setpoints with the file's ratios). A
 // PT or CT typed but not sent (a general write refused, an export, an import without update)
-// scales nothing: the meter keeps its own ratios.
+// scales nothing: the meter keeps its own ratios. Which CT divisor counts is the meter's
+// current-input code: while it has not reported it, the CT ratios the write sets are not known, and
+// nothing converts by them (never by a default).
 Context WriteContext(const F& form, const TDornixTNSettings& s)
 {
     Context c = ContextOf(form);
     if (!form.SendingNewRatios)
         return c;
-    const bool unitCT = form.FirmwareFrom("2.01") && IsMilliOrMilliampereInput(form.CurrentInputCode);
     // A ratio the model's words leave as it was is the meter's: known only when it reported it.
     c.written[0] = RatioOfModel(s, "PT1", "PT2", 10, false, c.format.PTRatio);
+    const std::optional<int> code = form.ReportedInputCode();
+    if (!code) {
+        c.format.CTRatio = std::numeric_limits<double>::quiet_NaN();
+        c.written[1] = RatioState::NotReported;
+        if (form.FirmwareFrom("3.01")) {
+            c.format.NeutralCTRatio = std::numeric_limits<double>::quiet_NaN();
+            c.written[2] = RatioState::NotReported;
+        }
+        return c;
+    }
+    const bool unitCT = form.FirmwareFrom("2.01") && IsMilliOrMilliampereInput(*code);
     c.written[1] = RatioOfModel(s, "CT1", "CT2", 1, unitCT, c.format.CTRatio);
     if (form.FirmwareFrom("3.01"))
         c.written[2] = RatioOfModel(s, "CT41", "CT42", 1, unitCT, c.format.NeutralCTRatio);
@@ -603,6 +623,8 @@ void TFormDornixTNForm::DeriveRatios(const std::optional<QList<uint16_t>>& gener
     const std::optional<int> code = ReportedInputCode(hardware);
     CurrentInputCode = code.value_or(0);
     InputCodeReported = code.has_value();
+    // Neither the block that came now nor one the meter reported: the default of a refused one.
+    InputCodeByDefault = code && FirmwareFrom("2.01") && !hardware && !ReportedWords(HardwareBlock(), HardwareBlockCount);
     const bool newMap = FirmwareFrom("3.01");
     const int layout = newMap ? GeneralBlockCount : OldGeneralCount(*this);
     const std::optional<QList<uint16_t>> w =

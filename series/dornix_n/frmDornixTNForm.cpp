@@ -434,6 +434,9 @@ bool TFormDornixTNForm::RatiosReportedFor(const QString& command, const QList<in
                         sent[2]),
     };
     QList<RatioReport> needed;
+    // A CT ratio not reported only for the current input: its words are the meter's or the send's.
+    bool codeOnly = true;
+    const bool codeKnown = ReportedInputCode().has_value();
     for (int r = 0; r < 3; ++r) {
         // The format's own rule says which ratios scale a setpoint: the one left out is needed
         // when a setpoint is no longer known without it.
@@ -441,15 +444,20 @@ bool TFormDornixTNForm::RatiosReportedFor(const QString& command, const QList<in
         without.PTRatio = without.CTRatio = without.NeutralCTRatio = 1.0;
         (r == 0 ? without.PTRatio : r == 1 ? without.CTRatio : without.NeutralCTRatio) =
             std::numeric_limits<double>::quiet_NaN();
-        if (std::any_of(setpointCodes.begin(), setpointCodes.end(),
-                        [&without](int code) { return !without.ParameterRatiosKnown(code); }))
-            needed << ratios[r];
+        if (std::none_of(setpointCodes.begin(), setpointCodes.end(),
+                         [&without](int code) { return !without.ParameterRatiosKnown(code); }))
+            continue;
+        needed << ratios[r];
+        if (ratios[r].state == RatioState::NotReported)
+            codeOnly = codeOnly && r > 0 && !codeKnown && (RatiosReported || sent[r]);
     }
     // The general block of the register map holds the ratios; its read brings them, and the
-    // hardware block's the current input the CT ratios wait for.
-    if (RatiosReported && !InputCodeReported
-        && std::any_of(needed.begin(), needed.end(), [](const RatioReport& r) { return r.state == RatioState::NotReported; }))
-        return RatiosUsableFor(*this, command, needed, HardwareBlock(), HardwareBlockCount);
+    // hardware block's the current input the CT ratios wait for (what converts by them waits for
+    // it, never converted by a default).
+    if (codeOnly && RatioVerdictOf(needed) == RatioVerdict::Wait) {
+        ReportedWordsFor(command, HardwareBlock(), HardwareBlockCount, tr("current input"));
+        return false;
+    }
     const uint16_t block = FirmwareFrom("3.01") ? GeneralBlock : uint16_t(0x0100);
     const int count = FirmwareFrom("3.01") ? GeneralBlockCount
                       : FirmwareFrom("2.01") || ReportedModelIndex == 2 ? 20

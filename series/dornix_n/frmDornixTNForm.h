@@ -59,6 +59,9 @@ struct DornixTNMeterReports {
     // neutral CT ratios are not known until it came or was refused as lacking (InputCodeReported).
     qint32 CurrentInputCode = 0;
     bool InputCodeReported = false;
+    // The code is the default of a hardware block the meter refused as lacking, not one it reported:
+    // what the CT ratios convert is made again once the meter reports the block.
+    bool InputCodeByDefault = false;
     bool LineToLineWiring = false;
     // The channel-1 and channel-2 addresses the meter reported in its general block from "3.01"
     // (0: not read yet).

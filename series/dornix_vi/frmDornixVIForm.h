@@ -432,10 +432,17 @@ public:
     std::array<int, 3> DataLogWindowStatus{};
 
     // What a setpoint of parameter code (an alarm rule's, an analog output's input point) was
-    // decoded or is encoded with: the code and the ratios and frequency option that scale it.
+    // decoded or is encoded with: the code and the ratios and frequency option that scale it, each
+    // not known until its block came, made by default while the meter refuses its block as lacking.
     QVariantList SetpointContext(int code) const
     {
-        return {code, Meter.PtRatio.value_or(0.0), Meter.CtRatio.value_or(0.0), Meter.FrequencyOption};
+        const auto of = [this](uint16_t block, const QVariant& value) {
+            if (!FirmwareFrom("3.01") || ReportedWords(block, 1))
+                return value;
+            return KnownWords(block, 1) ? FieldWords::MadeByDefault(value) : FieldWords::NotKnown();
+        };
+        const QVariant ct = Meter.CtRatio ? of(CurrentInputBlock, *Meter.CtRatio) : FieldWords::NotKnown();
+        return {code, FieldWords::KnownOr(Meter.PtRatio), ct, of(0xF112, Meter.FrequencyOption)};
     }
     // Whether the meter reported the PT and CT ratios a command uses (command is its caption):
     // when not, the general block is read where polling runs and the user told. A block whose

@@ -304,8 +304,8 @@ bool KnownParameter(int type) { return type >= 0 && type < DornixZFormat::Parame
 // ratios a setpoint is scaled by, the PT ratio of a voltage limit.
 QVariantList DecodeContext(const ZSettingsField& f, const DornixZSettings& s, const DornixZFormat& format)
 {
-    // A ratio not known enters as 0, so that two contexts without it compare equal.
-    const auto known = [](double ratio) { return RatioKnown(ratio) ? ratio : 0.0; };
+    // A ratio not known enters as not known, so that two contexts without it compare equal.
+    const auto known = [](double ratio) { return RatioKnown(ratio) ? QVariant(ratio) : FieldWords::NotKnown(); };
     const auto [pt, ct] = format.PtCtRatios();
     switch (f.Codec) {
     case ZCodec::AlarmSetpoint: return {s.Int(f.ItemsKey), known(pt), known(ct)};

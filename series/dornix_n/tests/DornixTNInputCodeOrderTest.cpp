@@ -5,9 +5,11 @@
 #include "tests/support/PinnedLocale.h"
 #include "tests/support/kit/RefusedRead.h"
 #include "tests/support/PropertySeed.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/RegisterWords.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -325,13 +328,15 @@ TEST_F(DornixTNInputCodeOrderTest, AMilliInputMeterWhoseHardwareReadFailsOnceHas
 // CT1 100, the CT2 register 200): whatever order the hardware, general and I/O blocks came in, the
 // hardware read failing once and answered last included, the setpoint shows as the meter means it
 // (the register x the CT ratio of 100 / 1000) and the I/O write sends it back as the meter's word;
-// the hardware block refused as lacking makes the ratio CT1 / CT2 and the setpoint by it; until the
-// hardware block came or was refused the setpoint shows nothing.
+// the hardware block refused as lacking makes the ratio CT1 / CT2 and the setpoint by it, and made
+// again from the meter's word once the block came after all (never left as made by that default:
+// 250 A written back as 1.25 A); until the hardware block came or was refused the setpoint shows
+// nothing.
 TEST_F(DornixTNInputCodeOrderTest, ADOAlarmOnACurrentShowsAndGoesBackAsTheMeterMeansItWhateverOrderTheBlocksCameIn)
 {
     const Meter meter{40000, 1000, 100, 200, 100, 200, 200};
     const uint16_t setpoint = 2500;
-    enum class Order { Natural, CodeLast, CodeRefused, CodeNotYet };
+    enum class Order { Natural, CodeLast, CodeRefused, CodeNotYet, RefusedThenCame, RefusedFirstThenCame };
     const struct {
         Order order;
         const char* name;
@@ -340,6 +345,8 @@ TEST_F(DornixTNInputCodeOrderTest, ADOAlarmOnACurrentShowsAndGoesBackAsTheMeterM
         {Order::CodeLast, "general, I/O, hardware"},
         {Order::CodeRefused, "general, I/O, hardware refused (02)"},
         {Order::CodeNotYet, "general, I/O"},
+        {Order::RefusedThenCame, "general, I/O, hardware refused (02), hardware"},
+        {Order::RefusedFirstThenCame, "hardware refused (02), general, I/O, hardware"},
     };
     for (const char* firmware : {"2.01", "3.01"}) {
         for (const auto& o : orders) {
@@ -374,6 +381,18 @@ TEST_F(DornixTNInputCodeOrderTest, ADOAlarmOnACurrentShowsAndGoesBackAsTheMeterM
                 form->F03Response(GeneralStart(), General(meter));
                 form->F03Response(ioStart, io);
                 break;
+            case Order::RefusedThenCame:
+                form->F03Response(GeneralStart(), General(meter));
+                form->F03Response(ioStart, io);
+                Refuse(HardwareStart(), 6, 2);
+                form->F03Response(HardwareStart(), Hardware(meter));
+                break;
+            case Order::RefusedFirstThenCame:
+                Refuse(HardwareStart(), 6, 2);
+                form->F03Response(GeneralStart(), General(meter));
+                form->F03Response(ioStart, io);
+                form->F03Response(HardwareStart(), Hardware(meter));
+                break;
             }
             const QString shown = form->Settings.Text(QStringLiteral("DO1AlarmSetpoint"));
             if (o.order == Order::CodeNotYet) {
@@ -384,6 +403,113 @@ TEST_F(DornixTNInputCodeOrderTest, ADOAlarmOnACurrentShowsAndGoesBackAsTheMeterM
             }
             connection->DeviceList.removeAll(form.get());
         }
+    }
+}
+
+// Send All (and "Import and Update", which runs it) of a milli-input meter (200 mA, CT1 100, the CT2
+// register 200) whose current-input code has not come: a DO limit typed on a current ("5" A on I A)
+// converts by a CT ratio whose divisor the code decides, so the Digital I/O group waits for it: it is
+// not sent, the user is told under its caption that the current input is being read and the
+// hardware block's read goes in its place; every other group goes as in the natural order. Nothing
+// is converted by the code-0 default (CT1 / CT2, word 10000). Once the code came the limit goes as
+// the meter means it (word 50). Untouched, the limits go back as the meter's words and every group
+// goes, code or none. The page's own Update and "Import and Update" of an exported file wait the same.
+TEST_F(DornixTNInputCodeOrderTest, SendAllWaitsForTheCurrentInputATypedLimitConvertsByAndSendsTheOtherGroups)
+{
+    using Answer = UserPrompt::Answer;
+    const Meter meter{40000, 1000, 100, 200, 100, 200, 200};
+    const QString restart = QStringLiteral("Are you sure you want to restart ZRQ-Net module?");
+    for (const char* firmware : {"2.01", "3.01"}) {
+        SCOPED_TRACE(firmware);
+        const auto New = [firmware] { return QLatin1String(firmware) == QLatin1String("3.01"); };
+        // The window of a meter whose general and I/O blocks came (DO1 on I A at 2500), and the
+        // hardware block as given; the DO1 limit as typed (none: untouched).
+        const auto prepare = [&](bool codeCame, const char* typed) {
+            Make(2, firmware);
+            // Every writer converts the model (not FillSettings: it stands for a hardware block read).
+            FillTNModel(form->Settings, QStringLiteral("1"));
+            form->DeviceAddress = 1;
+            form->F03Response(0xF000, Identity("WXYZ", firmware));
+            if (!New())
+                form->F03Response(0x03D0, Words{0, 1});
+            form->F03Response(GeneralStart(), General(meter));
+            form->F03Response(IOStart(), IO(2500));
+            if (codeCame)
+                form->F03Response(HardwareStart(), Hardware(meter));
+            if (typed)
+                form->Settings.SetText(QStringLiteral("DO1AlarmSetpoint"), QString::fromLatin1(typed));
+            form->PageQueue.clear();
+        };
+        const auto sendAll = [&] {
+            prompt.answer(Answer::No, restart).answer(Answer::No, restart);
+            form->SendAllSettings();
+            EXPECT_EQ(prompt.pendingAnswers(), 0) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+            return std::exchange(form->PageQueue, {});
+        };
+        const auto limitWord = [&](const QStringList& queued) -> std::optional<int> {
+            const QStringList writes = queued.filter(New() ? QStringLiteral("01,10,19,09") : QStringLiteral("01,10,03,C0"));
+            if (writes.size() != 1)
+                return std::nullopt;
+            return WordsOf(writes.first()).value(New() ? 3 : 9);
+        };
+        const QString hardwareRead = TFormDeviceLogic::ReadRequest(New() ? 0xF0C0 : 0xF080, 6);
+        const QString told = TFormDeviceLogic::NotReportedText(QStringLiteral("current input"), true);
+
+        // The natural order: the code came; the groups as they go, and the Digital I/O group alone.
+        prepare(true, "5");
+        const QStringList natural = sendAll();
+        EXPECT_EQ(limitWord(natural), 50) << "5 A by the CT ratio of 100";
+        form->SendIOSettings();
+        const QStringList ioGroup = std::exchange(form->PageQueue, {});
+        ASSERT_FALSE(ioGroup.isEmpty());
+        QStringList others = natural;
+        for (const QString& request : ioGroup)
+            others.removeOne(request);
+
+        // The code not come: the Digital I/O group waits, said; the others go as in the natural order.
+        prepare(false, "5");
+        const qsizetype before = prompt.records().size();
+        prompt.answer(Answer::Ok, told);
+        QStringList waiting = sendAll();
+        ASSERT_EQ(prompt.records().size(), before + 3);
+        EXPECT_EQ(prompt.records()[before].caption, QStringLiteral("Digital I/O Settings"));
+        EXPECT_EQ(limitWord(waiting), std::nullopt) << "nothing converted by the code-0 default";
+        EXPECT_EQ(waiting.count(hardwareRead), 1) << "the current input is read";
+        waiting.removeAll(hardwareRead);
+        EXPECT_EQ(waiting, others);
+
+        // Once the code came, the limit goes as the meter means it.
+        form->F03Response(HardwareStart(), Hardware(meter));
+        EXPECT_EQ(limitWord(sendAll()), 50);
+
+        // "Import and Update" of a file of that limit, exported where the code came: the same.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("limit.pmt"));
+        prepare(true, "5");
+        form->ExportSettings(file, false);
+        prepare(false, nullptr);
+        ASSERT_TRUE(form->ImportSettings(file));
+        prompt.answer(Answer::Ok, told);
+        QStringList imported = sendAll();
+        EXPECT_EQ(limitWord(imported), std::nullopt);
+        EXPECT_EQ(imported.removeAll(hardwareRead), 1);
+        EXPECT_EQ(imported, others);
+        form->F03Response(HardwareStart(), Hardware(meter));
+        EXPECT_EQ(limitWord(sendAll()), 50);
+
+        // The page's own Update waits the same.
+        prepare(false, "5");
+        prompt.answer(Answer::Ok, told);
+        form->SendIOSettings();
+        EXPECT_EQ(form->PageQueue, QStringList{hardwareRead});
+        EXPECT_EQ(prompt.pendingAnswers(), 0);
+
+        // Untouched: the meter's words go back and every group goes, whether the code came or not.
+        prepare(true, nullptr);
+        const QStringList untouchedKnown = sendAll();
+        EXPECT_EQ(limitWord(untouchedKnown), 2500);
+        prepare(false, nullptr);
+        EXPECT_EQ(sendAll(), untouchedKnown);
     }
 }
 

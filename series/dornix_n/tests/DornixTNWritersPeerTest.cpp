@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -58,6 +59,16 @@ protected:
         }
         return {};
     }
+    // How many requests of function function at start the meter received.
+    qsizetype ReceivedCount(uint8_t function, uint16_t start) const
+    {
+        qsizetype n = 0;
+        for (const QByteArray& r : slave->requests()) {
+            const QByteArray pdu = r.mid(7);
+            n += pdu.size() >= 3 && uint8_t(pdu[0]) == function && ((uint8_t(pdu[1]) << 8) | uint8_t(pdu[2])) == start;
+        }
+        return n;
+    }
 };
 
 TEST_F(DornixTNWritersPeer, TheMeterHoldsWhatTheWritersSentAndTheReadBacksBringItBack)
@@ -104,6 +115,79 @@ TEST_F(DornixTNWritersPeer, TheMeterHoldsWhatTheWritersSentAndTheReadBacksBringI
     EXPECT_EQ(form->Settings.Text("PT1"), "10000.5");
     EXPECT_EQ(form->Settings.Text("WiringCheckPF"), "-0.500");
     EXPECT_DOUBLE_EQ(form->PTRatio, 100.005);
+}
+
+// A milli-input meter (200 mA, CT1 100, the CT2 register 200) with DO1 an alarm on I A at 2500,
+// whose hardware block answers busy: its current-input code is not known. Send All of "5" A typed
+// for DO1 puts every group but the Digital I/O one on the wire and the meter keeps its limit (no
+// conversion by the code-0 default, CT1 / CT2: word 10000); the hardware block is read for it. Once
+// the meter reported its code, Send All writes the limit as the meter means it: word 50.
+TEST_F(DornixTNWritersPeer, ADOLimitOnACurrentGoesOnlyOnceTheMeterReportedItsCurrentInput)
+{
+    using Answer = UserPrompt::Answer;
+    std::vector<uint16_t> general(45, 0);
+    general[1] = general[0x27] = kAddress;
+    general[7] = 40000, general[8] = 1000;  // PT 4000.0 / 100.0 V
+    general[9] = general[11] = 100;         // CT1, CT41
+    general[10] = general[12] = 200;        // the CT2 and CT42 registers: 200 mA
+    slave->setHoldingRegisters(0x1000, general);
+    std::vector<uint16_t> io(17, 0);
+    io[0x0A] = 10, io[0x0C] = 2500;  // DO1: an alarm on I A at 2500
+    slave->setHoldingRegisters(0x1900, io);
+    slave->setHoldingRegisters(0xF0C0, {0x1111, 0x2222, 0, 0, 0, 200});
+    slave->setBlockFault(kAddress, 0xF0C0, 6, ModbusSlave::BlockFault::Exception, 6);
+    ASSERT_TRUE(connection->StartPolling());
+    ASSERT_TRUE(WaitFor([&] { return form->ReportedWords(0x1000, 45) && form->ReportedWords(0x1900, 17); }));
+    ASSERT_FALSE(form->ReportedInputCode());
+
+    FillTNModel(form->Settings, QString::number(kAddress));
+    TDornixTNSettings& s = form->Settings;
+    for (const auto& [key, text] : {std::pair{"Address2", "7"}, {"PT1", "4000.0"}, {"PT2", "100.0"}, {"CT1", "100"},
+                                    {"CT2", "200"}, {"CT41", "100"}, {"CT42", "200"}})
+        s.SetText(QLatin1String(key), QLatin1String(text));
+    const QString restart = QStringLiteral("Are you sure you want to restart ZRQ-Net module?");
+    const QString told = TFormDeviceLogic::NotReportedText(QStringLiteral("current input"), true);
+    // Send All with its questions answered; waits until the meter received the last request queued.
+    const auto sendAll = [&](bool waits) {
+        // Typed now: a read of the Digital I/O block meanwhile would have shown the meter's limit.
+        s.SetInteger("DO1AlarmItems", 10);
+        s.SetText("DO1AlarmSetpoint", "5");
+        if (waits)
+            prompt.answer(Answer::Ok, told);
+        prompt.answer(Answer::No, restart).answer(Answer::No, restart);
+        form->SendAllSettings();
+        EXPECT_EQ(prompt.pendingAnswers(), 0) << prompt.texts().join(QStringLiteral(" | ")).toStdString();
+        const QStringList queued = form->PageQueue;
+        const QStringList last = queued.value(queued.size() - 1).split(u',');
+        const auto lastReceived = [&] {
+            return ReceivedCount(uint8_t(last.value(1).toUInt(nullptr, 16)),
+                                 uint16_t((last.value(2) + last.value(3)).toUInt(nullptr, 16)));
+        };
+        const qsizetype before = lastReceived();
+        EXPECT_TRUE(WaitFor([&] { return form->PageQueue.isEmpty() && lastReceived() > before; }));
+        return queued;
+    };
+
+    const QStringList first = sendAll(true);
+    EXPECT_FALSE(Received(0x10, 0x1000).isEmpty()) << "the general group went";
+    EXPECT_FALSE(Received(0x10, 0x1120).isEmpty()) << "the time-of-use group went";
+    EXPECT_TRUE(Received(0x10, 0x1909).isEmpty()) << "nothing of the Digital I/O group";
+    EXPECT_TRUE(Received(0x10, 0x1903).isEmpty());
+    EXPECT_TRUE(Received(0x10, 0x1900).isEmpty());
+    EXPECT_EQ(slave->holdingRegisters(0x190C, 1), std::vector<uint16_t>{2500});
+    EXPECT_TRUE(first.contains(TFormDeviceLogic::ReadRequest(0xF0C0, 6))) << "the current input is read";
+
+    // The meter answers its hardware block now: the page's Update reads it, Send All then writes.
+    slave->clearBlockFaults();
+    if (!form->ReportedInputCode()) {
+        prompt.answer(Answer::Ok, told);
+        form->SendIOSettings();
+    }
+    ASSERT_TRUE(WaitFor([&] { return form->ReportedInputCode() == 200; }));
+    form->PageQueue.clear();
+    sendAll(false);
+    ASSERT_TRUE(WaitFor([&] { return slave->holdingRegisters(0x190C, 1) == std::vector<uint16_t>{50}; }))
+        << slave->holdingRegisters(0x190C, 1)[0];
 }
 
 }  // namespace

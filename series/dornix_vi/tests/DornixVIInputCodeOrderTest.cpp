@@ -260,13 +260,13 @@ TEST_F(DornixVIInputCodeOrderTest, AMeterWhoseInputCodeReadFailsOnceHasItsRatios
 // An alarm on I A (2500 thousandths of the secondary) of a 200 mA meter (CT1 100, CT2 5): whatever
 // order the code, general and alarm blocks came in, the target shows as the meter means it (by the
 // CT ratio of 100) and the alarm write sends it back as the meter's word; the code's block refused
-// as lacking makes the ratio CT1 / CT2 = 20 and the target by it; until the code came or was
-// refused the target shows nothing.
+// as lacking makes the ratio CT1 / CT2 = 20 and the target by it, made again from the meter's word
+// once the block came after all; until the code came or was refused the target shows nothing.
 TEST_F(DornixVIInputCodeOrderTest, AnAlarmOnACurrentShowsAndGoesBackAsTheMeterMeansItWhateverOrderTheBlocksCameIn)
 {
     const Meter meter{40000, 1000, 100, 5, 200};
     const uint16_t target = 2500;
-    enum class Order { Natural, CodeLast, CodeRefused, CodeNotYet };
+    enum class Order { Natural, CodeLast, CodeRefused, CodeNotYet, RefusedThenCame };
     const struct {
         Order order;
         const char* name;
@@ -275,6 +275,7 @@ TEST_F(DornixVIInputCodeOrderTest, AnAlarmOnACurrentShowsAndGoesBackAsTheMeterMe
         {Order::CodeLast, "general, alarms, code"},
         {Order::CodeRefused, "general, alarms, code refused (02)"},
         {Order::CodeNotYet, "general, alarms"},
+        {Order::RefusedThenCame, "general, alarms, code refused (02), code"},
     };
     for (const auto& o : orders) {
         SCOPED_TRACE(o.name);
@@ -287,8 +288,10 @@ TEST_F(DornixVIInputCodeOrderTest, AnAlarmOnACurrentShowsAndGoesBackAsTheMeterMe
         Reply(0x1046, Alarms(target));
         if (o.order == Order::CodeLast)
             Reply(F::CurrentInputBlock, {200, 0});
-        if (o.order == Order::CodeRefused)
+        if (o.order == Order::CodeRefused || o.order == Order::RefusedThenCame)
             Refuse(F::CurrentInputBlock, 2, 2);
+        if (o.order == Order::RefusedThenCame)
+            Reply(F::CurrentInputBlock, {200, 0});
         const QString shown = form->Settings.Text(QStringLiteral("AlarmRule1TargetValue"));
         if (o.order == Order::CodeNotYet) {
             EXPECT_EQ(shown, QString()) << "the CT ratio is not known yet";
