@@ -254,6 +254,16 @@ void TFormDeviceLogic::NoteReadRefused(const QString& request, uint8_t functionC
         return;
     m_refusedBlocks.insert(first, count);
     ReadRefusedAsLacking(first, count);
+    ShowReadByAgain(first, count, false);
+}
+
+void TFormDeviceLogic::ShowReadByAgain(uint16_t first, qsizetype count, bool exact)
+{
+    const bool readBy = std::any_of(FormatChangingBlocks.begin(), FormatChangingBlocks.end(), [&](const ReadBlock& block) {
+        return exact ? block.Is(first, count) : first <= block.start && block.start < first + count;
+    });
+    if (readBy && UIFrame)
+        UIFrame->ShowSettingsPageAgain();
 }
 
 std::optional<QList<uint16_t>> TFormDeviceLogic::ReportedWordsFor(const QString& command, uint16_t first, int count,
