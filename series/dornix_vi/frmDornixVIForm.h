@@ -479,7 +479,10 @@ public:
     // words they were made from last and the current-input code, whichever came last; none known
     // until the general block came.
     void DeriveRatios(std::optional<int> code = std::nullopt);
-    // 0xF1F0 refused as lacking: the ratios and kinds are made with its default.
+    // 0xF1F0 or 0xF112 refused as lacking: the ratios and kinds, or the frequency option, are made
+    // with its default and the setpoints read by them decoded again; 0x109E: the analog outputs'
+    // points are decoded again by the record's words (those the meter reported since the moment
+    // stand).
     void ReadRefusedAsLacking(uint16_t first, int count) override;
 
     // Set by the UI frame from the polling state; the network-module page restores its buttons
