@@ -129,6 +129,7 @@ public:
     void RegistersResponse(uint16_t startAddress, const QList<uint16_t>& values) override;
     void ModelToPage() override;
     void PageToModel() override;
+    void ShowSettingsPageAgain() override;
     // False (after telling the user) while a data log is being read on the page shown.
     bool PageControlIndexChanging() override;
     bool TreeViewDataChanging(QTreeWidgetItem* node) override;

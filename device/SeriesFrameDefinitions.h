@@ -89,6 +89,13 @@ void TSeriesFrame<PageBase, Frame>::ModelToPage()
 }
 
 template <class PageBase, class Frame>
+void TSeriesFrame<PageBase, Frame>::ShowSettingsPageAgain()
+{
+    if (PageBase* page = SettingsPage())
+        page->ShowModelKeepingChanges();
+}
+
+template <class PageBase, class Frame>
 void TSeriesFrame<PageBase, Frame>::PageToModel()
 {
     TFormDeviceUI::PageToModel();

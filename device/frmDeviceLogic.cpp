@@ -525,6 +525,9 @@ void TFormDeviceLogic::F03Response(uint16_t startAddr, const QList<uint16_t>& va
         UIFrame->RegistersResponse(startAddr, values);
     if (ReportedModelIndex != ModelIndex || RebuildUIPending) {
         Shell().AdoptReportedModel(this, ReportedModelIndex);
+    } else {
+        // The frame stays: what the block changed is shown on the settings page shown.
+        ShowReadByAgain(startAddr, values.size(), true);
     }
     ResumeCarriedView(*this);
 }

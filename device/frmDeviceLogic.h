@@ -185,9 +185,11 @@ public:
         uint16_t start;
         qsizetype count;
     };
-    // The series' read blocks whose decoding changes how the readings of the pages read (the
-    // identity, the ratios, the reading mode): the page shown formats what it kept while out of
-    // view before such a block is decoded (BeforeDecoding).
+    // The series' read blocks other values are read by (the identity, the ratios and the codes,
+    // options and kinds that scale or name them, the reading mode): the page shown formats what it
+    // kept while out of view before such a block is decoded (BeforeDecoding); once one is decoded,
+    // or refused as lacking (NoteReadRefused), the settings page shown shows the model again,
+    // keeping the user's entries (ShowReadByAgain).
     QList<ReadBlock> FormatChangingBlocks;
     // The reads of a page shown while requests are held join the held page queue (WriteQueue)
     // instead of the page queue.
@@ -751,6 +753,10 @@ private:
     // A block the meter answered or refused as lacking: when the settings page shown asked for it,
     // one of that page's blocks.
     void NoteBlockOfPageShown(uint16_t start, int count);
+    // After a block of FormatChangingBlocks was decoded (count: its words) or a read of first ..
+    // first + count - 1 covering one was refused as lacking (exact: false): the settings page
+    // shown shows the model again.
+    void ShowReadByAgain(uint16_t first, qsizetype count, bool exact);
     // The function-03 block being decoded: an identity reply that names another meter keeps it.
     uint16_t m_decodingStart = 0;
     QList<uint16_t> m_decodingWords;

@@ -236,8 +236,20 @@ void TFormDeviceLogic::NoteReadRefused(const QString& request, uint8_t functionC
     // A block refused as lacking was read: the page that asked for it holds this meter's answer.
     if (refusal.read)
         NoteBlockOfPageShown(first, count);
-    if (refusal.madeLacking)
+    // What the series makes of the block, and the settings page shown, follow its default now.
+    if (refusal.madeLacking) {
         ReadRefusedAsLacking(first, count);
+        ShowReadByAgain(first, count, false);
+    }
+}
+
+void TFormDeviceLogic::ShowReadByAgain(uint16_t first, qsizetype count, bool exact)
+{
+    const bool readBy = std::any_of(FormatChangingBlocks.begin(), FormatChangingBlocks.end(), [&](const ReadBlock& block) {
+        return exact ? block.Is(first, count) : first <= block.start && block.start < first + count;
+    });
+    if (readBy && UIFrame)
+        UIFrame->ShowSettingsPageAgain();
 }
 
 std::optional<QList<uint16_t>> TFormDeviceLogic::ReportedWordsFor(const QString& command, uint16_t first, int count,

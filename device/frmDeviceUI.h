@@ -63,6 +63,10 @@ public:
     virtual void WriteResponse(uint16_t startAddress, uint16_t registerCount);
     virtual void ModelToPage();
     virtual void PageToModel();
+    // What fields of the model are read by changed (a block of the logic form's
+    // FormatChangingBlocks came, or was refused as lacking): the settings page shown shows the
+    // model again in the controls the user has not changed, keeping the user's entries.
+    virtual void ShowSettingsPageAgain() {}
     virtual void SelectSettingsPath(const QString& path);
     // The label the settings page of a SettingsPath shows ("Settings > Power Meter > General"):
     // the name of a settings group's writes in Send All and "Import and Update".

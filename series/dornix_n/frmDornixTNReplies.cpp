@@ -341,17 +341,14 @@ QList<BlockRoute> BuildRoutes()
         {{0x0160}, {ByFrame(30, {P::QNT_RTEnergy}, ShowEnergyPhasesOld)}},
         {{0x2080}, {ByFrame(84, {P::QNT_RTEnergy}, ShowEnergy301)}},
         {{0x03A0, 0x2160}, {ByFrame(8, {P::QNT_DIDO, P::QNT_RTEnergy}, ShowCounters)}},
-        // The general block also brings the ratios the Digital I/O page's setpoints are shown by.
-        {{0x1000},
-         {ByFrame(96, {P::QNT_MaxMin}, ShowMaxMinOld), Refresh(45, P::QN9_BaseSettings),
-          Refresh(45, P::QN9_OutputSettings)}},
+        // The general block also brings the ratios the Digital I/O page's setpoints are shown by:
+        // every settings page shown shows the model again after it (a block other values are read
+        // by, TFormDeviceLogic::FormatChangingBlocks).
+        {{0x1000}, {ByFrame(96, {P::QNT_MaxMin}, ShowMaxMinOld), Refresh(45, P::QN9_BaseSettings)}},
         {{0x3000}, {ByFrame(124, {P::QNT_MaxMin}, ShowMaxima301)}},
         {{0x307C}, {ByFrame(96, {P::QNT_MaxMin}, ShowMinima301)}},
         // Settings blocks: the page shown refreshes from the model.
-        // The general block also brings the ratios the Digital I/O page's setpoints are shown by.
-        {{0x0100},
-         {Refresh(13, P::QN_BaseSettings), Refresh(20, P::QNT_BaseSettings), Refresh(19, P::QNW_BaseSettings),
-          Refresh(-1, P::QN_OutputSettings), Refresh(-1, P::QNT_OutputSettings)}},
+        {{0x0100}, {Refresh(13, P::QN_BaseSettings), Refresh(20, P::QNT_BaseSettings), Refresh(19, P::QNW_BaseSettings)}},
         {{0x1080}, {Refresh(6, P::QN9_BaseSettings)}},
         {{0x03C0}, {Refresh(14, P::QN_OutputSettings), Refresh(13, P::QNT_OutputSettings)}},
         {{0x03CD}, {Refresh(3, P::QNT_OutputSettings)}},

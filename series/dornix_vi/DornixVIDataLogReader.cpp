@@ -178,7 +178,7 @@ QString TFormDornixVIForm::FormatDataLogValue(uint16_t reg, const QList<uint16_t
     if (In(reg, 0x4381, 0x4388))
         return QString::number(hi);
     if (In(reg, 0x4389, 0x4397)) {
-        const int type = Meter.IOModuleWords.AOType[0];
+        const int type = IOModuleWords().AOType[0];
         return f.FormatFloatAnalogValue(hi, lo, type == 0 || type == 1);
     }
     return {};

@@ -1,3 +1,4 @@
+#include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVISettingsFile.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
@@ -136,7 +137,14 @@ QString OneDecimal(double value)
 // --- option words and module MAC -----------------------------------------------------------------
 
 
-void DecodeFrequencyOption(F& form, const Words& words) { form.Meter.FrequencyOption = words[0]; }
+void DecodeSetpointsAgain(F& form);
+
+// The option came: the setpoints on a frequency are decoded again by it.
+void DecodeFrequencyOption(F& form, const Words& words)
+{
+    form.Meter.FrequencyOption = words[0];
+    DecodeSetpointsAgain(form);
+}
 
 void DecodeNetModuleMac(F& form, const Words& words)
 {
@@ -194,15 +202,20 @@ const QList<WordField>& IOModuleFields()
     return fields;
 }
 
-void DecodeIOModules(F& form, const Words& words)
+// The raw words the pages and the logging names read, from the block's words.
+DornixVIIOModuleWords IOModuleWordsOf(const Words& words)
 {
-    DornixVIIOModuleWords& raw = form.Meter.IOModuleWords;
+    DornixVIIOModuleWords raw;
     for (const ModuleLayout& m : kModules)
         raw.DITypeMask[m.module] = words[m.maskWord];
     raw.AOType = {words[11], words[29]};
     raw.AOObject = {{{words[36], words[37]}, {words[38], words[39]}}};
     raw.AIType = {words[17], words[35]};
+    return raw;
+}
 
+void DecodeIOModules(F& form, const Words& words)
+{
     Apply(form.Settings, words, IOModuleFields());
     form.RefreshInputColumnNames();
 
@@ -235,12 +248,13 @@ void DecodeAnalogOutputPoint(F& form, int o, int p, bool input, quint16 word)
     DornixVISettings& s = form.Settings;
     const QString key = AnalogOutputPointKey(o, p, input);
     const bool known = form.KnownWords(kIOModuleBlock, kIOModuleCount).has_value();
+    const DornixVIIOModuleWords raw = form.IOModuleWords();
     if (input) {
-        const int object = form.Meter.IOModuleWords.AOObject[o / 2][o % 2];
+        const int object = raw.AOObject[o / 2][o % 2];
         s.SetText(key, known ? form.Parser().HeldParameterText(object, word) : QString());
         s.Decoded(key, {word}, form.SetpointContext(object));
     } else {
-        const int type = form.Meter.IOModuleWords.AOType[o / 2];
+        const int type = raw.AOType[o / 2];
         s.SetText(key, known ? form.Format().FormatAnalogOutputValue(type, word) : QString());
         s.Decoded(key, {word}, {type});
     }
@@ -415,13 +429,18 @@ void DecodeAlarms(F& form, const Words& words)
 
 // The setpoints (alarm rules' and analog outputs' input points) a block brought before the ratios
 // that scale them were known, decoded again now they are; those the user changed since keep theirs.
+// A setpoint on a frequency is decoded again by the frequency option as it is now (a block that
+// names no ratio), while it holds what the meter's word decoded to.
 void DecodeSetpointsAgain(F& form)
 {
     DornixVISettings& s = form.Settings;
     const DornixVIParse parse = form.Parser();
     const auto again = [&](const QString& key, int code, uint16_t reg) {
         const QVariantList context = form.SetpointContext(code);
-        const std::optional<QList<quint16>> words = s.Words.CameSince(key, s.Value(key), context, form.ReportedWord(reg));
+        const std::optional<quint16> reported = form.ReportedWord(reg);
+        const std::optional<QList<quint16>> words = form.ReadByFrequencyOption(code)
+                                                        ? s.Words.ReadByCame(key, s.Value(key), reported)
+                                                        : s.Words.CameSince(key, s.Value(key), context, reported);
         if (!words)
             return;
         s.SetText(key, parse.HeldParameterText(code, words->first()));
@@ -586,6 +605,42 @@ void TFormDornixVIForm::DeriveRatios(std::optional<int> reported)
     Meter.CtRatio = Meter.InputCodeReported ? ratioOf(ReportedRatio(ct1, Meter.CtSecondary)) : std::nullopt;
 }
 
+QVariantList TFormDornixVIForm::SetpointContext(int code) const
+{
+    const auto of = [this](uint16_t block, const QVariant& value) {
+        if (!FirmwareFrom("3.01") || ReportedWords(block, 1))
+            return value;
+        return KnownWords(block, 1) ? FieldWords::MadeByDefault(value) : FieldWords::NotKnown();
+    };
+    const QVariant ct = Meter.CtRatio ? of(CurrentInputBlock, *Meter.CtRatio) : FieldWords::NotKnown();
+    QVariant option = 0;
+    if (ReadByFrequencyOption(code))
+        option = Meter.FrequencyOption ? of(FrequencyOptionBlock, *Meter.FrequencyOption) : FieldWords::NotKnown();
+    return {code, FieldWords::KnownOr(Meter.PtRatio), ct, option};
+}
+
+bool TFormDornixVIForm::ReadByFrequencyOption(int code) const
+{
+    const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(code);
+    return row && FirmwareFrom(row->fromFirmware) && row->conversion == DornixVIConversion::Frequency;
+}
+
+void TFormDornixVIForm::DeriveFrequencyOption()
+{
+    // Below "3.01" the meters have no frequency option.
+    if (!FirmwareFrom("3.01")) {
+        Meter.FrequencyOption = 0;
+        return;
+    }
+    const std::optional<QList<uint16_t>> words = KnownWords(FrequencyOptionBlock, 1);
+    Meter.FrequencyOption = words ? std::optional<qint32>(words->first()) : std::nullopt;
+}
+
+DornixVIIOModuleWords TFormDornixVIForm::IOModuleWords() const
+{
+    return IOModuleWordsOf(KnownWords(kIOModuleBlock, kIOModuleCount).value_or(Words(kIOModuleCount, 0)));
+}
+
 void TFormDornixVIForm::ReadRefusedAsLacking(uint16_t first, int count)
 {
     const auto covers = [&](uint16_t block) { return first <= block && block < first + count; };
@@ -593,11 +648,14 @@ void TFormDornixVIForm::ReadRefusedAsLacking(uint16_t first, int count)
         DeriveRatios();
         DecodeSetpointsAgain(*this);
     }
-    // No I/O module: the analog outputs' points read by its default parameters and types.
-    if (covers(kIOModuleBlock)) {
-        Meter.IOModuleWords = {};
-        DecodeAnalogOutputPointsAgain(*this);
+    if (FirmwareFrom("3.01") && covers(FrequencyOptionBlock)) {
+        DeriveFrequencyOption();
+        DecodeSetpointsAgain(*this);
     }
+    // No I/O module (unless the meter reported the block since the moment: its words stand): the
+    // analog outputs' points read by the parameters and types of the meter's record.
+    if (covers(kIOModuleBlock))
+        DecodeAnalogOutputPointsAgain(*this);
     RefusedDataLogHeaders(*this, first, count);
 }
 
@@ -610,7 +668,7 @@ QList<DornixVIBlock> DornixVISettingsBlocks()
              f.DeriveRatios(w[0]);
              DecodeSetpointsAgain(f);
          }},
-        {0xF112, 1, DecodeFrequencyOption},
+        {F::FrequencyOptionBlock, 1, DecodeFrequencyOption},
         {0xF060, 3, DecodeNetModuleMac},
         {0x102E, 10, DecodeMeterStatus},
         {0x1000, 29,

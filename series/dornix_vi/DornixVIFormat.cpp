@@ -93,6 +93,11 @@ QString DornixVIFormat::FormatConversion(DornixVIConversion conversion, int valu
         return withUnit ? FormatAngle(value) : QString::number(value);
     case Q::OnOff:
         return withUnit ? FormatOnOff(value != 0) : QString::number(value);
+    case Q::Frequency:
+        // A frequency option not known scales to no number.
+        if (FrequencyOption < 0)
+            return {};
+        [[fallthrough]];
     default:
         return RegisterText(conversion, value, withUnit, PtRatio, CtRatio, FrequencyOption == 3 ? 10.0 : 100.0);
     }

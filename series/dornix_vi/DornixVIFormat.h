@@ -30,7 +30,7 @@ public:
     double PtRatio = 1.0;
     double CtRatio = 1.0;
     QString FirmwareVersion;  // "3.01" ...; compared as text, character by character
-    int FrequencyOption = 0;  // 3: the frequency registers count 0.1 Hz instead of 0.01 Hz
+    int FrequencyOption = 0;  // 3: the frequency registers count 0.1 Hz instead of 0.01 Hz; -1: not known
 
     // Whether FirmwareVersion does not come before version (ordinal text comparison).
     bool FirmwareFrom(const char* version) const;

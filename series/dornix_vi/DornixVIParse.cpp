@@ -76,6 +76,9 @@ qint32 DornixVIParse::ParsePower(const QString& text) const
 
 qint32 DornixVIParse::ParseFrequency(const QString& text) const
 {
+    // Which step the register counts is not known: nothing is converted by a default.
+    if (FrequencyOption < 0)
+        throw ConversionError(QStringLiteral("The meter has not reported its frequency option yet."));
     return RoundToRegister(ParseFloatLoose(text) * (FrequencyOption == 3 ? 10 : 100), text);
 }
 

@@ -335,19 +335,19 @@ QStringList TFormDornixVIForm::IOModuleRequests(int group) const
 bool TFormDornixVIForm::SendIOModule1Settings()
 {
     // The analog outputs' input points (from "3.01") are converted by the meter's ratios.
-    if (FirmwareFrom("3.01") && !RatiosReportedFor(tr("I/O Module Settings"), IOModuleSetpointRatios(0)))
+    if (FirmwareFrom("3.01") && !SetpointsReadyFor(tr("I/O Module Settings"), IOModuleSetpoints(0)))
         return false;
     return QueueGroupRequests([this] { return IOModuleRequests(0); });
 }
 
 bool TFormDornixVIForm::SendIOModule2Settings()
 {
-    if (FirmwareFrom("3.01") && !RatiosReportedFor(tr("I/O Module Settings"), IOModuleSetpointRatios(1)))
+    if (FirmwareFrom("3.01") && !SetpointsReadyFor(tr("I/O Module Settings"), IOModuleSetpoints(1)))
         return false;
     return QueueGroupRequests([this] { return IOModuleRequests(1); });
 }
 
-RatiosNeeded TFormDornixVIForm::IOModuleSetpointRatios(int group) const
+QList<std::pair<QString, int>> TFormDornixVIForm::IOModuleSetpoints(int group) const
 {
     const QString m2 = QStringLiteral("M2%1_").arg(group + 1);
     QList<std::pair<QString, int>> points;
@@ -357,17 +357,30 @@ RatiosNeeded TFormDornixVIForm::IOModuleSetpointRatios(int group) const
         for (int point = 1; point <= 4; ++point)
             points.append({ao + QStringLiteral("InputPoint%1").arg(point), object});
     }
-    return TypedSetpointRatios(points);
+    return points;
 }
 
-RatiosNeeded TFormDornixVIForm::AlarmSetpointRatios() const
+QList<std::pair<QString, int>> TFormDornixVIForm::AlarmSetpoints() const
 {
     QList<std::pair<QString, int>> setpoints;
     for (int n = 1; n <= 16; ++n) {
         const QString rule = QStringLiteral("AlarmRule%1").arg(n);
         setpoints.append({rule + QLatin1String("TargetValue"), Settings.Value(rule + QLatin1String("Items")).toInt()});
     }
-    return TypedSetpointRatios(setpoints);
+    return setpoints;
+}
+
+bool TFormDornixVIForm::SetpointsReadyFor(const QString& command, const QList<std::pair<QString, int>>& setpoints)
+{
+    if (!RatiosReportedFor(command, TypedSetpointRatios(setpoints)))
+        return false;
+    // One that goes back as the meter held it converts by nothing.
+    const bool typedFrequency = std::any_of(setpoints.begin(), setpoints.end(), [this](const auto& setpoint) {
+        const auto& [key, code] = setpoint;
+        return ReadByFrequencyOption(code) && !Settings.Words.Held(key, Settings.Value(key), SetpointContext(code));
+    });
+    return !typedFrequency || Meter.FrequencyOption
+           || ReportedWordsFor(command, FrequencyOptionBlock, 1, tr("frequency option"));
 }
 
 // --- alarms --------------------------------------------------------------------------------------
@@ -414,7 +427,7 @@ bool TFormDornixVIForm::SendAlarmSettings()
 {
     // The setpoints are converted by the ratios the meter holds (those a General write of the
     // same Send All queued before them, else the ones it reported).
-    if (!RatiosReportedFor(tr("Alarm Settings"), AlarmSetpointRatios()))
+    if (!SetpointsReadyFor(tr("Alarm Settings"), AlarmSetpoints()))
         return false;
     return QueueGroupRequests([this] { return AlarmRequests(); });
 }

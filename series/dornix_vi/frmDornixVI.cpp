@@ -427,7 +427,7 @@ bool TFormDornixVI::InputShowsState(int input) const
     int kind = 1;
     for (; kind < 3 && di >= InputCount(kind); ++kind)
         di -= InputCount(kind);
-    return !((form->Meter.IOModuleWords.DITypeMask[ModuleSlot(kind, group)] >> di) & 1);
+    return !((form->IOModuleWords().DITypeMask[ModuleSlot(kind, group)] >> di) & 1);
 }
 
 void TFormDornixVI::SwitchRelay1(int module, int coil) { SwitchRelay(module * 10 + 1, coil); }

@@ -280,9 +280,9 @@ TFormDornixVIForm::TFormDornixVIForm(QWidget* parent, int modelIndex, UIFrameFac
     // The holiday enable that leads the ten-year holiday writes.
     PausingWriteBlocks = {0x1039};
     // The identity, the current-input code (whether the CT ratio has a secondary of its own), the
-    // general settings (ratios, energy reading), the real-time reading mode and the I/O modules'
-    // input types and output scaling.
-    FormatChangingBlocks = {0xF000, 0xF1F0, 0x1000, 0x101D, 0x109E, 0x10D0};
+    // frequency option (the step of a frequency setpoint), the general settings (ratios, energy
+    // reading), the real-time reading mode and the I/O modules' input types and output scaling.
+    FormatChangingBlocks = {0xF000, CurrentInputBlock, {FrequencyOptionBlock, 1}, GeneralBlock, 0x101D, 0x109E, 0x10D0};
 }
 
 void TFormDornixVIForm::FormCreate()

@@ -46,7 +46,8 @@ QList<DornixVIBlock> DornixVITOUBlocks();
 void RefusedDataLogHeaders(TFormDornixVIForm& form, uint16_t first, int count);
 QList<DornixVIBlock> DornixVIDataLogBlocks();
 
-// Raw words of the I/O-module settings block, kept for the pages and the logging names.
+// Raw words of the I/O-module settings block the pages and the logging names read
+// (TFormDornixVIForm::IOModuleWords, from the meter's record).
 struct DornixVIIOModuleWords {
     std::array<uint16_t, 6> DITypeMask{};  // M11, M12, M21, M22, M31, M32: bit n set = DI n+1 counts
     std::array<int, 2> AOType{};           // M21, M22
@@ -59,9 +60,11 @@ struct DornixVIIOModuleWords {
 // added here goes with the meter by construction. The settings model the user edits is not here.
 struct DornixVIMeterReports {
     // The current-input code (whether the CT ratio has a secondary of its own) and the frequency
-    // option (3: the frequency registers count 0.1 Hz), 0 on firmwares that have none.
+    // option (3: the frequency registers count 0.1 Hz), 0 on firmwares that have none. The option
+    // is made from the meter's record (DeriveFrequencyOption): none until 0xF112 came or was
+    // refused as lacking (its default, 0), so nothing on a frequency is shown or converted by it.
     qint32 CurrentInputCode = 0;
-    qint32 FrequencyOption = 0;
+    std::optional<qint32> FrequencyOption;
     // From "3.01": whether the current-input code came (or its block was refused as lacking);
     // until then the CT ratio and the waveform's current scale are not known.
     bool InputCodeReported = false;
@@ -87,7 +90,6 @@ struct DornixVIMeterReports {
     std::array<bool, 6> IOModulePresent{};  // M11, M12, M21, M22, M31, M32
     // The meter reported which modules it has fitted (its status block).
     bool IOModulesReported = false;
-    DornixVIIOModuleWords IOModuleWords;
     std::array<qint32, 9> PhaseAngles{};
     // Written by the reply display for the phasor and device-information pages.
     bool PhaseAnglesValid = false;
@@ -433,17 +435,22 @@ public:
 
     // What a setpoint of parameter code (an alarm rule's, an analog output's input point) was
     // decoded or is encoded with: the code and the ratios and frequency option that scale it, each
-    // not known until its block came, made by default while the meter refuses its block as lacking.
-    QVariantList SetpointContext(int code) const
-    {
-        const auto of = [this](uint16_t block, const QVariant& value) {
-            if (!FirmwareFrom("3.01") || ReportedWords(block, 1))
-                return value;
-            return KnownWords(block, 1) ? FieldWords::MadeByDefault(value) : FieldWords::NotKnown();
-        };
-        const QVariant ct = Meter.CtRatio ? of(CurrentInputBlock, *Meter.CtRatio) : FieldWords::NotKnown();
-        return {code, FieldWords::KnownOr(Meter.PtRatio), ct, of(0xF112, Meter.FrequencyOption)};
-    }
+    // not known until its block came, made by default while the meter refuses its block as lacking
+    // (the option only for a frequency; the others' words mean the same under any option).
+    QVariantList SetpointContext(int code) const;
+    // A setpoint of parameter code is a frequency, read by the frequency option.
+    bool ReadByFrequencyOption(int code) const;
+    static constexpr uint16_t FrequencyOptionBlock = 0xF112;
+    // The frequency option made again from the meter's record: the word of 0xF112 it reported, 0
+    // for a block refused as lacking or a firmware without it, none while neither came.
+    void DeriveFrequencyOption();
+    // The raw words of the I/O-module block (0x109E) as the meter reported them (or the default of
+    // a block refused as lacking: no module), read from the meter's record; all 0 until then.
+    DornixVIIOModuleWords IOModuleWords() const;
+    // Whether the setpoints of a write (keys with their parameter codes) can be converted: a
+    // frequency typed waits for the frequency option the meter has not reported (read where polling
+    // runs, the user told under command), and the ratios as RatiosReportedFor says.
+    bool SetpointsReadyFor(const QString& command, const QList<std::pair<QString, int>>& setpoints);
     // Whether the meter reported the PT and CT ratios a command uses (command is its caption):
     // when not, the general block is read where polling runs and the user told. A block whose
     // secondary is 0 counts as reported: a record reader shows what it does not scale; a writer
@@ -455,8 +462,12 @@ public:
     // parameter codes); one that goes back as the meter held it converts by none.
     RatiosNeeded TypedSetpointRatios(const QList<std::pair<QString, int>>& setpoints) const;
     // Those of the alarm rules' setpoints and of an I/O module group's analog-output input points.
-    RatiosNeeded AlarmSetpointRatios() const;
-    RatiosNeeded IOModuleSetpointRatios(int group) const;
+    RatiosNeeded AlarmSetpointRatios() const { return TypedSetpointRatios(AlarmSetpoints()); }
+    RatiosNeeded IOModuleSetpointRatios(int group) const { return TypedSetpointRatios(IOModuleSetpoints(group)); }
+    // The setpoint fields of the alarm rules and of an I/O module group's analog-output input
+    // points, each with its parameter code as the model holds it.
+    QList<std::pair<QString, int>> AlarmSetpoints() const;
+    QList<std::pair<QString, int>> IOModuleSetpoints(int group) const;
     // The PT and CT ratios of the general block's words (PT1 x 10 in two words, PT2 x 10, CT1, CT2);
     // written: those of a general write queued, which hold until the block is read back.
     void TakeRatios(quint16 pt1High, quint16 pt1Low, quint16 pt2, quint16 ct1, quint16 ct2, bool written = false);
@@ -469,7 +480,10 @@ public:
     // words they were made from last and the current-input code, whichever came last; none known
     // until the general block came.
     void DeriveRatios(std::optional<int> code = std::nullopt);
-    // 0xF1F0 refused as lacking: the ratios and kinds are made with its default.
+    // 0xF1F0 or 0xF112 refused as lacking: the ratios and kinds, or the frequency option, are made
+    // with its default and the setpoints read by them decoded again; 0x109E: the analog outputs'
+    // points are decoded again by the record's words (those the meter reported since the moment
+    // stand).
     void ReadRefusedAsLacking(uint16_t first, int count) override;
 
     // Set by the UI frame from the polling state; the network-module page restores its buttons
@@ -485,7 +499,8 @@ private:
         context.PtRatio = Meter.PtRatio.value_or(std::numeric_limits<double>::quiet_NaN());
         context.CtRatio = Meter.CtRatio.value_or(std::numeric_limits<double>::quiet_NaN());
         context.FirmwareVersion = ModelFirmware();
-        context.FrequencyOption = Meter.FrequencyOption;
+        // -1: not known (a setpoint on a frequency shows and converts nothing).
+        context.FrequencyOption = Meter.FrequencyOption.value_or(-1);
         return context;
     }
     mutable DornixVIFormat m_format;

@@ -61,14 +61,10 @@ QList<BlockRoute> BuildRoutes()
         settings(0x0FFD, 3, P::QMB_BaseSettings),
         // The parities read alone below "3.01" (the second one after 102F) show on the page too.
         {0x0FFF, {1}, false, {P::QM_BaseSettings, P::QMG_BaseSettings}, {}, GeneralPageByModel},
-        // The general block also brings the ratios the alarm and analog-output setpoints are shown by.
-        {0x1000,
-         {29},
-         false,
-         {P::QM_BaseSettings, P::QMG_BaseSettings, P::QM_AlarmSettings, P::QM_IOModules1Settings,
-          P::QM_IOModules2Settings},
-         {P::QM_AlarmSettings, P::QM_IOModules1Settings, P::QM_IOModules2Settings},
-         GeneralPageByModel},
+        // The general block also brings the ratios the alarm and analog-output setpoints are shown
+        // by: every settings page shown shows the model again after it (a block other values are
+        // read by, TFormDeviceLogic::FormatChangingBlocks).
+        {0x1000, {29}, false, {P::QM_BaseSettings, P::QMG_BaseSettings}, {}, GeneralPageByModel},
         {0x101D, {3, 1}, true, kGeneralPages + QList<const char*>{P::QM_SystemStatus}, {}, GeneralPageByFirmware},
         settings(0x1020, 1, P::QMB_BaseSettings),
         settings(0x102C, 2, P::QMB_BaseSettings),

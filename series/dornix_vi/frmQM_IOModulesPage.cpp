@@ -81,7 +81,7 @@ void TFrameQM_IOModulesPage::ShowBlock(uint16_t start, const QList<uint16_t>& wo
         // A counting input shows its count; a state input keeps the state the inputs gave it.
         int counter = (m_group - 1) * 14;
         for (int kind = 1; kind <= 3; ++kind) {
-            const uint16_t counting = form->Meter.IOModuleWords.DITypeMask[size_t(ModuleSlot(kind, m_group))];
+            const uint16_t counting = form->IOModuleWords().DITypeMask[size_t(ModuleSlot(kind, m_group))];
             for (int di = 0; di < InputCount(kind); ++di, ++counter) {
                 if (!((counting >> di) & 1))
                     continue;
@@ -93,7 +93,7 @@ void TFrameQM_IOModulesPage::ShowBlock(uint16_t start, const QList<uint16_t>& wo
     } else if (start == 0x4381) {
         const QString m2 = QStringLiteral("M2%1_AO").arg(m_group);
         const QString m3 = QStringLiteral("M3%1_AI").arg(m_group);
-        const bool currentOutputs = form->Meter.IOModuleWords.AOType[size_t(m_group - 1)] <= 1;
+        const bool currentOutputs = form->IOModuleWords().AOType[size_t(m_group - 1)] <= 1;
         const int ai = m_group == 1 ? 4 : 6;
         const int ao = m_group == 1 ? 8 : 12;
         for (int i = 0; i < 2; ++i) {

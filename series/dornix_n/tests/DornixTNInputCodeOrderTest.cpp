@@ -1,14 +1,20 @@
 #include "DornixTNFrameFixture.h"
 
 #include "foundation/glbMain.h"
+#include "series/dornix_n/frmQN_GeneralSettingsPage.h"
+#include "series/dornix_n/frmQN_OutputSettingsPage.h"
 #include "logfiles/LogTypes.h"
 #include "tests/support/PinnedLocale.h"
+#include "tests/support/kit/ExportedValue.h"
 #include "tests/support/kit/RefusedRead.h"
 #include "tests/support/PropertySeed.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RegisterWords.h"
 
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -510,6 +516,78 @@ TEST_F(DornixTNInputCodeOrderTest, SendAllWaitsForTheCurrentInputATypedLimitConv
         EXPECT_EQ(limitWord(untouchedKnown), 2500);
         prepare(false, nullptr);
         EXPECT_EQ(sendAll(), untouchedKnown);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The Digital I/O page shown while a DO alarm on a current of a milli-input meter (200 mA, CT1 100)
+// comes before the hardware block that says how the CT ratio reads: once the hardware block came
+// (the ratio 100) or was refused as lacking (02: CT1 / CT2 = 0.5), the page shows the setpoint as the
+// model holds it, the user's entry in another field kept; Export Device Settings from the page files
+// the value shown, and Update Device of the untouched setpoint writes the meter's word back.
+TEST_F(DornixTNInputCodeOrderTest, TheDigitalIOPageShownShowsTheSetpointOnceTheHardwareBlockCameOrWasRefused)
+{
+    const Meter meter{40000, 1000, 100, 200, 100, 200, 200};
+    for (const char* firmware : {"2.01", "3.01"}) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(firmware) + (refused ? ", hardware refused (02)" : ", hardware last"));
+            Make(2, firmware);
+            form->F03Response(0xF000, Identity("WXYZ", firmware));
+            auto* page = Open<QNOutputSettingsPage>(F::PageIOSettings);
+            ASSERT_TRUE(page);
+            if (!New())
+                form->F03Response(0x03D0, Words{0, 1});
+            form->F03Response(GeneralStart(), General(meter));
+            form->F03Response(IOStart(), IO(2500));
+            auto* setpoint = page->Control<QLineEdit>(QStringLiteral("EditDO1AlarmSetpoint"));
+            auto* pulses = page->Control<QLineEdit>(QStringLiteral("EditDOPulseConst"));
+            ASSERT_TRUE(setpoint && pulses);
+            EXPECT_EQ(setpoint->text(), QString()) << "the CT ratio is not known yet";
+            pulses->setText(QStringLiteral("77"));
+            if (refused)
+                Refuse(HardwareStart(), 6, 2);
+            else
+                form->F03Response(HardwareStart(), Hardware(meter));
+            const QString meant = Yardstick(firmware, refused ? 0.5 : 100.0).FormatCurrentSetpoint(2500);
+            EXPECT_EQ(form->Settings.Text(QStringLiteral("DO1AlarmSetpoint")), meant);
+            EXPECT_EQ(setpoint->text(), meant);
+            EXPECT_EQ(pulses->text(), QStringLiteral("77")) << "the user's entry stays";
+            EXPECT_EQ(ExportedFromPage(*form, QStringLiteral("DO1AlarmSetpoint")), meant);
+            form->PageQueue.clear();
+            prompt.answer(UserPrompt::Answer::Yes, TDevicePage::SendQuestion());
+            page->ButtonSetOutputSettings->click();
+            const QStringList writes =
+                form->PageQueue.filter(New() ? QStringLiteral("01,10,19,09") : QStringLiteral("01,10,03,C0"));
+            ASSERT_EQ(writes.size(), 1);
+            EXPECT_EQ(WordsOf(writes.first()).value(New() ? 3 : 9), 2500);
+        }
+    }
+}
+
+// The General page shown when the hardware block comes after the general block: a current input of
+// 333 mV shows CT2 in mV, read-only; a hardware block refused as lacking (02) leaves the CT input a
+// secondary of its own, in A and editable.
+TEST_F(DornixTNInputCodeOrderTest, TheGeneralPageShownShowsTheCTSecondaryByTheHardwareBlockThatCameAfterIt)
+{
+    for (const char* firmware : {"2.01", "3.01"}) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(firmware) + (refused ? ", hardware refused (02)" : ", 333 mV last"));
+            const Meter meter{40000, 1000, 100, 5, 100, 5, 333};
+            Make(2, firmware);
+            form->F03Response(0xF000, Identity("WXYZ", firmware));
+            auto* page = Open<QNGeneralSettingsPage>(F::PageGeneralSettings);
+            ASSERT_TRUE(page);
+            form->F03Response(GeneralStart(), General(meter));
+            if (refused)
+                Refuse(HardwareStart(), 6, 2);
+            else
+                form->F03Response(HardwareStart(), Hardware(meter));
+            EXPECT_EQ(page->Controls.Unit(QStringLiteral("EditCT2"))->text(), refused ? "A" : "mV");
+            EXPECT_EQ(page->Control<QLineEdit>(QStringLiteral("EditCT2"))->isReadOnly(), !refused);
+        }
     }
 }
 

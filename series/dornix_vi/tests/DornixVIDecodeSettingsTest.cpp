@@ -69,12 +69,14 @@ protected:
     }
 
     void Reply(uint16_t start, const Words& words) { form->F03Response(start, words); }
-    // From "3.01" the meter's current input (a 5 A input), which the reads that learn it read
-    // before the general block.
+    // From "3.01" the meter's current input (a 5 A input) and frequency option (0.01 Hz), which the
+    // reads that learn it read before the general block.
     void ReportInput()
     {
-        if (form->FirmwareFrom("3.01"))
-            Reply(F::CurrentInputBlock, {5, 0});
+        if (!form->FirmwareFrom("3.01"))
+            return;
+        Reply(F::CurrentInputBlock, {5, 0});
+        Reply(F::FrequencyOptionBlock, {0});
     }
 
     // The general block with the PT and CT words set.
@@ -523,7 +525,7 @@ TEST_F(DornixVIDecodeSettingsTest, IOModuleBlockKeepsWordsAndCounterInputs)
 
     Reply(0x109E, Block(40, {{0, 0x0021}, {5, 0x0008}, {11, 3}, {12, 0x0001}, {17, 2}, {18, 0x0002}, {23, 0x0004},
                              {29, 1}, {30, 0x0008}, {35, 0x0103}, {36, 4}, {37, 5}, {38, 6}, {39, 7}}));
-    const DornixVIIOModuleWords& raw = form->Meter.IOModuleWords;
+    const DornixVIIOModuleWords raw = form->IOModuleWords();
     EXPECT_EQ(raw.DITypeMask, (std::array<uint16_t, 6>{0x0021, 0x0002, 0x0008, 0x0004, 0x0001, 0x0008}));
     EXPECT_EQ(raw.AOType, (std::array<int, 2>{3, 1}));
     EXPECT_EQ(raw.AOObject, (std::array<std::array<int, 2>, 2>{{{4, 5}, {6, 7}}}));

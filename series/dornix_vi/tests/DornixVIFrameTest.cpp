@@ -445,7 +445,9 @@ TEST_F(DornixVIFrameTest, ModuleControlsFollowTheModulesFitted)
 TEST_F(DornixVIFrameTest, RelayAndInputStatesGoToTheirGroupsPage)
 {
     Make(1, "3.50");
-    form->Meter.IOModuleWords.DITypeMask = {0x0002, 0, 0, 0, 0, 0};  // DI 2 of ZRQ-IO11 counts
+    QList<uint16_t> modules(40, 0);
+    modules[0] = 0x0002;  // DI 2 of ZRQ-IO11 counts
+    form->BeforeDecoding(0x109E, modules);
     ViRecordingPage* page = Show(Pg::QM_IOModules1);
     auto* ro = page->Add<QLabel>(QStringLiteral("LabelM31_RO2"));
     auto* di1 = page->Add<QLabel>(QStringLiteral("LabelM11_DI1"));

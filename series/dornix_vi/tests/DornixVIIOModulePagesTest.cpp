@@ -74,7 +74,11 @@ TEST_F(DornixVIIOModulePagesTest, AnAbsentModuleHasItsControlsDisabled)
 TEST_F(DornixVIIOModulePagesTest, CountersShowOnlyOnCountingInputs)
 {
     MakeWithModules();
-    form->Meter.IOModuleWords.DITypeMask = {0x0001, 0x0002, 0x0000, 0x0008, 0x0000, 0x0000};  // M11, M12, M21, M22, M31, M32
+    QList<uint16_t> modules = Zeros(40);
+    modules[0] = 0x0001;   // M11
+    modules[18] = 0x0002;  // M12
+    modules[23] = 0x0008;  // M22
+    form->BeforeDecoding(0x109E, modules);
     Open(F::PageIOModules1);
     Frame()->InputsResponse(0, QList<bool>(28, true));
     QList<uint16_t> counters = Zeros(56);
@@ -97,7 +101,10 @@ TEST_F(DornixVIIOModulePagesTest, CountersShowOnlyOnCountingInputs)
 TEST_F(DornixVIIOModulePagesTest, AnalogInputsAndOutputsOfEachGroup)
 {
     MakeWithModules();
-    form->Meter.IOModuleWords.AOType = {1, 2};
+    QList<uint16_t> modules = Zeros(40);
+    modules[11] = 1;  // M21's AO type
+    modules[29] = 2;  // M22's
+    form->BeforeDecoding(0x109E, modules);
     QList<uint16_t> words = Zeros(24);
     words[4] = 4095;
     words[5] = 17;

@@ -1,13 +1,19 @@
 #include "DornixVIPageFixture.h"
 
 #include "device/ScaledReading.h"
+#include "series/dornix_vi/frmQM_AlarmSettings.h"
+#include "series/dornix_vi/frmQM_IOModules1Settings.h"
 #include "logfiles/LogTypes.h"
 #include "tests/support/PinnedLocale.h"
+#include "tests/support/kit/ExportedValue.h"
 #include "tests/support/kit/RefusedRead.h"
 #include "tests/support/PropertySeed.h"
 #include "tests/support/RegisterWords.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -90,12 +96,37 @@ protected:
     {
         form->PageQueue.clear();
         form->SendAlarmSettings();
-        for (const QString& request : std::as_const(form->PageQueue))
-            if (request.startsWith(QLatin1String("01,10,10,4E"))) {
-                const QStringList bytes = request.split(u',');
-                return uint16_t(bytes[11].toUInt(nullptr, 16) << 8 | bytes[12].toUInt(nullptr, 16));
-            }
-        return std::nullopt;
+        return WordWritten(0x104E, 2);
+    }
+    // Word index of the write to start the page queue holds; none without one such write.
+    std::optional<uint16_t> WordWritten(uint16_t start, int index) const
+    {
+        const QString head = QStringLiteral("01,10,%1,%2")
+                                 .arg(start >> 8, 2, 16, QLatin1Char('0'))
+                                 .arg(start & 0xFF, 2, 16, QLatin1Char('0'))
+                                 .toUpper();
+        const QStringList writes = form->PageQueue.filter(QRegularExpression(QLatin1Char('^') + head));
+        if (writes.size() != 1 || WordsOf(writes.first()).size() <= index)
+            return std::nullopt;
+        return uint16_t(WordsOf(writes.first())[index]);
+    }
+    // Update Device of the page shown, left as it shows the model.
+    void UpdateDevice(const char* button)
+    {
+        form->PageQueue.clear();
+        prompt.answer(UserPrompt::Answer::Yes, TDevicePage::SendQuestion());
+        if (auto* update = Frame()->CurrentPage->findChild<QPushButton*>(QLatin1String(button)))
+            update->click();
+    }
+    QString EditText(const QString& name) const
+    {
+        const auto* edit = Frame()->CurrentPage ? Frame()->CurrentPage->findChild<QLineEdit*>(name) : nullptr;
+        return edit ? edit->text() : QStringLiteral("<no %1>").arg(name);
+    }
+    void Type(const QString& name, const QString& text)
+    {
+        if (auto* edit = Frame()->CurrentPage ? Frame()->CurrentPage->findChild<QLineEdit*>(name) : nullptr)
+            edit->setText(text);
     }
     static DornixVIFormat Yardstick(double ct)
     {
@@ -300,6 +331,254 @@ TEST_F(DornixVIInputCodeOrderTest, AnAlarmOnACurrentShowsAndGoesBackAsTheMeterMe
             EXPECT_EQ(TargetWritten(), target);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Frequency registers count hundredths of a hertz, or tenths with the frequency option 3.
+DornixVIFormat FrequencyYardstick(int option)
+{
+    DornixVIFormat yardstick;
+    yardstick.FirmwareVersion = QStringLiteral("3.50");
+    yardstick.FrequencyOption = option;
+    return yardstick;
+}
+
+// The alarm block with rule 1 on Frequency (code 0) at the target word given.
+QList<uint16_t> FrequencyAlarms(uint16_t target)
+{
+    QList<uint16_t> w(88, 0);
+    w[10] = target;
+    return w;
+}
+
+// An alarm on Frequency at word 500 (50.0 Hz under frequency option 3, 5.00 Hz under 0), the Alarm
+// Settings page shown throughout: whatever order the frequency option (0xF112) and the alarm block
+// came in, the target shows on the page as the meter means it and Update Device of the untouched page
+// writes the meter's word back; the option refused as lacking (02) reads it by the default of a
+// meter without the option (0); until the option came or was refused the target shows nothing and
+// still goes back as the meter's word.
+TEST_F(DornixVIInputCodeOrderTest, AnAlarmOnAFrequencyShowsAndGoesBackAsTheMeterMeansItWhateverOrderTheOptionCameIn)
+{
+    const Meter meter{40000, 1000, 100, 5, 5};
+    const uint16_t target = 500;
+    enum class Order { Natural, OptionLast, OptionRefused, OptionNotYet };
+    const struct {
+        Order order;
+        const char* name;
+    } orders[] = {
+        {Order::Natural, "option, alarms"},
+        {Order::OptionLast, "alarms, option"},
+        {Order::OptionRefused, "alarms, option refused (02)"},
+        {Order::OptionNotYet, "alarms"},
+    };
+    for (const int option : {0, 3}) {
+        for (const auto& o : orders) {
+            SCOPED_TRACE("option " + std::to_string(option) + ", " + o.name);
+            Make(2, "3.50");
+            Reply(0xF000, Identity("WXYZ"));
+            Reply(0x101D, {0, 0, 0});
+            Reply(F::CurrentInputBlock, {5, 0});
+            Reply(F::GeneralBlock, General(meter));
+            ASSERT_TRUE(Open<TFrameQM_AlarmSettings>(F::PageAlarmSettings));
+            if (o.order == Order::Natural)
+                Reply(F::FrequencyOptionBlock, {uint16_t(option)});
+            Reply(0x1046, FrequencyAlarms(target));
+            if (o.order == Order::OptionLast)
+                Reply(F::FrequencyOptionBlock, {uint16_t(option)});
+            if (o.order == Order::OptionRefused)
+                Refuse(F::FrequencyOptionBlock, 1, 2);
+            const QString shown = form->Settings.Text(QStringLiteral("AlarmRule1TargetValue"));
+            if (o.order == Order::OptionNotYet) {
+                EXPECT_EQ(shown, QString()) << "the frequency option is not known yet";
+            } else {
+                const int meant = o.order == Order::OptionRefused ? 0 : option;
+                EXPECT_EQ(shown, FrequencyYardstick(meant).FormatParameter(0, target));
+                EXPECT_DOUBLE_EQ(QLocale::c().toDouble(shown), meant == 3 ? 50.0 : 5.0);
+            }
+            EXPECT_EQ(EditText(QStringLiteral("EditAlarmTarget1")), shown) << "the page shown follows the model";
+            EXPECT_EQ(ExportedFromPage(*form, QStringLiteral("AlarmRule1TargetValue")), shown);
+            UpdateDevice("ButtonSetAlarmSettings");
+            EXPECT_EQ(WordWritten(0x104E, 2), target);
+            EXPECT_EQ(TargetWritten(), target) << "as Send All writes the group";
+        }
+    }
+}
+
+// A meter with frequency option 3 whose learning read of the option goes unanswered once: the alarm
+// block (rule 1 on Frequency at word 500) is read before the read comes again; once the option came,
+// the target shows 50.0 Hz on the Alarm Settings page shown and goes back as word 500.
+TEST_F(DornixVIInputCodeOrderTest, AnAlarmOnAFrequencyReadBeforeTheOptionsLearningReadCameAgainShowsByTheOption)
+{
+    const Meter meter{40000, 1000, 100, 5, 5};
+    for (const int option : {0, 3}) {
+        SCOPED_TRACE("option " + std::to_string(option));
+        Make(2, "3.50");
+        JoinConnection();
+        form->DeviceAddress = 1;
+        Reply(0xF000, Identity("WXYZ"));
+        form->AfterResponse();
+        ASSERT_TRUE(Open<TFrameQM_AlarmSettings>(F::PageAlarmSettings));
+        QString request;
+        bool optionAnswered = false;
+        bool alarmsCame = false;
+        int failures = 0;
+        for (int step = 0; step < 16 && !optionAnswered; ++step) {
+            if (!form->TakeLogRequest(request) && !form->TakeLearningRetry(request))
+                break;
+            const QStringList bytes = request.split(u',');
+            const uint16_t start = uint16_t((bytes[2] + bytes[3]).toUInt(nullptr, 16));
+            const int count = bytes[5].toInt(nullptr, 16);
+            if (start == F::FrequencyOptionBlock && failures++ == 0) {
+                form->ResponseFailed(true);
+            } else if (start == F::FrequencyOptionBlock) {
+                EXPECT_TRUE(alarmsCame) << "the alarm block came first";
+                Reply(start, {uint16_t(option)});
+                optionAnswered = true;
+            } else if (start == F::CurrentInputBlock) {
+                Reply(start, {5, 0});
+            } else if (start == F::GeneralBlock) {
+                Reply(start, General(meter));
+                // The Alarm Settings page's block, read while the option's read waits.
+                Reply(0x1046, FrequencyAlarms(500));
+                alarmsCame = true;
+            } else {
+                Reply(start, Words(count, 0));
+            }
+            form->AfterResponse();
+        }
+        ASSERT_TRUE(optionAnswered);
+        const QString meant = FrequencyYardstick(option).FormatParameter(0, 500);
+        EXPECT_EQ(form->Settings.Text(QStringLiteral("AlarmRule1TargetValue")), meant);
+        EXPECT_DOUBLE_EQ(QLocale::c().toDouble(meant), option == 3 ? 50.0 : 5.0);
+        EXPECT_EQ(EditText(QStringLiteral("EditAlarmTarget1")), meant);
+        UpdateDevice("ButtonSetAlarmSettings");
+        EXPECT_EQ(WordWritten(0x104E, 2), 500);
+        connection->DeviceList.removeAll(form.get());
+    }
+}
+
+// A frequency typed for an alarm while the meter has not reported its frequency option is neither
+// converted by a default nor written: the option is read and the user told what the write waits
+// for; once it came, the typed value goes by it.
+TEST_F(DornixVIInputCodeOrderTest, AFrequencyTypedWhileTheOptionIsNotKnownWaitsForIt)
+{
+    Make(2, "3.50");
+    JoinConnection();
+    form->DeviceAddress = 1;
+    Reply(0xF000, Identity("WXYZ"));
+    Reply(0x101D, {0, 0, 0});
+    Reply(F::CurrentInputBlock, {5, 0});
+    Reply(F::GeneralBlock, General(Meter{40000, 1000, 100, 5, 5}));
+    Reply(0x1046, FrequencyAlarms(500));
+    ASSERT_TRUE(Open<TFrameQM_AlarmSettings>(F::PageAlarmSettings));
+    Type(QStringLiteral("EditAlarmTarget1"), QStringLiteral("49.5"));
+    form->PageQueue.clear();
+    prompt.answer(UserPrompt::Answer::Yes, TDevicePage::SendQuestion()).answer(UserPrompt::Answer::Ok);
+    Frame()->CurrentPage->findChild<QPushButton*>(QStringLiteral("ButtonSetAlarmSettings"))->click();
+    EXPECT_FALSE(WordWritten(0x104E, 2));
+    EXPECT_TRUE(prompt.records().last().text.contains(QLatin1String("frequency option"))) << prompt.records().last().text.toStdString();
+    EXPECT_TRUE(form->PageQueue.contains(QStringLiteral("01,03,F1,12,00,01")));
+    Reply(F::FrequencyOptionBlock, {3});
+    EXPECT_EQ(EditText(QStringLiteral("EditAlarmTarget1")), QStringLiteral("49.5")) << "the user's entry stays";
+    UpdateDevice("ButtonSetAlarmSettings");
+    EXPECT_EQ(WordWritten(0x104E, 2), 495);
+    connection->DeviceList.removeAll(form.get());
+}
+
+// The setpoints on I A of a 200 mA meter (CT1 100, CT2 5) come before its current-input code: the
+// Alarm Settings page (rule 1 at 2500) or the I/O Modules page (AO 1's first input point at 2500)
+// shown shows them once the code came (by the CT ratio of 100) or was refused as lacking (by
+// CT1 / CT2 = 20), an entry the user typed meanwhile kept; Export Device Settings from the page files
+// the value shown, and Update Device of the untouched setpoint writes the meter's word back.
+TEST_F(DornixVIInputCodeOrderTest, TheSettingsPageShownShowsTheSetpointsOnceTheInputCodeCameOrWasRefused)
+{
+    const Meter meter{40000, 1000, 100, 5, 200};
+    const struct {
+        const char* name;
+        int page;
+        const char* key;
+        const char* edit;
+        const char* typedEdit;
+        const char* button;
+        uint16_t start;  // the write that carries the setpoint, and its word
+        int word;
+    } pages[] = {
+        {"Alarm Settings", F::PageAlarmSettings, "AlarmRule1TargetValue", "EditAlarmTarget1", "EditAlarmDelay2",
+         "ButtonSetAlarmSettings", 0x104E, 2},
+        {"I/O Modules", F::PageIOModules1Settings, "M21_AO1InputPoint1", "EditM21_AO1InputPoint1",
+         "EditM11_DIPulseConst", "ButtonSetIOModules1Settings", 0x10D0, 1},
+    };
+    for (const auto& pg : pages) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(pg.name) + (refused ? ", code refused (02)" : ", code last"));
+            Make(2, "3.50");
+            Reply(0xF000, Identity("WXYZ"));
+            Reply(0x101D, {0, 0, 0});
+            Reply(F::FrequencyOptionBlock, {0});
+            Reply(0x102E, Zeros(10));
+            Reply(F::GeneralBlock, General(meter));
+            ASSERT_TRUE(Open(pg.page));
+            Reply(0x1046, Alarms(2500));
+            Words modules = Zeros(40);
+            modules[36] = 9;  // AO 1 of M21 on I A
+            Reply(0x109E, modules);
+            Words curves = Zeros(36);
+            curves[0] = 1;
+            curves[1] = 2500;
+            Reply(0x10D0, curves);
+            EXPECT_EQ(EditText(QLatin1String(pg.edit)), QString()) << "the CT ratio is not known yet";
+            Type(QLatin1String(pg.typedEdit), QStringLiteral("70"));
+            if (refused)
+                Refuse(F::CurrentInputBlock, 2, 2);
+            else
+                Reply(F::CurrentInputBlock, {200, 0});
+            const QString meant = Yardstick(refused ? 20.0 : 100.0).FormatParameter(9, 2500);
+            EXPECT_EQ(form->Settings.Text(QLatin1String(pg.key)), meant);
+            EXPECT_EQ(EditText(QLatin1String(pg.edit)), meant);
+            EXPECT_EQ(EditText(QLatin1String(pg.typedEdit)), QStringLiteral("70")) << "the user's entry stays";
+            EXPECT_EQ(ExportedFromPage(*form, QLatin1String(pg.key)), meant);
+            UpdateDevice(pg.button);
+            EXPECT_EQ(WordWritten(pg.start, pg.word), 2500);
+        }
+    }
+}
+
+// An I/O module block (AO 1 of M21 on I A, 4 ~ 20 mA) the meter reported and then refused as lacking
+// (02) keeps its words: the analog output's points stay under the meter's own parameter and type,
+// and the I/O module writer, as Send All runs it, writes the meter's points back.
+TEST_F(DornixVIInputCodeOrderTest, AnIOModuleBlockRefusedAfterItWasReportedKeepsWhatItsPointsAreReadBy)
+{
+    Make(2, "3.50");
+    Reply(0xF000, Identity("WXYZ"));
+    Reply(0x101D, {0, 0, 0});
+    Reply(F::FrequencyOptionBlock, {0});
+    Reply(F::CurrentInputBlock, {5, 0});
+    Reply(F::GeneralBlock, General(Meter{40000, 1000, 100, 5, 5}));
+    Words modules = Zeros(40);
+    modules[11] = 1;  // M21's AO type
+    modules[36] = 9;  // AO 1 on I A
+    Reply(0x109E, modules);
+    const Words points = {1000, 2000, 3000, 4000, 800, 1600, 2400, 3200};
+    Words curves = Zeros(36);
+    curves[0] = 1;
+    std::copy(points.begin(), points.end(), curves.begin() + 1);
+    Reply(0x10D0, curves);
+    const QString first = form->Settings.Text(QStringLiteral("M21_AO1InputPoint1"));
+    const QString output = form->Settings.Text(QStringLiteral("M21_AO1OutputPoint1"));
+    ASSERT_EQ(first, Yardstick(20.0).FormatParameter(9, 1000));
+
+    Refuse(0x109E, 40, 2);
+    EXPECT_EQ(form->IOModuleWords().AOObject[0][0], 9);
+    EXPECT_EQ(form->IOModuleWords().AOType[0], 1);
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("M21_AO1InputPoint1")), first);
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("M21_AO1OutputPoint1")), output);
+    form->PageQueue.clear();
+    ASSERT_TRUE(form->SendIOModule1Settings());
+    for (int i = 0; i < points.size(); ++i)
+        EXPECT_EQ(WordWritten(0x10D0, 1 + i), points[i]) << "point word " << i;
 }
 
 }  // namespace

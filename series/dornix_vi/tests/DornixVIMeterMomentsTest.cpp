@@ -73,6 +73,7 @@ protected:
         general[9] = 5;
         general[F::EnergyReadingTypeWord] = uint16_t(meter.energyType);
         Reply(F::CurrentInputBlock, {5, 0});  // a 5 A current input, read before the general block
+        Reply(F::FrequencyOptionBlock, {0});  // and a frequency option of 0.01 Hz
         Reply(F::GeneralBlock, general);
     }
 
@@ -324,6 +325,7 @@ protected:
         general[9] = meter.ctSecondary;
         general[F::EnergyReadingTypeWord] = uint16_t(meter.energyType);
         Reply(F::CurrentInputBlock, {5, 0});  // a 5 A current input, read before the general block
+        Reply(F::FrequencyOptionBlock, {0});  // and a frequency option of 0.01 Hz
         Reply(F::GeneralBlock, general);
         Reply(0x101D, {0, 0, 0});  // secondary readings
         Reply(0x102F, {3, 0, 1, 0});  // channel 2: its baud rate, parity and address

@@ -49,6 +49,11 @@ inline void ReportRatios(TFormDornixVIForm& form, double pt = 1.0, double ct = 1
     // A 5 A current input, which the general blocks that come later are read by.
     if (!form.ReportedWords(TFormDornixVIForm::CurrentInputBlock, 2))
         form.BeforeDecoding(TFormDornixVIForm::CurrentInputBlock, {5, 0});
+    // And a frequency option of 0.01 Hz, which the setpoints on a frequency are read by.
+    if (!form.Meter.FrequencyOption) {
+        form.BeforeDecoding(TFormDornixVIForm::FrequencyOptionBlock, {0});
+        form.Meter.FrequencyOption = 0;
+    }
     form.Meter.PtRatio = pt;
     form.Meter.CtRatio = ct;
     form.Meter.InputCodeReported = true;
