@@ -181,8 +181,8 @@ bool TDevicePage::SendFromControls(const std::function<void()>& send)
     }
     const std::function<void()> unsettle = SettingsRecord::SettleChanges(this);
     RefreshUnsentNotice();
-    // A command the meter did not acknowledge all of: each entry no read-back showed the meter's
-    // words in since is a change not sent again.
+    // A command the meter did not acknowledge all of: each entry that still shows what was sent is
+    // a change not sent again (which of its blocks an entry went in the page does not know).
     if (m_logic)
         m_logic->WhenNotAllAcknowledged(run, [page = QPointer<TDevicePage>(this), unsettle] {
             unsettle();

@@ -355,14 +355,18 @@ std::function<void()> SettingsRecord::SettleChanges(QWidget* widget)
     return [settled] {
         for (const Settled& entry : settled) {
             QWidget* control = entry.control;
-            // A reply that showed the model in it (the meter's read-back) noted it again: it shows
-            // what the meter holds. One the user changed since keeps that change.
-            if (!control || control->property(kAsRead).isValid() || control->property(kShownState) != entry.sent
-                || QVariantList{ControlState(control)} != entry.sent)
+            // One that shows otherwise now (the meter's own word a read-back brought, or what the
+            // user typed since) is left as it is.
+            if (!control || QVariantList{ControlState(control)} != entry.sent)
                 continue;
-            control->setProperty(kAsRead, entry.asRead);
-            control->setProperty(kShownState, entry.shown);
-            TellPage(control);
+            if (control->property(kAsRead).isValid()) {
+                // A reply showed the model in it since: what it is read with now goes back beside it.
+                MarkChanged(control);
+            } else {
+                control->setProperty(kAsRead, entry.asRead);
+                control->setProperty(kShownState, entry.shown);
+                TellPage(control);
+            }
         }
     };
 }

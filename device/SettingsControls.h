@@ -85,9 +85,9 @@ void MarkAllChanged(QWidget* widget);
 // Whether any noted control of the page widget has been changed.
 bool HoldsChanges(const QWidget* widget);
 // The page's changed controls were sent: each now holds what the meter was given, and the next
-// showing of the model (the write's read-back) shows in it again. Returns what gives each of them
-// its record back (a change not sent) where it still holds what was sent and no reply showed the
-// model in it since: for a command the meter did not acknowledge all of.
+// showing of the model (the write's read-back) shows in it again. Returns what makes each of them
+// a change not sent again where it still shows what was sent: for a command the meter did not
+// acknowledge all of (an entry a read-back showed the meter's own word in is left so).
 std::function<void()> SettleChanges(QWidget* widget);
 
 // The property a page sets on itself while a reply refreshes it (changed controls keep their

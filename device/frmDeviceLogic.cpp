@@ -969,6 +969,8 @@ void TFormDeviceLogic::AfterResponse()
                 LinkState = lsFailure;
                 LostCount++;
                 RetryCount = 0;
+                // A read a command waits for that is one of a command's own ends that command.
+                WriteGivenUp();
                 if (silent)
                     restAfterGivingUp();
             }

@@ -454,6 +454,23 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
         ShowSettingsLeaf(*form, leaf);
     ShowReadings(*form);
     ASSERT_TRUE(Settled(*form));
+    // What the readings page reads on its own, a few passes of it: such a read on the wire may be
+    // the page's as well as the command's, and judges neither.
+    const qsizetype readingsFrom = slave->requests().size();
+    QTest::qWait(25 * kIntervalMs);
+    QList<QByteArray> pageReads = Received(readingsFrom);
+    // And what the meter's probe and the reads that learn it read, which a rest brings again.
+    const auto readUnit = [](int function, int start, int count) {
+        return QByteArray::fromHex(QStringLiteral("%1%2%3")
+                                       .arg(function, 2, 16, QLatin1Char('0'))
+                                       .arg(start, 4, 16, QLatin1Char('0'))
+                                       .arg(count, 4, 16, QLatin1Char('0'))
+                                       .toLatin1())
+            .toHex();
+    };
+    pageReads << readUnit(probe.function, probe.start, probe.count);
+    for (const LearningRead& read : LearningReadList())
+        pageReads << readUnit(3, read.start, read.count);
     const std::vector<uint16_t> served = slave->holdingRegisters(0, 0x10000);
 
     int taken = 0;
@@ -469,8 +486,14 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
         const QStringList command = form->WriteQueue();
         QList<QByteArray> units;
         QList<int> eligible;
+        // The slave serves the standard functions only: the ks stop before the first request of
+        // another (a meter's own write, which the slave refuses or leaves unanswered).
+        qsizetype servable = command.size();
         for (const QString& request : command) {
-            if (silent || IsWrite(uint8_t(request.section(u',', 1, 1).toInt(nullptr, 16))))
+            const int function = request.section(u',', 1, 1).toInt(nullptr, 16);
+            if (!QList<int>{0x03, 0x05, 0x06, 0x0F, 0x10}.contains(function))
+                servable = std::min(servable, units.size());
+            if (units.size() < servable && (silent || IsWrite(uint8_t(function))))
                 eligible << int(units.size());
             units << UnitOfText(request);
         }
@@ -527,25 +550,41 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
 
         // The wire: the command's requests in their order up to the k-th; after a stop, nothing of
         // it but the tries of the k-th; after a refusal, every other one.
-        const QList<QByteArray> received = Received(from);
+        QList<QByteArray> received;
+        for (const QByteArray& unit : Received(from))
+            if (!pageReads.contains(unit) || unit == units[k])
+                received << unit;
         QList<int> sent;  // the places in the command of what the meter received of it
         for (int at = 0; const QByteArray& unit : received) {
+            while (at < units.size() && at != k && pageReads.contains(units[at]))
+                ++at;
             if (at < units.size() && unit == units[at]) {
                 sent << at++;
-            } else if (units.contains(unit) && !(silent && unit == units[k])) {
-                ADD_FAILURE() << "a request of the command went out of its order: " << unit.toStdString();
+            } else if (units.contains(unit) && !(silent && unit == units[k]) && (silent || units.indexOf(unit) < servable)) {
+                ADD_FAILURE() << "a request of the command went out of its order: " << unit.toStdString() << " at "
+                              << at;
             }
         }
         QList<int> expected;
         for (int at = 0; at < (silent ? k + 1 : int(units.size())); ++at)
-            expected << at;
-        EXPECT_EQ(sent, expected);
+            if (at == k || !pageReads.contains(units[at]))
+                expected << at;
+        // After a refusal the wire is judged up to the requests the slave does not serve.
+        if (!silent)
+            sent.removeIf([servable](int at) { return at >= servable; }),
+                expected.removeIf([servable](int at) { return at >= servable; });
+        EXPECT_EQ(sent, expected) << [&] {
+            QStringList wire;
+            for (const QByteArray& unit : received)
+                wire << QString::fromLatin1(unit.left(10)) + QStringLiteral("@") + QString::number(units.indexOf(unit));
+            return wire.join(u' ').toStdString();
+        }();
         if (silent) {
+            // Nothing of the command after the stop but the tries of the k-th.
             const qsizetype stopAt = received.indexOf(units[k]);
-            for (qsizetype i = stopAt; i < received.size(); ++i) {
-                const bool ofCommand = units.mid(k + 1).contains(received[i]) && received[i] != units[k];
-                EXPECT_FALSE(ofCommand) << "after the stop: " << received[i].toStdString();
-            }
+            for (qsizetype i = stopAt; i >= 0 && i < received.size(); ++i)
+                EXPECT_TRUE(received[i] == units[k] || !units.contains(received[i]))
+                    << "after the stop: " << received[i].toStdString();
         }
 
         // The box: the writes acknowledged, the k-th, the writes not sent, each exactly.
@@ -557,15 +596,24 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
         for (int at = 0; at < units.size(); ++at) {
             if (at == k || !IsWrite(uint8_t(command[at].section(u',', 1, 1).toInt(nullptr, 16))))
                 continue;
-            (at < k || !silent ? acknowledged : left)[TFormDeviceLogic::RequestTargetText(command[at])]++;
+            if (at < k || (!silent && at < servable))
+                acknowledged[TFormDeviceLogic::RequestTargetText(command[at])]++;
+            else if (silent)
+                left[TFormDeviceLogic::RequestTargetText(command[at])]++;
         }
         for (auto it = acknowledged.cbegin(); it != acknowledged.cend(); ++it)
-            EXPECT_EQ(Named(written, it.key()), it.value()) << "written: " << it.key().toStdString();
+            if (servable == units.size() || silent)
+                EXPECT_EQ(Named(written, it.key()), it.value()) << "written: " << it.key().toStdString();
+            else
+                EXPECT_GE(Named(written, it.key()), it.value()) << "written: " << it.key().toStdString();
         for (auto it = left.cbegin(); it != left.cend(); ++it)
             EXPECT_EQ(Named(notSent, it.key()), it.value()) << "not sent: " << it.key().toStdString();
         EXPECT_EQ(written.isEmpty(), acknowledged.isEmpty());
-        EXPECT_EQ(notSent.isEmpty(), left.isEmpty());
-        EXPECT_EQ(box.contains(QStringLiteral("Writing failed")),
+        // (A request the slave does not serve may end a refused command later, naming what it left.)
+        if (silent || servable == units.size())
+            EXPECT_EQ(notSent.isEmpty(), left.isEmpty());
+        if (servable == units.size() || silent)
+            EXPECT_EQ(box.contains(QStringLiteral("Writing failed")),
                   acknowledged.isEmpty() || c.stop == Stop::Refused04 && kth.section(u',', 1, 1) == QLatin1String("10"));
         const QString target = TFormDeviceLogic::RequestTargetText(kth);
         if (silent) {
@@ -573,6 +621,12 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
                                                 : QStringLiteral("did not answer the read of "))))
                 << "the request not answered";
             EXPECT_EQ(Named(PartOf(box, QStringLiteral("did not answer the "), {QStringLiteral(". ")}), target), 1);
+        } else if (acknowledged.isEmpty()) {
+            // The command's one write, refused: the meter's words, or its reason.
+            EXPECT_TRUE(c.stop == Stop::Refused04 && kth.section(u',', 1, 1) == QLatin1String("10")
+                            ? box == QStringLiteral("Parameters are over limit. Writing failed.")
+                            : box.endsWith(QStringLiteral(": the device refused the write (illegal data address). "
+                                                          "Writing failed.")));
         } else {
             const QString reason = c.stop == Stop::Refused02 ? QStringLiteral(" (illegal data address)")
                                                              : QStringLiteral(" (device failure)");
@@ -588,17 +642,20 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
 
 std::vector<StopCase> StopCases()
 {
-    // Each series' parts, so that a test takes a few ks of its Send All.
+    // Each series' parts of its Send All's requests (silent) and writes (refused), so that a test
+    // takes three or four ks; the parts take the serial line and TCP in turn.
     const struct {
         int type;
-        int parts;
-    } series[] = {{1, 4}, {6, 6}, {8, 10}, {12, 2}, {15, 3}, {16, 8}};
+        int silentParts;
+        int refusedParts;
+    } series[] = {{1, 9, 5}, {6, 16, 10}, {8, 16, 8}, {12, 1, 1}, {15, 2, 1}, {16, 31, 16}};
     std::vector<StopCase> cases;
     for (const auto& s : series)
-        for (const bool serialLine : {true, false})
-            for (const Stop stop : {Stop::Silent, Stop::Refused02, Stop::Refused04})
-                for (int part = 0; part < s.parts; ++part)
-                    cases.push_back({s.type, serialLine, stop, part, s.parts});
+        for (const Stop stop : {Stop::Silent, Stop::Refused02, Stop::Refused04}) {
+            const int parts = stop == Stop::Silent ? s.silentParts : s.refusedParts;
+            for (int part = 0; part < parts; ++part)
+                cases.push_back({s.type, (part + int(stop)) % 2 == 0, stop, part, parts});
+        }
     return cases;
 }
 
