@@ -1401,6 +1401,8 @@ bool TFormDeviceLogic::TakeCommandRequest(QString& request)
     if (m_commandReads.isEmpty())
         return false;
     PageQueue.removeOne(m_commandReads.constFirst());
+    // A read a user's command queued among its writes stays that command's.
+    UnmarkTaken(m_commandReads.constFirst());
     TakeQueued(m_commandReads, rsCommandReads, request);
     return true;
 }
