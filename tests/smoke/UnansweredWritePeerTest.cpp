@@ -555,15 +555,21 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
             if (!pageReads.contains(unit) || unit == units[k])
                 received << unit;
         QList<int> sent;  // the places in the command of what the meter received of it
-        for (int at = 0; const QByteArray& unit : received) {
+        // Where the k-th went on the wire: a request the command sends twice (a group's read-back
+        // after each module) is judged at its k-th copy, not at an earlier one the meter answered.
+        qsizetype stopAt = -1;
+        for (int at = 0, i = 0; const QByteArray& unit : received) {
             while (at < units.size() && at != k && pageReads.contains(units[at]))
                 ++at;
             if (at < units.size() && unit == units[at]) {
+                if (at == k && stopAt < 0)
+                    stopAt = i;
                 sent << at++;
             } else if (units.contains(unit) && !(silent && unit == units[k]) && (silent || units.indexOf(unit) < servable)) {
                 ADD_FAILURE() << "a request of the command went out of its order: " << unit.toStdString() << " at "
                               << at;
             }
+            ++i;
         }
         QList<int> expected;
         for (int at = 0; at < (silent ? k + 1 : int(units.size())); ++at)
@@ -581,7 +587,7 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
         }();
         if (silent) {
             // Nothing of the command after the stop but the tries of the k-th.
-            const qsizetype stopAt = received.indexOf(units[k]);
+            EXPECT_GE(stopAt, 0) << "the k-th reached the meter";
             for (qsizetype i = stopAt; i >= 0 && i < received.size(); ++i)
                 EXPECT_TRUE(received[i] == units[k] || !units.contains(received[i]))
                     << "after the stop: " << received[i].toStdString();
