@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegion>
 #include <QRadioButton>
@@ -164,10 +165,13 @@ bool TDevicePage::SendFromControls(const std::function<void()>& send)
     const auto queued = [this] { return m_logic ? WritesQueued(*m_logic) : 0; };
     const qint64 before = queued();
     const std::function<void()> giveBack = m_logic ? m_logic->KeepSettingsModel() : nullptr;
+    int run = 0;
     {
         std::optional<TFormDeviceLogic::WritingCommand> command;
-        if (m_logic)
+        if (m_logic) {
             command.emplace(*m_logic, CommandName());
+            run = m_logic->CommandRunNow();
+        }
         send();
     }
     if (queued() == before) {
@@ -175,8 +179,16 @@ bool TDevicePage::SendFromControls(const std::function<void()>& send)
             giveBack();
         return false;
     }
-    SettingsRecord::SettleChanges(this);
+    const std::function<void()> unsettle = SettingsRecord::SettleChanges(this);
     RefreshUnsentNotice();
+    // A command the meter did not acknowledge all of: each entry that still shows what was sent is
+    // a change not sent again (which of its blocks an entry went in the page does not know).
+    if (m_logic)
+        m_logic->WhenNotAllAcknowledged(run, [page = QPointer<TDevicePage>(this), unsettle] {
+            unsettle();
+            if (page)
+                page->RefreshUnsentNotice();
+        });
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -287,12 +288,48 @@ bool PutTypedState(QWidget* control, const QVariant& state)
     return false;
 }
 
+// The text of the label in a cell of a grid, empty for none.
+QString GridLabelText(const QGridLayout* grid, int row, int column)
+{
+    const QLayoutItem* item = grid->itemAtPosition(row, column);
+    const auto* label = item ? qobject_cast<const QLabel*>(item->widget()) : nullptr;
+    return label ? label->text().remove(u'&').simplified() : QString();
+}
+
+// A cell of a table of rules laid out in a grid (headings in its first row, each rule's number or
+// name in its first column): named by its row and its column's heading ("#3, Alarm Channel"); a
+// column without a heading of its own goes with the heading before it. Empty outside such a table.
+QString GridCellCaption(const QWidget* control)
+{
+    for (const QWidget* w = control; w && !w->inherits("TDevicePage"); w = w->parentWidget()) {
+        const auto* grid = qobject_cast<const QGridLayout*>(w->parentWidget() ? w->parentWidget()->layout() : nullptr);
+        const int index = grid ? grid->indexOf(w) : -1;
+        if (index < 0)
+            continue;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+        if (row == 0 || column == 0)
+            return {};
+        QString heading;
+        for (int c = column; c > 0 && heading.isEmpty(); --c)
+            heading = GridLabelText(grid, 0, c);
+        const QString rule = GridLabelText(grid, row, 0);
+        if (heading.isEmpty() || rule.isEmpty())
+            return {};
+        return rule + QStringLiteral(", ") + heading;
+    }
+    return {};
+}
+
 // What the user is told a dropped field is: the caption its refusals use, else its label's.
 QString CaptionOf(const QWidget* control)
 {
     const QString noted = NotedFieldCaption(control);
     if (!noted.isEmpty())
         return noted;
+    const QString cell = GridCellCaption(control);
+    if (!cell.isEmpty())
+        return cell;
     // A set of buttons is told by the box it stands in, not by its first choice.
     if (const auto* button = qobject_cast<const QAbstractButton*>(control); button && !ButtonSet(button).isEmpty())
         for (const QWidget* w = control->parentWidget(); w && !w->inherits("TDevicePage"); w = w->parentWidget())

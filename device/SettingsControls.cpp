@@ -312,6 +312,15 @@ void SettingsRecord::MarkChanged(QWidget* control)
     TellPage(control);
 }
 
+void SettingsRecord::MarkAllChanged(QWidget* widget)
+{
+    if (!widget)
+        return;
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        if (Noted(child) && RecordPage(child) == widget)
+            MarkChanged(child);
+}
+
 bool SettingsRecord::HoldsChanges(const QWidget* widget)
 {
     if (!widget)
@@ -323,17 +332,43 @@ bool SettingsRecord::HoldsChanges(const QWidget* widget)
     return false;
 }
 
-void SettingsRecord::SettleChanges(QWidget* widget)
+std::function<void()> SettingsRecord::SettleChanges(QWidget* widget)
 {
+    struct Settled {
+        QPointer<QWidget> control;
+        QVariant asRead;
+        QVariant shown;
+        QVariant sent;
+    };
+    QList<Settled> settled;
     if (!widget)
-        return;
+        return [] {};
     for (QWidget* child : widget->findChildren<QWidget*>())
         if (Changed(child) && RecordPage(child) == widget) {
+            const QVariant sent = QVariantList{ControlState(child)};
+            settled.append({child, child->property(kAsRead), child->property(kShownState), sent});
             // No value as read any more: the control gives what it holds, and a later change of
             // the user's is kept through replies again.
             child->setProperty(kAsRead, QVariant());
-            child->setProperty(kShownState, QVariantList{ControlState(child)});
+            child->setProperty(kShownState, sent);
         }
+    return [settled] {
+        for (const Settled& entry : settled) {
+            QWidget* control = entry.control;
+            // One that shows otherwise now (the meter's own word a read-back brought, or what the
+            // user typed since) is left as it is.
+            if (!control || QVariantList{ControlState(control)} != entry.sent)
+                continue;
+            if (control->property(kAsRead).isValid()) {
+                // A reply showed the model in it since: what it is read with now goes back beside it.
+                MarkChanged(control);
+            } else {
+                control->setProperty(kAsRead, entry.asRead);
+                control->setProperty(kShownState, entry.shown);
+                TellPage(control);
+            }
+        }
+    };
 }
 
 void NoteReadWith(QWidget* page, const QString& field, const QStringList& partners)

@@ -79,11 +79,16 @@ bool KeepsChange(const QWidget* control);
 // with goes back beside it and counts as the user's until it is sent (or the control shows the
 // model anew).
 void MarkChanged(QWidget* control);
+// Marks every noted control of the page widget changed as it stands (values a settings file gave
+// that have not been sent).
+void MarkAllChanged(QWidget* widget);
 // Whether any noted control of the page widget has been changed.
 bool HoldsChanges(const QWidget* widget);
 // The page's changed controls were sent: each now holds what the meter was given, and the next
-// showing of the model (the write's read-back) shows in it again.
-void SettleChanges(QWidget* widget);
+// showing of the model (the write's read-back) shows in it again. Returns what makes each of them
+// a change not sent again where it still shows what was sent: for a command the meter did not
+// acknowledge all of (an entry a read-back showed the meter's own word in is left so).
+std::function<void()> SettleChanges(QWidget* widget);
 
 // The property a page sets on itself while a reply refreshes it (changed controls keep their
 // values) and whose presence marks the page the record tells of a change.

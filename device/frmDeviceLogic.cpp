@@ -1,4 +1,5 @@
 #include "device/frmDeviceLogic.h"
+#include "device/SettingsControls.h"
 
 #include "foundation/ModalBoxes.h"
 #include "foundation/ShellHooks.h"
@@ -87,7 +88,8 @@ QString targetText(const QString& request)
                           : QStringLiteral("registers %1 to %2").arg(hex(start), hex(start + count - 1));
     }
     default:
-        return QStringLiteral("the request of function %1").arg(function, 2, 16, QLatin1Char('0')).toUpper();
+        return QStringLiteral("the request of function %1")
+            .arg(QStringLiteral("%1").arg(function, 2, 16, QLatin1Char('0')).toUpper());
     }
 }
 
@@ -253,7 +255,7 @@ void TFormDeviceLogic::QueueReading(const QString& reading, const QStringList& r
     NoteOwners(!m_writingCommand.isEmpty() ? m_writingCommand
                : UIFrame && UIFrame->LabelSheetPath ? UIFrame->LabelSheetPath->text()
                                                     : QString(),
-               queued);
+               queued, false);
     auto& marks = m_readingMarks[reading];
     for (const QString& request : queued)
         marks[request]++;
@@ -329,17 +331,30 @@ int TFormDeviceLogic::QueuedReadingRequests(const QString& reading) const
 
 void TFormDeviceLogic::QueueNamed(const QString& command, const QStringList& requests)
 {
+    // A command given up while it still queues (its box open) sends nothing more.
+    if (m_commandDepth > 0 && m_givenUpRun != 0 && m_commandRun == m_givenUpRun) {
+        LostCount += int(requests.size());
+        return;
+    }
     WriteQueue() += requests;
-    NoteOwners(command, requests);
+    // The reads a user's command queues among its writes are of it.
+    const bool writes = std::any_of(requests.cbegin(), requests.cend(),
+                                    [](const QString& request) { return IsWriteFunction(functionOf(request)); });
+    NoteOwners(command, requests, m_commandDepth > 0 || writes);
 }
 
-void TFormDeviceLogic::NoteOwners(const QString& command, const QStringList& requests)
+void TFormDeviceLogic::NoteOwners(const QString& command, const QStringList& requests, bool readsToo)
 {
     // Writes queued outside every WritingCommand are a command of their own.
     const int run = m_commandDepth > 0 ? m_commandRun : ++m_commandRun;
+    bool owned = false;
     for (const QString& request : requests)
-        if (IsWriteFunction(functionOf(request)))
+        if (readsToo || IsWriteFunction(functionOf(request))) {
             m_writeOwners[request].append({command, run});
+            owned = true;
+        }
+    if (owned && !m_commandOutcomes.contains(run))
+        m_commandOutcomes.insert(run, {command, {}, {}});
 }
 
 TFormDeviceLogic::WriteOwner TFormDeviceLogic::TakeOwner(const QString& request)
@@ -354,7 +369,72 @@ TFormDeviceLogic::WriteOwner TFormDeviceLogic::TakeOwner(const QString& request)
     const WriteOwner owner = owners->takeFirst();
     if (owners->isEmpty())
         m_writeOwners.erase(owners);
+    // A read of a command that ended (its copy dropped from the queues meanwhile) is nobody's.
+    if (!IsWriteFunction(functionOf(request)) && !m_commandOutcomes.contains(owner.run))
+        return {};
     return owner;
+}
+
+QString TFormDeviceLogic::NamedInCommand(const QString& subject, const QString& owner, const QString& target)
+{
+    return owner.isEmpty() || owner == subject ? target : owner + QStringLiteral(": ") + target;
+}
+
+QStringList TFormDeviceLogic::CommandOutcome::Acknowledged(const QString& subject) const
+{
+    QStringList named;
+    for (const auto& [owner, target] : acknowledged)
+        named << NamedInCommand(subject, owner, target);
+    return named;
+}
+
+QList<TFormDeviceLogic::RefusedBlock> TFormDeviceLogic::CommandOutcome::Refused(const QString& subject) const
+{
+    QList<RefusedBlock> named;
+    for (const auto& [owner, block] : refused)
+        named.append({NamedInCommand(subject, owner, block.named), block.function, block.exception});
+    return named;
+}
+
+void TFormDeviceLogic::WhenNotAllAcknowledged(int run, std::function<void()> then)
+{
+    const auto outcome = m_commandOutcomes.find(run);
+    if (outcome != m_commandOutcomes.end() && then)
+        outcome->notAllAcknowledged.append(std::move(then));
+}
+
+bool TFormDeviceLogic::RunWaiting(int run) const
+{
+    for (auto owners = m_writeOwners.cbegin(); owners != m_writeOwners.cend(); ++owners) {
+        // The owners of a text name its last queued copies (TakeOwner).
+        const qsizetype copies = PageQueue.count(owners.key()) + m_heldPage.count(owners.key());
+        const qsizetype first = std::max<qsizetype>(0, owners->size() - copies);
+        for (qsizetype i = first; i < owners->size(); ++i)
+            if (owners->at(i).run == run)
+                return true;
+    }
+    return false;
+}
+
+void TFormDeviceLogic::EndCommandIfDone(int run)
+{
+    const auto outcome = m_commandOutcomes.constFind(run);
+    if (outcome == m_commandOutcomes.cend() || (m_commandDepth > 0 && m_commandRun == run) || RunWaiting(run))
+        return;
+    const CommandOutcome ended = *outcome;
+    m_commandOutcomes.erase(outcome);
+    if (ended.refused.isEmpty())
+        return;
+    const QString text = CommandOutcomeText(ended.name, ended.Acknowledged(ended.name), ended.Refused(ended.name), {}, {});
+    // Shown after the reply handler has returned, so the query loop is never re-entered.
+    QMetaObject::invokeMethod(
+        this,
+        [text, then = ended.notAllAcknowledged] {
+            for (const auto& run : then)
+                run();
+            Prompt().message(QStringLiteral("Confirm"), text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
+        },
+        Qt::QueuedConnection);
 }
 
 TFormDeviceLogic::WritingCommand::WritingCommand(TFormDeviceLogic& logic, const QString& name)
@@ -369,7 +449,10 @@ TFormDeviceLogic::WritingCommand::~WritingCommand()
 {
     if (m_logic) {
         m_logic->m_writingCommand = m_outer;
-        --m_logic->m_commandDepth;
+        // A command whose requests were all answered while it still queued (a box of it open)
+        // ends now.
+        if (--m_logic->m_commandDepth == 0)
+            m_logic->EndCommandIfDone(m_logic->m_commandRun);
     }
 }
 
@@ -392,16 +475,48 @@ QString TFormDeviceLogic::RequestTargetText(const QString& request)
 
 QString TFormDeviceLogic::UnansweredWriteText(const QString& what, const QString& target, const QStringList& notSent)
 {
+    return CommandOutcomeText(what, {}, {}, QStringLiteral("the write of ") + target, notSent);
+}
+
+QString TFormDeviceLogic::CommandOutcomeText(const QString& what, const QStringList& acknowledged,
+                                             const QList<RefusedBlock>& refused, const QString& unanswered,
+                                             const QStringList& notSent)
+{
+    if (unanswered.isEmpty() && refused.size() == 1 && acknowledged.isEmpty() && notSent.isEmpty())
+        return RefusedWriteText(what, refused.first().function, refused.first().exception);
     const QString subject = what.isEmpty() ? QStringLiteral("The write") : what;
-    QString text = QStringLiteral("%1: the device did not answer the write of %2. Writing failed.").arg(subject, target);
+    QStringList said;
+    // The meter's own words for a multiple write over its limits stay as they are, first.
+    const bool overLimit = std::any_of(refused.cbegin(), refused.cend(), [](const RefusedBlock& block) {
+        return (block.function & 0x7F) == 0x10 && block.exception == 4;
+    });
+    if (overLimit)
+        said << QStringLiteral("Parameters are over limit. Writing failed.");
+    if (!unanswered.isEmpty())
+        said << QStringLiteral("%1: the device did not answer %2.").arg(subject, unanswered);
+    if (!refused.isEmpty()) {
+        QStringList blocks;
+        for (const RefusedBlock& block : refused)
+            blocks << QStringLiteral("%1 (%2)").arg(block.named, ExceptionMeaning(block.exception));
+        said << QStringLiteral("%1 the write of %2.")
+                    .arg(unanswered.isEmpty() ? subject + QStringLiteral(": the device refused")
+                                              : QStringLiteral("The device refused"),
+                         blocks.join(QStringLiteral("; ")));
+    }
+    if (!acknowledged.isEmpty())
+        said << QStringLiteral("Written: %1.").arg(acknowledged.join(QStringLiteral("; ")));
+    else if (!overLimit)
+        said << QStringLiteral("Writing failed.");
     if (!notSent.isEmpty())
-        text += QStringLiteral(" Not sent either, of the same command: %1.").arg(notSent.join(QStringLiteral("; ")));
-    return text;
+        said << QStringLiteral("Not sent either, of the same command: %1.").arg(notSent.join(QStringLiteral("; ")));
+    return said.join(u' ');
 }
 
 void TFormDeviceLogic::WriteGivenUp()
 {
-    if (LastRequest.isEmpty() || !IsWriteFunction(functionOf(LastRequest)) || !m_takenReading.isEmpty())
+    const bool write = IsWriteFunction(functionOf(LastRequest));
+    // A read of nobody's command is the page's: its values stay missing, nothing else ends.
+    if (LastRequest.isEmpty() || !m_takenReading.isEmpty() || (!write && m_takenWriteRun == 0))
         return;
     const QString target = targetText(LastRequest);
     const auto showBox = [](const QString& text) {
@@ -420,14 +535,15 @@ void TFormDeviceLogic::WriteGivenUp()
         }
         return;
     }
-    // The writes of the same command still waiting: not sent later unasked.
+    // The requests of the same command still waiting (its writes and its reads): not sent later
+    // unasked.
     QStringList notSent;
     QHash<QString, qsizetype> seen;
     for (QStringList* queue : {&m_heldPage, &PageQueue}) {
         for (qsizetype i = 0; i < queue->size();) {
             const QString request = queue->at(i);
             const auto owners = m_writeOwners.find(request);
-            if (!IsWriteFunction(functionOf(request)) || owners == m_writeOwners.end()) {
+            if (owners == m_writeOwners.end()) {
                 ++i;
                 continue;
             }
@@ -443,14 +559,27 @@ void TFormDeviceLogic::WriteGivenUp()
             if (owners->isEmpty())
                 m_writeOwners.erase(owners);
             queue->removeAt(i);
-            const QString named = targetText(request);
-            notSent << (owner.name.isEmpty() || owner.name == m_takenWriteName ? named
-                                                                                : owner.name + QStringLiteral(": ") + named);
+            // The box names the writes; the command's own read-backs go with them unnamed.
+            if (IsWriteFunction(functionOf(request)))
+                notSent << NamedInCommand(m_takenWriteName, owner.name, targetText(request));
             LostCount++;
         }
     }
-    QMetaObject::invokeMethod(this, showBox(UnansweredWriteText(m_takenWriteName, target, notSent)),
-                              Qt::QueuedConnection);
+    const CommandOutcome outcome = m_commandOutcomes.take(m_takenWriteRun);
+    // Still queueing (a box of it open): what it queues later is not sent either.
+    if (m_commandDepth > 0 && m_commandRun == m_takenWriteRun)
+        m_givenUpRun = m_takenWriteRun;
+    const QString unanswered = (write ? QStringLiteral("the write of ") : QStringLiteral("the read of ")) + target;
+    QMetaObject::invokeMethod(
+        this,
+        [box = showBox(CommandOutcomeText(m_takenWriteName, outcome.Acknowledged(m_takenWriteName),
+                                          outcome.Refused(m_takenWriteName), unanswered, notSent)),
+         then = outcome.notAllAcknowledged] {
+            for (const auto& run : then)
+                run();
+            box();
+        },
+        Qt::QueuedConnection);
 }
 
 void TFormDeviceLogic::UnmarkTaken(const QString& request)
@@ -585,6 +714,9 @@ void TFormDeviceLogic::DropMeterQueues(QueueDrop drop)
         m_heldPage.removeIf(isRead);
         for (auto marks = m_readingMarks.begin(); marks != m_readingMarks.end(); ++marks)
             marks->removeIf([&isRead](const auto& mark) { return isRead(mark.key()); });
+        // A command whose writes were all answered and whose read-backs went ends now.
+        for (const int run : m_commandOutcomes.keys())
+            EndCommandIfDone(run);
     } else {
         // The writes were built for the meter that answered before, or for the firmware the
         // model was laid out in: none goes to this one, and the user is told whose they were.
@@ -605,6 +737,7 @@ void TFormDeviceLogic::DropMeterQueues(QueueDrop drop)
         PageQueue.clear();
         m_heldPage.clear();
         m_writeOwners.clear();
+        m_commandOutcomes.clear();
         m_readingMarks.clear();
     }
     // A retrieval's reads are gone: it ends, and starts afresh when asked again.
@@ -726,6 +859,10 @@ void TFormDeviceLogic::AfterResponse()
             LinkState = lsNormal;
             RetryCount = 0;
             ProbePending = false;
+            // A block of a user's command the meter acknowledged: its box names it.
+            const auto outcome = m_commandOutcomes.find(m_takenWriteRun);
+            if (outcome != m_commandOutcomes.end() && m_takenException == 0 && IsWriteFunction(functionOf(LastRequest)))
+                outcome->acknowledged.append({m_takenWriteName, targetText(LastRequest)});
             if (RequestSource == rsIdentityReads) {
                 // Owed until answered with data; a refusal as lacking rests at once.
                 const int code = m_takenException;
@@ -831,6 +968,8 @@ void TFormDeviceLogic::AfterResponse()
                 LinkState = lsFailure;
                 LostCount++;
                 RetryCount = 0;
+                // A read a command waits for that is one of a command's own ends that command.
+                WriteGivenUp();
                 if (silent)
                     restAfterGivingUp();
             }
@@ -853,6 +992,9 @@ void TFormDeviceLogic::AfterResponse()
     }
     m_restRenewed = false;
     m_writeRefused = false;
+    // The request was the last of its command that waited: the command ends.
+    if (m_takenWriteRun != 0 && !LastRequest.isEmpty())
+        EndCommandIfDone(m_takenWriteRun);
     // The reads of the page shown wait for the identity; the reply that brought it queues them.
     if (m_pageReadsOwed && !stopped && Identified())
         PageActivated();
@@ -951,8 +1093,8 @@ void TFormDeviceLogic::RequeueAtHead(QStringList& queue, bool resetSocket)
         m_clockWriteOwed = m_clockWriteBuilt;
     } else {
         queue.prepend(LastRequest);
-        // A repeated write keeps the name of its command.
-        if (&queue == &PageQueue && IsWriteFunction(functionOf(LastRequest)))
+        // A repeated write, or read of a command, keeps the name of its command.
+        if (&queue == &PageQueue && (IsWriteFunction(functionOf(LastRequest)) || m_takenWriteRun != 0))
             m_writeOwners[LastRequest].prepend({m_takenWriteName, m_takenWriteRun});
     }
     // A repeated reading request keeps its mark.
@@ -1071,6 +1213,13 @@ bool TFormDeviceLogic::TakeClockWrite(QString& request)
     }
     m_clockWriteTaken = true;
     return true;
+}
+
+void TFormDeviceLogic::SettingsLoadedFromFile()
+{
+    m_record.ForgetReadMoments();
+    if (UIFrame && UIFrame->CurrentPage)
+        SettingsRecord::MarkAllChanged(UIFrame->CurrentPage);
 }
 
 bool TFormDeviceLogic::ImportSettings(const QString& /*fileName*/)
@@ -1251,6 +1400,8 @@ bool TFormDeviceLogic::TakeCommandRequest(QString& request)
     if (m_commandReads.isEmpty())
         return false;
     PageQueue.removeOne(m_commandReads.constFirst());
+    // A read a user's command queued among its writes stays that command's.
+    UnmarkTaken(m_commandReads.constFirst());
     TakeQueued(m_commandReads, rsCommandReads, request);
     return true;
 }
@@ -1553,6 +1704,13 @@ void TFormDeviceLogic::ExceptionReceived(uint8_t functionCode, int exceptionCode
     if (RefusalReported)
         return;
     const bool clockWrite = TakenClockWrite();
+    // A block of a user's command: the command goes on with its other blocks, and the one box at
+    // its end names this one with the meter's reason (EndCommandIfDone).
+    const auto outcome = m_commandOutcomes.find(m_takenWriteRun);
+    if (!clockWrite && outcome != m_commandOutcomes.end()) {
+        outcome->refused.append({m_takenWriteName, {targetText(LastRequest), functionCode, exceptionCode}});
+        return;
+    }
     const bool programClockWrite = clockWrite && m_clockWriteBuilt == ClockWriter::Program;
     const QString text = RefusedWriteText(programClockWrite ? QStringLiteral("Clock correction")
                                           : clockWrite      ? QStringLiteral("Clock")

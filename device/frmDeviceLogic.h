@@ -87,7 +87,9 @@ public:
     // The blocks of the settings page of the node path, start and count: its one-shot reads and
     // those it asked for by its own tables in the window's layout now.
     QList<std::pair<uint16_t, int>> BlocksOfSettingsPage(const QString& path, int page) const;
-    void SettingsLoadedFromFile() { m_record.ForgetReadMoments(); }
+    // The page shown shows the file's values, none of which went to the meter: each of its entries
+    // is a change not sent (SettingsRecord::MarkChanged), until a write of it goes.
+    void SettingsLoadedFromFile();
     // The settings model the series' settings pages store their controls into, kept as it is now:
     // the function puts it back. A page's settings write that queues nothing (refused, or stopped
     // at a question) gives the model back through it, so no typed value stays in it for a later
@@ -698,6 +700,11 @@ public:
     };
     // The name of the command whose writes are queued now (empty outside every WritingCommand).
     const QString& CurrentCommand() const { return m_writingCommand; }
+    // The run of the user's command queueing now (0 outside every WritingCommand).
+    int CommandRunNow() const { return m_commandDepth > 0 ? m_commandRun : 0; }
+    // Runs then, after the reply handler, when the command of run ends with a request the meter
+    // did not answer or a block it refused; never when it acknowledged all of it (or has ended).
+    void WhenNotAllAcknowledged(int run, std::function<void()> then);
     // Send All and "Import and Update", at each settings group: SettingsPath set to the group's
     // settings path, and command (ending the group before) names its writes as the group's
     // settings page is labelled, while it lives. The groups' writes are one command: a write of
@@ -707,6 +714,22 @@ public:
     // the writes of the same command that were not sent for it (notSent, as RequestTargetText
     // and its command name them).
     static QString UnansweredWriteText(const QString& what, const QString& target, const QStringList& notSent);
+    // A block of a user's command the meter refused: its name (its group's and its registers, as
+    // the box names it), the function the meter answered and its exception.
+    struct RefusedBlock {
+        QString named;
+        uint8_t function = 0;
+        int exception = 0;
+    };
+    // What one box says of a user's command at its end, as the wire saw it: the meter's own words
+    // for a multiple write over its limits, the request given up after its tries (unanswered: "the
+    // write of ..." or "the read of ..."; empty when none was), each block refused with the
+    // meter's reason, the blocks the meter acknowledged ("Writing failed." only where it
+    // acknowledged none) and the writes not sent for it. A command of one refused block and
+    // nothing else is said as RefusedWriteText says it.
+    static QString CommandOutcomeText(const QString& what, const QStringList& acknowledged,
+                                      const QList<RefusedBlock>& refused, const QString& unanswered,
+                                      const QStringList& notSent);
     // What a request reads or writes, as a message names it: its registers or coils.
     static QString RequestTargetText(const QString& request);
     // The command name of the write the meter is asked now (empty for none, or one queued unnamed).
@@ -793,11 +816,38 @@ private:
     // The runs of commands counted, and how deep WritingCommands are nested now.
     int m_commandRun = 0;
     int m_commandDepth = 0;
-    void NoteOwners(const QString& command, const QStringList& requests);
+    // Notes the command of each write of requests, and of its reads too where readsToo (the
+    // read-backs a command queues between its writes are of it: their loss ends it as a write's).
+    void NoteOwners(const QString& command, const QStringList& requests, bool readsToo);
     WriteOwner TakeOwner(const QString& request);
-    // A write of the user's, or the program's clock correction, given up after its tries without an
-    // answer: told as a refused write is, and the writes of the same command still waiting are not
-    // sent later unasked (the box names them).
+    // What the meter did with the requests of a user's command that has not ended yet, by its run:
+    // the command's name, the blocks it acknowledged and those it refused, named for the box.
+    // Each block kept with the name of the command (a Send All's group) that queued it.
+    struct CommandOutcome {
+        QString name;
+        QList<std::pair<QString, QString>> acknowledged;
+        QList<std::pair<QString, RefusedBlock>> refused;
+        QList<std::function<void()>> notAllAcknowledged;
+        // The blocks named as a box of subject names them.
+        QStringList Acknowledged(const QString& subject) const;
+        QList<RefusedBlock> Refused(const QString& subject) const;
+    };
+    QHash<int, CommandOutcome> m_commandOutcomes;
+    // The run of the command whose request was given up last: while that command still queues
+    // (a box of it open), what it queues is not sent.
+    int m_givenUpRun = 0;
+    // A block of a command named in a box of subject: its registers, after the name of its group
+    // where that is not the subject.
+    static QString NamedInCommand(const QString& subject, const QString& owner, const QString& target);
+    // Whether a request of the run waits on the page queues.
+    bool RunWaiting(int run) const;
+    // The command of run ended when nothing of it waits and nothing more is queued for it: one box
+    // says what the meter refused of it, beside what it acknowledged.
+    void EndCommandIfDone(int run);
+    // A request of a user's command (a write, or a read it queued between its writes), or the
+    // program's clock correction, given up after its tries without an answer: told as a refused
+    // write is, and every request of the same command still waiting is dropped, never sent later
+    // unasked (the box names its writes and what the meter acknowledged before).
     void WriteGivenUp();
     QHash<QString, QHash<QString, int>> m_readingMarks;
     // The running retrieval of the reading the request taken last belonged to, if any.

@@ -292,15 +292,15 @@ TEST_P(QueryLoopOnBoth, ExceptionRepliesAreShownAndRefusedWritesReportedOnceAndN
     device->QueueNamed(QStringLiteral("Settings > Relay"),
                        {"01,03,00,10,00,02", "01,05,00,01,FF,00", "01,10,00,00,00,01,02,00,01"});
     device->Frame()->LabelSheetPath->setText(QStringLiteral("Readings > Basic"));
-    const QString refused =
-        QStringLiteral("Settings > Relay: the device refused the write (illegal data address). Writing failed.");
-    prompt.answer(UserPrompt::Answer::Ok, refused);
-    prompt.answer(UserPrompt::Answer::Ok, refused);
+    // One command: one box at its end names each block refused, with the meter's reason.
+    prompt.answer(UserPrompt::Answer::Ok,
+                  QStringLiteral("Settings > Relay: the device refused the write of coil 0x0001 (illegal data address); "
+                                 "register 0x0000 (illegal data address). Writing failed."));
     ASSERT_TRUE(connection->StartPolling());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt.records().size() == 2; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt.records().size() == 1; }, kWaitMs));
     EXPECT_EQ(device->Frame()->exceptions,
               (QList<QPair<int, int>>{{0x03, 2}, {0x05, 2}, {0x10, 2}}));
-    EXPECT_EQ(prompt.records()[1].caption, QStringLiteral("Confirm"));
+    EXPECT_EQ(prompt.records()[0].caption, QStringLiteral("Confirm"));
     // The read's exception answers the query; each refused write is given up at once.
     EXPECT_EQ(device->ErrorCount, 0);
     EXPECT_EQ(device->LostCount, 2);

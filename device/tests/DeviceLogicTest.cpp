@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -491,15 +493,15 @@ TEST_F(RestingDevice, AnUnansweredWriteIsSaidWithTheWritesOfItsCommandThatWereNo
         {"an Update's first block", Update,
          "Settings > General: the device did not answer the write of registers 0x0100 to 0x0101. "
          "Writing failed. Not sent either, of the same command: register 0x0125; register 0x012A.",
-         {readBack, QStringLiteral("01,06,02,00,00,01")}},
+         {QStringLiteral("01,06,02,00,00,01")}},
         {"an Update's second block, the first written", UpdateSecondSilent,
-         "Settings > General: the device did not answer the write of register 0x0125. Writing "
-         "failed. Not sent either, of the same command: register 0x012A.",
-         {readBack, QStringLiteral("01,06,02,00,00,01")}},
+         "Settings > General: the device did not answer the write of register 0x0125. Written: "
+         "registers 0x0100 to 0x0101. Not sent either, of the same command: register 0x012A.",
+         {QStringLiteral("01,06,02,00,00,01")}},
         {"Send All over two groups", SendAll,
          "Settings > General: the device did not answer the write of registers 0x0100 to 0x0101. "
          "Writing failed. Not sent either, of the same command: Settings > Alarm: register 0x012A.",
-         {readBack}},
+         {}},
         {"a relay command, never repeated", Relay,
          "Settings > General: the device did not answer the write of coil 0x0002. Writing failed.",
          {}},
@@ -579,6 +581,120 @@ TEST_F(RestingDevice, AnUnansweredWriteIsSaidWithTheWritesOfItsCommandThatWereNo
         meter.Connection = nullptr;
     }
     shell.unattended = false;
+}
+
+// A user's command is one unit from its first request to its last, its read-backs between its
+// writes included: a Send All of two groups (a write and its read-back, another write and its
+// read-back; then a write and its read-back) whose meter stops answering at its k-th request ends
+// there. Nothing of it is sent after the tries of the k-th, another command's write still goes, and
+// the one box names what the meter acknowledged before, the request it did not answer and the
+// writes not sent. A block refused (02, or 04 to a multiple write) does not end it: the other
+// blocks go, and one box at its end names each refused block with the meter's reason beside what
+// was written.
+TEST_F(RestingDevice, ACommandEndsAtTheRequestTheMeterStoppedAnsweringAndOneBoxSaysWhatWent)
+{
+    const QStringList command = {
+        QStringLiteral("01,10,01,00,00,02,04,00,01,00,02"), QStringLiteral("01,03,01,00,00,02"),
+        QStringLiteral("01,06,01,25,00,05"),                QStringLiteral("01,03,01,25,00,01"),
+        QStringLiteral("01,06,01,2A,00,38"),                QStringLiteral("01,03,01,2A,00,01"),
+    };
+    const QString another = QStringLiteral("01,06,02,00,00,01");
+    enum Outcome { Answered, Silent, Refused02, Refused04 };
+    const struct {
+        const char* name;
+        std::array<Outcome, 6> outcomes;  // of each request of the command; none after a silent one
+        const char* box;
+    } rows[] = {
+        {"silent from the first write", {Silent},
+         "Settings > General: the device did not answer the write of registers 0x0100 to 0x0101. Writing failed. "
+         "Not sent either, of the same command: register 0x0125; Settings > Alarm: register 0x012A."},
+        {"silent from the first read-back", {Answered, Silent},
+         "Settings > General: the device did not answer the read of registers 0x0100 to 0x0101. Written: registers "
+         "0x0100 to 0x0101. Not sent either, of the same command: register 0x0125; Settings > Alarm: register 0x012A."},
+        {"silent from the second write", {Answered, Answered, Silent},
+         "Settings > General: the device did not answer the write of register 0x0125. Written: registers 0x0100 to "
+         "0x0101. Not sent either, of the same command: Settings > Alarm: register 0x012A."},
+        {"silent from the second read-back", {Answered, Answered, Answered, Silent},
+         "Settings > General: the device did not answer the read of register 0x0125. Written: registers 0x0100 to "
+         "0x0101; register 0x0125. Not sent either, of the same command: Settings > Alarm: register 0x012A."},
+        {"silent from the other group's write", {Answered, Answered, Answered, Answered, Silent},
+         "Settings > Alarm: the device did not answer the write of register 0x012A. Written: Settings > General: "
+         "registers 0x0100 to 0x0101; Settings > General: register 0x0125."},
+        {"silent from the last read-back", {Answered, Answered, Answered, Answered, Answered, Silent},
+         "Settings > Alarm: the device did not answer the read of register 0x012A. Written: Settings > General: "
+         "registers 0x0100 to 0x0101; Settings > General: register 0x0125; register 0x012A."},
+        {"the second write refused (02)", {Answered, Answered, Refused02, Answered, Answered, Answered},
+         "Settings > General: the device refused the write of register 0x0125 (illegal data address). Written: "
+         "registers 0x0100 to 0x0101; Settings > Alarm: register 0x012A."},
+        {"the first write refused (04 to a multiple write)", {Refused04, Answered, Answered, Answered, Answered, Answered},
+         "Parameters are over limit. Writing failed. Settings > General: the device refused the write of registers "
+         "0x0100 to 0x0101 (device failure). Written: register 0x0125; Settings > Alarm: register 0x012A."},
+        {"the second write refused (04 to a single write)", {Answered, Answered, Refused04, Answered, Answered, Answered},
+         "Settings > General: the device refused the write of register 0x0125 (device failure). Written: registers "
+         "0x0100 to 0x0101; Settings > Alarm: register 0x012A."},
+        {"every write refused", {Refused02, Answered, Refused02, Answered, Refused02, Answered},
+         "Settings > General: the device refused the write of registers 0x0100 to 0x0101 (illegal data address); "
+         "register 0x0125 (illegal data address); Settings > Alarm: register 0x012A (illegal data address). "
+         "Writing failed."},
+        {"a refused write, then silent", {Answered, Answered, Refused02, Answered, Silent},
+         "Settings > Alarm: the device did not answer the write of register 0x012A. The device refused the write of "
+         "Settings > General: register 0x0125 (illegal data address). Written: Settings > General: registers 0x0100 "
+         "to 0x0101."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPrompt prompt;
+        RotatingLogic meter;
+        meter.Connection = &connection;
+        meter.DeviceAddress = 1;
+        meter.LinkState = lsNormal;
+        {
+            std::optional<TFormDeviceLogic::WritingCommand> sendAll;
+            meter.SendingGroup(sendAll, QStringLiteral("General"));
+            meter.QueueNamed(QStringLiteral("Settings > General"), command.mid(0, 4));
+            meter.SendingGroup(sendAll, QStringLiteral("Alarm"));
+            meter.QueueNamed(QStringLiteral("Settings > Alarm"), command.mid(4));
+        }
+        {
+            const TFormDeviceLogic::WritingCommand later(meter, QStringLiteral("Settings > Display"));
+            meter.QueueNamed(QStringLiteral("Settings > Display"), {another});
+        }
+        prompt.answer(UserPrompt::Answer::Ok, QString::fromLatin1(row.box));
+        QStringList wire;
+        for (const Outcome outcome : row.outcomes) {
+            const int tries = outcome == Silent ? 4 : 1;
+            for (int i = 0; i < tries; ++i) {
+                QString request;
+                meter.TakePollRequest(request);
+                wire << request;
+                if (outcome == Silent) {
+                    meter.ResponseFailed(true);
+                } else if (outcome != Answered) {
+                    const uint8_t function = uint8_t(request.mid(3, 2).toInt(nullptr, 16));
+                    meter.ExceptionReceived(uint8_t(0x80 | function), outcome == Refused02 ? 2 : 4);
+                }
+                meter.AfterResponse();
+            }
+            if (outcome == Silent)
+                break;
+        }
+        QCoreApplication::processEvents();
+        // What waits for the meter to answer again is the other command's write alone.
+        EXPECT_EQ(meter.PageQueue, QStringList{another});
+        // Each request of the command went in its order, the one not answered with its tries.
+        QStringList expected;
+        for (qsizetype k = 0; k < qsizetype(row.outcomes.size()); ++k) {
+            expected << command[k];
+            if (row.outcomes[size_t(k)] == Silent) {
+                expected << command[k] << command[k] << command[k];
+                break;
+            }
+        }
+        EXPECT_EQ(wire, expected);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(prompt.records().size(), 1) << "one box for the command";
+        meter.Connection = nullptr;
+    }
 }
 
 // The notice lasts while the meter refuses: a repetition of a correction that went unanswered is
@@ -780,15 +896,20 @@ TEST(DeviceLogicRefusal, ARefusedWriteNamesTheCommandThatQueuedItWhateverPageIsS
     const QString code = QStringLiteral("01,6A,20,10,00,01,02,00,05");
     const QString other = QStringLiteral("01,6A,20,11,00,01,02,00,06");
     enum Path { TakenAfter, RefusedAfter, Retried, HeldAndReleased, QueuedWhileHeld, SameWriteTwice, EmptiedByCaller, Unnamed };
+    // Two writes of one command refused: one box at its end names both.
+    const QString both = QStringLiteral("Settings > TOU Holiday: the device refused the write of the request of function "
+                                        "6A (illegal function); the request of function 6A (illegal function). "
+                                        "Writing failed.");
     const struct {
         const char* name;
         Path path;
         QStringList named;  // the commands the refusals name, in order ("" for none)
+        QString box = {};   // else the one box of a command whose writes were all refused
     } rows[] = {
-        {"taken after the page change", TakenAfter, {holiday, holiday}},
+        {"taken after the page change", TakenAfter, {holiday}, both},
         {"taken before, refused after the page change", RefusedAfter, {holiday}},
         {"repeated after a timeout, then refused", Retried, {holiday}},
-        {"held by an address change, released after the page change", HeldAndReleased, {holiday, holiday}},
+        {"held by an address change, released after the page change", HeldAndReleased, {holiday}, both},
         {"queued while held", QueuedWhileHeld, {holiday}},
         {"the same write queued by two commands", SameWriteTwice, {holiday, net}},
         {"queued again after a caller emptied the queue", EmptiedByCaller, {net}},
@@ -885,12 +1006,15 @@ TEST(DeviceLogicRefusal, ARefusedWriteNamesTheCommandThatQueuedItWhateverPageIsS
             refusals = 1;
             break;
         }
-        ASSERT_EQ(refusals, row.named.size());
-        for (const QString& command : row.named)
-            prompt.answer(UserPrompt::Answer::Ok,
-                          TFormDeviceLogic::RefusedWriteText(command, 0xEA, 1));
+        if (!row.box.isEmpty()) {
+            prompt.answer(UserPrompt::Answer::Ok, row.box);
+        } else {
+            ASSERT_EQ(refusals, row.named.size());
+            for (const QString& command : row.named)
+                prompt.answer(UserPrompt::Answer::Ok, TFormDeviceLogic::RefusedWriteText(command, 0xEA, 1));
+        }
         QCoreApplication::processEvents();
-        EXPECT_EQ(prompt.records().size(), refusals);
+        EXPECT_EQ(prompt.records().size(), row.box.isEmpty() ? refusals : 1);
         EXPECT_TRUE(device.PageQueue.isEmpty()) << "never repeated";
         device.Connection = nullptr;
     }

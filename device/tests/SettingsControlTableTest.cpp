@@ -1,4 +1,5 @@
 #include "device/SettingsControlTable.h"
+#include "device/FrameRenewal.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -151,6 +152,31 @@ TEST(SettingsControlTable, RowsWithAKeyShowAndStoreTheirFieldsOthersAreLeftAlone
     EXPECT_EQ(stored.texts, (QHash<QString, QString>{{"DemandInterval", "20"}}));
     EXPECT_EQ(stored.flags, (QHash<QString, bool>{{"DemandEnabled", false}}));
     EXPECT_EQ(stored.indexes, (QHash<QString, int>{{"DemandType", 1}, {"Parity", -1}, {"Backlight", 0}}));
+}
+
+// A field the user is told was dropped is named as the page shows it: a cell of a hand-built
+// table of rules by its rule's number and its column's heading (a column without a heading of its
+// own by the heading before it), never by its object name; a noted caption first.
+TEST(DroppedFieldCaption, ATableCellIsNamedByItsRowAndHeading)
+{
+    QWidget page;
+    auto* grid = new QGridLayout(&page);
+    const char* const headings[] = {"Limit/ID", "Enable", "Alarm Channel", "", "Setpoint"};
+    for (int c = 0; c < 5; ++c)
+        grid->addWidget(new QLabel(QString::fromLatin1(headings[c]), &page), 0, c);
+    grid->addWidget(new QLabel(QStringLiteral("#3"), &page), 3, 0);
+    auto* channel = new QComboBox(&page);
+    channel->setObjectName(QStringLiteral("ComboAlarmVar3"));
+    grid->addWidget(channel, 3, 2);
+    auto* type = new QComboBox(&page);
+    type->setObjectName(QStringLiteral("ComboAlarmVar3DataType"));
+    grid->addWidget(type, 3, 3);
+    auto* setpoint = new QLineEdit(&page);
+    grid->addWidget(setpoint, 3, 4);
+    NoteFieldCaption(setpoint, QStringLiteral("Alarm rule 3, Setpoint"), QStringLiteral("Alarm rule #3, Setpoint"));
+    EXPECT_EQ(CarriedFieldCaption(channel), QStringLiteral("#3, Alarm Channel"));
+    EXPECT_EQ(CarriedFieldCaption(type), QStringLiteral("#3, Alarm Channel"));
+    EXPECT_EQ(CarriedFieldCaption(setpoint), QStringLiteral("Alarm rule #3, Setpoint"));
 }
 
 }  // namespace

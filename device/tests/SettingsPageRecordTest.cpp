@@ -1,7 +1,11 @@
 #include "device/DevicePage.h"
 #include "device/SettingsWrite.h"
 #include "device/SettingsControls.h"
+#include "device/frmPModbus.h"
 #include "device/tests/DeviceTestDoubles.h"
+#include "tests/support/kit/ScriptedPrompt.h"
+
+#include <QCoreApplication>
 
 #include <QComboBox>
 #include <QLabel>
@@ -165,6 +169,83 @@ TEST_F(SettingsPageRecordTest, AnUntouchedPageStoresTheModelAsItCame)
     EXPECT_EQ(model.constant, QStringLiteral("123456"));
     EXPECT_EQ(model.parity, 9);
     EXPECT_FALSE(page.NoticeShown());
+}
+
+// After a write the meter did not acknowledge all of, the page keeps the notice of changes not
+// sent on every entry the meter did not acknowledge: the constant goes in one block with its
+// read-back, the parity in another with its own. The meter stops answering at one of them, or
+// refuses the parity's block and its read-back brings the meter's own parity, which the page then
+// shows as the meter's.
+TEST_F(SettingsPageRecordTest, EntriesTheMeterDidNotAcknowledgeStayChangesNotSent)
+{
+    const QStringList blocks = {QStringLiteral("01,10,08,06,00,01,02,04,D2"), QStringLiteral("01,03,08,06,00,01"),
+                                QStringLiteral("01,06,08,07,00,01"), QStringLiteral("01,03,08,07,00,01")};
+    enum Answer { Acknowledged, Silent, Refused };
+    const struct {
+        const char* name;
+        QList<Answer> answers;  // of each request, in order, until one silent
+        int constantUnsent;  // -1: not judged (an entry of a block acknowledged beside one that was not)
+        bool parityUnsent;
+        const char* box;  // nullptr: none
+    } rows[] = {
+        {"every block acknowledged", {Acknowledged, Acknowledged, Acknowledged, Acknowledged}, 0, false, nullptr},
+        {"silent from the first write", {Silent}, 1, true,
+         "Settings > Two: the device did not answer the write of register 0x0806. Writing failed. Not sent either, "
+         "of the same command: register 0x0807."},
+        {"silent from the second write", {Acknowledged, Acknowledged, Silent}, -1, true,
+         "Settings > Two: the device did not answer the write of register 0x0807. Written: register 0x0806."},
+        {"the second block refused, its read-back shows the meter's", {Acknowledged, Acknowledged, Refused, Acknowledged},
+         -1, false,
+         "Settings > Two: the device refused the write of register 0x0807 (illegal data address). Written: register "
+         "0x0806."},
+    };
+    TFormPModbus connection;
+    connection.Started = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPrompt prompt;
+        if (row.box)
+            prompt.answer(UserPrompt::Answer::Ok, QString::fromLatin1(row.box));
+        TwoFieldLogic meter;
+        meter.Connection = &connection;
+        meter.DeviceAddress = 1;
+        TwoFieldPage shown{&meter, meter.model};
+        shown.m_logic = &meter;
+        shown.NameCommands(QStringLiteral("Settings > Two"));
+        shown.Constant->setText(QStringLiteral("1234"));
+        shown.Parity->setCurrentIndex(1);
+        ASSERT_TRUE(shown.Write(blocks));
+        EXPECT_FALSE(shown.NoticeShown()) << "queued";
+        bool parityRefused = false;
+        for (const Answer answer : row.answers) {
+            for (int tries = answer == Silent ? 4 : 1; tries > 0; --tries) {
+                QString request;
+                meter.TakePollRequest(request);
+                if (answer == Silent)
+                    meter.ResponseFailed(true);
+                else if (answer == Refused)
+                    parityRefused = true, meter.ExceptionReceived(0x86, 2);
+                else if (request.mid(3, 2) == QLatin1String("03")) {
+                    // The read-back: the meter's words shown (its own parity where it refused).
+                    if (request == blocks[3])
+                        meter.model.parity = parityRefused ? 0 : 1;
+                    shown.ShowModelKeepingChanges();
+                }
+                meter.AfterResponse();
+            }
+        }
+        QCoreApplication::processEvents();
+        if (row.constantUnsent >= 0)
+            EXPECT_EQ(SettingsRecord::Changed(shown.Constant), row.constantUnsent == 1);
+        EXPECT_EQ(SettingsRecord::Changed(shown.Parity), row.parityUnsent);
+        if (row.constantUnsent >= 0)
+            EXPECT_EQ(shown.NoticeShown(), row.constantUnsent == 1 || row.parityUnsent);
+        else if (row.parityUnsent)
+            EXPECT_TRUE(shown.NoticeShown());
+        EXPECT_EQ(prompt.records().size(), row.box ? 1 : 0);
+        EXPECT_EQ(shown.Parity->currentIndex(), parityRefused ? 0 : 1) << "what was typed stays, or the meter's";
+        meter.Connection = nullptr;
+    }
 }
 
 }  // namespace

@@ -120,8 +120,12 @@ QGroupBox* Sv680SettingsControls::BuildTable(QWidget* parent, const QString& tit
                 const QString key = Numbered(Latin(column.key), n);
                 m_bindings.append({control, column.bind, key});
                 // A refusal names the cell by its table, row and column as the page shows them.
+                // A column without a heading of its own goes with the heading before it.
+                QString heading;
+                for (int h = c; h >= 0 && heading.trimmed().isEmpty(); --h)
+                    heading = Tr(columns[h].header);
                 QStringList cell;
-                for (const QString& part : {title, rowCaptions[r], Tr(columns[c].header)})
+                for (const QString& part : {title, rowCaptions[r], heading.simplified()})
                     if (!part.trimmed().isEmpty())
                         cell << part.trimmed();
                 NoteFieldCaption(control, key, cell.join(QStringLiteral(", ")));

@@ -409,12 +409,14 @@ void ModbusSlave::handleRequest(int fd, const uint8_t* request, int length,
     int exception;
     ReplyFilter filter;
     SilenceRule silenceRule;
+    ExceptionRule exceptionRule;
     std::optional<Fault> fault;
     {
         std::lock_guard lock(m_mutex);
         silent = m_silent || m_silentAddresses.count(address)
             || (!m_served.empty() && !m_served.count(address) && address != 0);
         silenceRule = m_silenceRule;
+        exceptionRule = m_exceptionRule;
         exception = m_exception;
         filter = m_filter;
         if (length >= header + 5 && request[header] == 0x03) {
@@ -430,6 +432,9 @@ void ModbusSlave::handleRequest(int fd, const uint8_t* request, int length,
         silent = true;
     if (fault && fault->kind == BlockFault::Exception)
         exception = fault->exceptionCode;
+    if (!silent && exceptionRule)
+        if (const int code = exceptionRule(adu))
+            exception = code;
     QByteArray reply;
     if (!silent)
         reply = renderReply(request, length, exception);
@@ -615,6 +620,12 @@ void ModbusSlave::setSilenceRule(SilenceRule rule)
 {
     std::lock_guard lock(m_mutex);
     m_silenceRule = std::move(rule);
+}
+
+void ModbusSlave::setExceptionRule(ExceptionRule rule)
+{
+    std::lock_guard lock(m_mutex);
+    m_exceptionRule = std::move(rule);
 }
 
 void ModbusSlave::setBlockFault(int address, int start, int count, BlockFault fault, int exceptionCode)

@@ -82,6 +82,11 @@ public:
     // answering. Called on the slave's thread, one request after the other.
     using SilenceRule = std::function<bool(const QByteArray& request)>;
     void setSilenceRule(SilenceRule rule);
+    // Decides, after the silence rule, the exception code a request is refused with (0: served as
+    // the rest of the settings say); a refused request is not carried out. Called as the silence
+    // rule is.
+    using ExceptionRule = std::function<int(const QByteArray& request)>;
+    void setExceptionRule(ExceptionRule rule);
     // How one address answers the reads (function 03) of one block, by its start and count: not
     // at all, garbled (RTU: the CRC; TCP: the byte count), or with an exception code. Other requests are
     // answered as the rest of the settings say.
@@ -155,6 +160,7 @@ private:
     int m_chunk = 0;
     ReplyFilter m_filter;
     SilenceRule m_silenceRule;
+    ExceptionRule m_exceptionRule;
     struct Fault {
         BlockFault kind;
         int exceptionCode;
