@@ -649,12 +649,14 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
 std::vector<StopCase> StopCases()
 {
     // Each series' parts of its Send All's requests (silent) and writes (refused), so that a test
-    // takes three or four ks; the parts take the serial line and TCP in turn.
+    // stays within its time on the serial line, where a refused k sends the whole command (a Selvar
+    // 680's, some 140 requests, takes some 11 s there: two ks a test); the parts take the serial
+    // line and TCP in turn.
     const struct {
         int type;
         int silentParts;
         int refusedParts;
-    } series[] = {{1, 9, 5}, {6, 16, 10}, {8, 16, 8}, {12, 1, 1}, {15, 2, 1}, {16, 31, 16}};
+    } series[] = {{1, 9, 5}, {6, 16, 10}, {8, 16, 8}, {12, 1, 1}, {15, 2, 1}, {16, 31, 64}};
     std::vector<StopCase> cases;
     for (const auto& s : series)
         for (const Stop stop : {Stop::Silent, Stop::Refused02, Stop::Refused04}) {
