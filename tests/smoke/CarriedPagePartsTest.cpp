@@ -654,7 +654,7 @@ TEST_P(ExportQuestionTest, ALoggingSampleReadWhileASettingsPageShowsIsNoneOfItsR
 INSTANTIATE_TEST_SUITE_P(Types, ExportQuestionTest, ::testing::ValuesIn(Rows));
 
 // Import Device Settings over fields typed and not sent on every settings page: each shows the
-// file's value, none is marked changed, no page says it holds unsent changes.
+// file's value, marked as a change not sent (none of it went to the meter), and the page says so.
 class ImportOverTypedTest : public ::testing::TestWithParam<TypeRow> {};
 
 TEST_P(ImportOverTypedTest, TheFilesValuesShowInEveryTypedField)
@@ -694,9 +694,9 @@ TEST_P(ImportOverTypedTest, TheFilesValuesShowInEveryTypedField)
             const QLineEdit* edit = page->findChild<QLineEdit*>(name);
             ASSERT_NE(edit, nullptr) << name.toStdString();
             EXPECT_NE(edit->text(), text) << name.toStdString();
-            EXPECT_FALSE(SettingsRecord::Changed(edit)) << name.toStdString();
+            EXPECT_TRUE(SettingsRecord::Changed(edit)) << name.toStdString() << ": the file's value went to no meter yet";
         }
-        EXPECT_FALSE(NoticeShown(page));
+        EXPECT_TRUE(NoticeShown(page));
     }
     EXPECT_GT(typedPages, 0);
 }

@@ -121,7 +121,12 @@ TEST_F(Selvar680SettingsPeer, ALayoutWriteWithItsListReadBackLostWritesNoFormerL
     s.RegisterListText = typed;
     s.Registers = QStringLiteral("3");
     slave->setBlockFault(kAddress, 0x1302, 117, ModbusSlave::BlockFault::Ignore);
-    // The list's read-back is given up after its tries.
+    // The list's read-back is given up after its tries: the command ends there, and says what the
+    // meter acknowledged.
+    prompt.answer(UserPrompt::Answer::Ok,
+                  QStringLiteral("The write: the device did not answer the read of registers 0x1302 to 0x1376. "
+                                 "Written: registers 0x1300 to 0x1301; registers 0x1302 to 0x1376; "
+                                 "registers 0x13B2 to 0x13B8."));
     const int lostBefore = form->LostCount;
     form->SendDataLog1Settings();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->PageQueue.isEmpty() && form->LostCount > lostBefore; }, 20000));
