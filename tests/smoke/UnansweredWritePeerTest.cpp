@@ -656,7 +656,7 @@ std::vector<StopCase> StopCases()
         int type;
         int silentParts;
         int refusedParts;
-    } series[] = {{1, 9, 5}, {6, 16, 10}, {8, 16, 8}, {12, 1, 1}, {15, 2, 1}, {16, 31, 64}};
+    } series[] = {{1, 9, 5}, {6, 16, 20}, {8, 16, 12}, {12, 1, 1}, {15, 2, 1}, {16, 31, 64}};
     std::vector<StopCase> cases;
     for (const auto& s : series)
         for (const Stop stop : {Stop::Silent, Stop::Refused02, Stop::Refused04}) {
