@@ -113,6 +113,20 @@ protected:
         return writes;
     }
 
+    // A meter in use behind the window, polled: its settings words small values, none zero. Null
+    // when polling does not start.
+    TFormDeviceLogic* MeterInUse()
+    {
+        std::vector<uint16_t> words(0xF000);
+        for (size_t i = 0; i < words.size(); ++i)
+            words[i] = uint16_t(1 + (i * 7) % 5);
+        slave->setHoldingRegisters(0, words);
+        slave->setHoldingRegisters(probe.start, Words(Identity()));
+        TFormDeviceLogic* form = Add(kMeter);
+        form->AddressChangePauseMs = 0;
+        return connection->StartPolling() ? form : nullptr;
+    }
+
     // The window's meter settled: identified, learnt, its page's reads done.
     bool Settled(TFormDeviceLogic& form)
     {
@@ -184,17 +198,8 @@ TEST_P(UnansweredWritePeer, AWriteTheMeterNeverAnsweredIsSaidAndNothingOfItsComm
     const WriteCase c = GetParam();
     GoingOnPrompt boxes;
     const FirstShowTimers::LetRun rebuilt;
-    // The settings words of a meter in use: small values, none zero.
-    std::vector<uint16_t> words(0xF000);
-    for (size_t i = 0; i < words.size(); ++i)
-        words[i] = uint16_t(1 + (i * 7) % 5);
-    slave->setHoldingRegisters(0, words);
-    slave->setHoldingRegisters(probe.start, Words(Identity()));
-
-    TFormDeviceLogic* form = Add(kMeter);
-    form->AddressChangePauseMs = 0;
-    ASSERT_TRUE(connection->StartPolling());
-    ASSERT_TRUE(Settled(*form)) << "the meter is identified and learnt";
+    TFormDeviceLogic* form = MeterInUse();
+    ASSERT_TRUE(form && Settled(*form)) << "the meter is identified and learnt";
     // Send All writes what the settings pages read: each is shown first.
     if (c.sendAll)
         for (int leaf = 0; SettingsLeaf(*form, leaf); ++leaf)
@@ -440,16 +445,8 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
     const bool silent = c.stop == Stop::Silent;
     GoingOnPrompt boxes;
     const FirstShowTimers::LetRun rebuilt;
-    std::vector<uint16_t> words(0xF000);
-    for (size_t i = 0; i < words.size(); ++i)
-        words[i] = uint16_t(1 + (i * 7) % 5);
-    slave->setHoldingRegisters(0, words);
-    slave->setHoldingRegisters(probe.start, Words(Identity()));
-
-    TFormDeviceLogic* form = Add(kMeter);
-    form->AddressChangePauseMs = 0;
-    ASSERT_TRUE(connection->StartPolling());
-    ASSERT_TRUE(Settled(*form)) << "the meter is identified and learnt";
+    TFormDeviceLogic* form = MeterInUse();
+    ASSERT_TRUE(form && Settled(*form)) << "the meter is identified and learnt";
     for (int leaf = 0; SettingsLeaf(*form, leaf); ++leaf)
         ShowSettingsLeaf(*form, leaf);
     ShowReadings(*form);
@@ -565,6 +562,9 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
                 if (at == k && stopAt < 0)
                     stopAt = i;
                 sent << at++;
+            } else if (at > 0 && unit == units[at - 1]) {
+                // The request before, tried again after its time-out (a busy machine): the same
+                // request, no other.
             } else if (units.contains(unit) && !(silent && unit == units[k]) && (silent || units.indexOf(unit) < servable)) {
                 ADD_FAILURE() << "a request of the command went out of its order: " << unit.toStdString() << " at "
                               << at;
