@@ -74,6 +74,12 @@ std::optional<int> DataLogReports::SectorEndDue(const TFormDeviceLogic& meter, i
     return end;
 }
 
+void DataLogReports::DeclareReadBy(TFormDeviceLogic& meter) const
+{
+    for (const uint16_t header : m_headers)
+        meter.FormatChangingBlocks << TFormDeviceLogic::ReadBlock::OfSettings(header, 2);
+}
+
 void DataLogReports::Written(TFormDeviceLogic& meter, int log)
 {
     meter.ForgetReportedWords(HeaderBlock(log), 2);

@@ -29,6 +29,9 @@ public:
 
     uint16_t HeaderBlock(int log) const { return m_headers.at(size_t(log)); }
     uint16_t MapBlock(int log) const { return uint16_t(HeaderBlock(log) + 2); }
+    // The headers are blocks the logs' settings are read by (their counts cut the lists): they join
+    // the meter's list of such blocks (TFormDeviceLogic::FormatChangingBlocks).
+    void DeclareReadBy(TFormDeviceLogic& meter) const;
 
     // The header of log as the meter reported it (the default of one refused as lacking); none
     // before it came.

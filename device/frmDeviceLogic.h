@@ -180,16 +180,27 @@ public:
     // another layout that only holds readings (0: any count).
     struct ReadBlock {
         ReadBlock(uint16_t start, qsizetype count = 0) : start(start), count(count) {}
+        // A block only settings values are read by (a unit option, a data-log header): the readings
+        // read the same whatever it holds.
+        static ReadBlock OfSettings(uint16_t start, qsizetype count = 0)
+        {
+            ReadBlock block(start, count);
+            block.readings = false;
+            return block;
+        }
         bool Is(uint16_t replyStart, qsizetype replyCount) const
         {
             return start == replyStart && (count == 0 || count == replyCount);
         }
         uint16_t start;
         qsizetype count;
+        // Whether readings are read by it too (the page shown formats what it kept first).
+        bool readings = true;
     };
     // The series' read blocks other values are read by (the identity, the ratios and the codes,
-    // options and kinds that scale or name them, the reading mode): the page shown formats what it
-    // kept while out of view before such a block is decoded (BeforeDecoding); once one is decoded,
+    // options and kinds that scale or name them, the reading mode, the data-log headers): the page
+    // shown formats what it kept while out of view before such a block readings are read by is
+    // decoded (BeforeDecoding); once any is decoded,
     // or refused as lacking (NoteReadRefused), the settings page shown shows the model again,
     // keeping the user's entries (ShowReadByAgain).
     QList<ReadBlock> FormatChangingBlocks;

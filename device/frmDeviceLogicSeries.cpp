@@ -133,7 +133,7 @@ void TFormDeviceLogic::BeforeDecoding(uint16_t startAddr, const QList<uint16_t>&
     // blocks before they enter the reported words, so a formatter that reads its scale there
     // reads it as the blocks came.
     const bool changing = std::any_of(FormatChangingBlocks.begin(), FormatChangingBlocks.end(),
-                                      [&](const ReadBlock& block) { return block.Is(startAddr, values.size()); });
+                                      [&](const ReadBlock& block) { return block.readings && block.Is(startAddr, values.size()); });
     if (changing && FormatChangingWordsChanged(*this, startAddr, values) && UIFrame)
         if (auto* page = qobject_cast<TDevicePage*>(UIFrame->CurrentPage.data()))
             page->FormatKeptBlocks();

@@ -246,7 +246,7 @@ void DecodeDataLogHeader(F& form, const Words&)
     ShowByHeader(form, Log);
 }
 
-constexpr uint16_t kDataLogHeaders[DataLogReports::Logs] = {0x1100, 0x11C0, 0x1280};
+constexpr const auto& kDataLogHeaders = DornixVIMeterReports::DataLogHeaders;
 
 template <int Log>
 void DecodeDataLogRegisterMap(F& form, const Words&)

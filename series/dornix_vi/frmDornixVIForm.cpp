@@ -283,6 +283,7 @@ TFormDornixVIForm::TFormDornixVIForm(QWidget* parent, int modelIndex, UIFrameFac
     // frequency option (the step of a frequency setpoint), the general settings (ratios, energy
     // reading), the real-time reading mode and the I/O modules' input types and output scaling.
     FormatChangingBlocks = {0xF000, CurrentInputBlock, {FrequencyOptionBlock, 1}, GeneralBlock, 0x101D, 0x109E, 0x10D0};
+    Meter.DataLogs.DeclareReadBy(*this);
 }
 
 void TFormDornixVIForm::FormCreate()

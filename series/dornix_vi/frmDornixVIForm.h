@@ -109,7 +109,8 @@ struct DornixVIMeterReports {
     // The data logs' headers and register maps, read from the meter's record: each log's list is
     // cut by its own header's count and the track bars sum the headers' sectors, whatever order
     // they came in.
-    DataLogReports DataLogs{{0x1100, 0x11C0, 0x1280}};
+    static constexpr std::array<uint16_t, DataLogReports::Logs> DataLogHeaders = {0x1100, 0x11C0, 0x1280};
+    DataLogReports DataLogs{DataLogHeaders};
     // The module passwords read from the meter; Send All leaves out a group whose password is
     // neither read nor typed.
     KnownSecrets Secrets;

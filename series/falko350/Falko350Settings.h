@@ -140,6 +140,8 @@ inline constexpr int PulseOutputCount = 6;
 inline constexpr uint16_t DataLog = 0x0500;
 inline constexpr int DataLogCount = 37;
 inline constexpr int DataLogItemSlots = 13;
+// The options: the divider output kind among them.
+inline constexpr uint16_t Options = 0xF200;
 }  // namespace Falko350Blocks
 
 // The divider output kind when the meter has not reported it, and when it refused the option block

@@ -35,8 +35,10 @@ TFormFalko350Form::TFormFalko350Form(QWidget* parent, int modelIndex, UIFrameFac
 {
     DescribeSeries(QStringLiteral("(Falko 350 Series)"), kProbe, false);
     AddressWriteBlocks = {Falko350Blocks::General};
-    // The identity, the general settings and the DI types (a counting input shows its count).
-    FormatChangingBlocks = {0xF000, Falko350Blocks::General, Falko350Blocks::VoltageSensor, Falko350Blocks::DIType};
+    // The identity, the general settings and the DI types (a counting input shows its count); the
+    // option block, whose divider output kind is the unit of U-max.
+    FormatChangingBlocks = {0xF000, Falko350Blocks::General, Falko350Blocks::VoltageSensor, Falko350Blocks::DIType,
+                            ReadBlock::OfSettings(Falko350Blocks::Options)};
 }
 
 void TFormFalko350Form::FormCreate()
@@ -109,9 +111,9 @@ QStringList TFormFalko350Form::PageReads(int page) const
     case PageDeviceInfo:
         reads << kIdentityRead;
         if (ModelIndex == 0)
-            reads << ReadRequest(0xF200, 6);
+            reads << ReadRequest(Falko350Blocks::Options, 6);
         else
-            reads << ReadRequest(0xF040, 16) << ReadRequest(0xF200, FirmwareFrom("2.01") ? 10 : 9);
+            reads << ReadRequest(0xF040, 16) << ReadRequest(Falko350Blocks::Options, FirmwareFrom("2.01") ? 10 : 9);
         break;
     case PageGeneralSettings:
         if (ModelIndex == 0) {
@@ -148,7 +150,7 @@ void TFormFalko350Form::F03Response(uint16_t startAddr, const QList<uint16_t>& v
             if (n == 9)
                 Identify(values);
             break;
-        case 0xF200:
+        case Falko350Blocks::Options:
             if (group380 ? n == 9 || n == 10 : n == 6)
                 DecodeOptionBlock(values);
             break;
@@ -223,7 +225,7 @@ void TFormFalko350Form::Identify(const QList<uint16_t>& values)
     // Queued for the group just reported; the adoption at the end of this reply makes it the
     // window's model before they arrive.
     if (model == 1) {
-        QStringList reads = {ReadRequest(0xF200, FirmwareFrom("2.01") ? 10 : 9)};
+        QStringList reads = {ReadRequest(Falko350Blocks::Options, FirmwareFrom("2.01") ? 10 : 9)};
         if (FirmwareFrom("2.01")) {
             reads << ReadRequest(0x0125, 1);
         } else {
@@ -233,7 +235,7 @@ void TFormFalko350Form::Identify(const QList<uint16_t>& values)
         reads << ReadRequest(0x0100, Falko350Blocks::General380Count);
         QueueIdentityReads(reads);
     } else {
-        QueueIdentityReads({ReadRequest(0xF200, 6), ReadRequest(0x0100, Falko350Blocks::General360Count)});
+        QueueIdentityReads({ReadRequest(Falko350Blocks::Options, 6), ReadRequest(0x0100, Falko350Blocks::General360Count)});
     }
 }
 
@@ -241,7 +243,7 @@ void TFormFalko350Form::ReadRefusedAsLacking(uint16_t first, int count)
 {
     const int words = ModelIndex == 0 ? 6 : 9;
     // The block's default words, but no divider kind: what is in its unit shows as its word.
-    if (first == 0xF200 && count >= words && !ReportedWords(0xF200, words))
+    if (first == Falko350Blocks::Options && count >= words && !ReportedWords(Falko350Blocks::Options, words))
         DecodeOptionBlock(*KnownWords(first, count), true);
 }
 
@@ -397,7 +399,7 @@ void TFormFalko350Form::SendAllSettings()
         if (FirmwareFrom("2.01") && !OptionBlockReported) {
             // Whether this meter has the data-log option is its own to say: read first and said,
             // the data log is neither left out silently nor written unasked.
-            ReportedWordsFor(dataLog, 0xF200, 10, QStringLiteral("data-log option"));
+            ReportedWordsFor(dataLog, Falko350Blocks::Options, 10, QStringLiteral("data-log option"));
         } else if (HasSettingsGroup(dataLog)) {
             // A meter without the data-log option has no such page: its block is never read or set.
             SendingGroup(command, dataLog);

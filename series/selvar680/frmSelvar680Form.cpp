@@ -184,6 +184,7 @@ TFormSelvar680Form::TFormSelvar680Form(QWidget* parent, int modelIndex, UIFrameF
     PausingWriteBlocks = {0x08AE};
     // The DI and RO settings: an input's type makes it a state or a counter.
     FormatChangingBlocks = {0x080F};
+    Meter.DataLogs.DeclareReadBy(*this);
 }
 
 void TFormSelvar680Form::ForgetSeriesReports()

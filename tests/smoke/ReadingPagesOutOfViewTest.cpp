@@ -132,7 +132,7 @@ bool FormatWordsChanged(PolledWindow& w, const QString& request, const QList<uin
         return false;
     const auto start = uint16_t(bytes[2].toUShort(nullptr, 16) << 8 | bytes[3].toUShort(nullptr, 16));
     for (const TFormDeviceLogic::ReadBlock& block : w.device->FormatChangingBlocks)
-        if (block.Is(start, words.size())) {
+        if (block.readings && block.Is(start, words.size())) {
             const auto last = w.formatWords.constFind(start);
             const bool changed = last == w.formatWords.cend() || *last != words;
             w.formatWords.insert(start, words);
