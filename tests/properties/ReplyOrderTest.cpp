@@ -9,11 +9,11 @@
 // page shown from the model (every text, list, box, slider and picker of it) and each readings page
 // given the replies it had in A (which show by the ratios and modes decoded before) must be what A
 // exports and shows.
-// Meters of seeded words, with the words that say how other words read (the current input, the
-// alarm outputs' quantities, the data logs' headers) laid as meters hold them. A CTest test per
-// device type, firmware step and share of the orders.
+// Meters of seeded words, with the words that say how other words read laid as meters hold them
+// (LaidMeters.h). A CTest test per device type, firmware step and share of the orders.
 
 #include "tests/support/kit/QueuedRequest.h"
+#include "tests/properties/LaidMeters.h"
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/properties/SettingsImageWalk.h"
 #include "tests/support/kit/RefusedRead.h"
@@ -194,14 +194,7 @@ private:
     void Drain() override
     {
         if (m_mode == Mode::Identified) {
-            // The identification alone: what it queues waits.
-            for (int i = 0; i < 8 && m_device && m_device->ProbeOwed(); ++i) {
-                QString request;
-                m_connection.ModbusRtuQueryData(request);
-                Answer(request, true);
-                QCoreApplication::sendPostedEvents();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            }
+            smoke::DrainIdentification(m_connection, m_device, [this](const QString& request) { Answer(request, true); });
             if (m_device)
                 m_learning = m_device->IdentityReads();
             return;
@@ -285,78 +278,6 @@ private:
     QStringList m_learning;
     QList<Reply> m_refused;
 };
-
-// --- the meters ----------------------------------------------------------------------------------
-
-// The words that say how a meter's other words read, laid as meters hold them (the rest of the
-// image is seeded words): a register of a series and the values meters hold there, one per image
-// in turn. A value made of several blocks is made of these.
-struct LaidWord {
-    const char* series;
-    uint16_t address;
-    // The values meters hold; a value of 0x8000 and above is a header word drawn by the seed.
-    std::vector<uint16_t> values;
-};
-
-// The current input of the hardware blocks (a mA or mV input counts its CT secondary as 1; 5 A).
-// A data log's header: registers in the high byte, sectors in the low one, then its interval.
-constexpr uint16_t kDrawnHeader = 0x8000;
-constexpr uint16_t kDrawnInterval = 0x8001;
-const LaidWord kLaidWords[] = {
-    {"DornixN", 0xF085, {200, 333, 5, 668, 100}},
-    {"DornixN", 0xF0C5, {200, 333, 5, 668, 100}},
-    // The alarm outputs on a current and an active power (codes of the layout before 3.01, then
-    // of the one from it), setpoints the CT ratio scales.
-    {"DornixN", 0x03C7, {7}},
-    {"DornixN", 0x03CA, {11}},
-    {"DornixN", 0x190A, {10}},
-    {"DornixN", 0x190D, {17}},
-    // Alarm rules 1 to 3 on I A, Watt A and Volts AN.
-    {"Dornix", 0x0330 + 4, {9}},
-    {"Dornix", 0x0330 + 7, {14}},
-    {"Dornix", 0x0330 + 10, {1}},
-    {"DornixVI", 0xF1F0, {200, 333, 5, 100}},
-    // Alarm rules 1 to 3 on I A, Watt A and Volts AN.
-    {"DornixVI", 0x1046 + 8, {9}},
-    {"DornixVI", 0x1046 + 13, {14}},
-    {"DornixVI", 0x1046 + 18, {1}},
-    {"DornixVI", 0x1100, {kDrawnHeader}},
-    {"DornixVI", 0x1101, {kDrawnInterval}},
-    {"DornixVI", 0x11C0, {kDrawnHeader}},
-    {"DornixVI", 0x11C1, {kDrawnInterval}},
-    {"DornixVI", 0x1280, {kDrawnHeader}},
-    {"DornixVI", 0x1281, {kDrawnInterval}},
-    {"Selvar680", 0x1300, {kDrawnHeader}},
-    {"Selvar680", 0x1301, {kDrawnInterval}},
-    {"Selvar680", 0x13C0, {kDrawnHeader}},
-    {"Selvar680", 0x13C1, {kDrawnInterval}},
-    {"Selvar680", 0x1480, {kDrawnHeader}},
-    {"Selvar680", 0x1481, {kDrawnInterval}},
-};
-
-RegisterImage MeterOf(const smoke::TypeRow& row, const QString& firmware, uint32_t seed)
-{
-    QList<ExceptionRow> rows;
-    for (const ExceptionRow& r : SeriesExceptions::Of(QLatin1String(row.series), firmware))
-        if (r.kind == RowKind::ImageWord)
-            rows << r;
-    RegisterImage image(Fill::Random, seed, rows, row.type);
-    std::mt19937 draw(seed * 7919u + 13u);
-    QHash<uint16_t, uint16_t> laid;
-    for (const LaidWord& word : kLaidWords) {
-        if (QLatin1String(word.series) != QLatin1String(row.series))
-            continue;
-        const uint16_t value = word.values[(seed - 1) % word.values.size()];
-        if (value == kDrawnHeader)
-            laid.insert(word.address, uint16_t(((1 + draw() % 40) << 8) | (1 + draw() % 30)));
-        else if (value == kDrawnInterval)
-            laid.insert(word.address, uint16_t(1 + draw() % 3600));
-        else
-            laid.insert(word.address, value);
-    }
-    image.Lay(laid);
-    return image;
-}
 
 // --- what a window shows --------------------------------------------------------------------------
 
@@ -634,7 +555,7 @@ TEST_P(ReplyOrder, TheSettingsAndTheirFileAreTheSameWhateverOrderTheRepliesCameI
     // One meter a branch; its input codes and laid words differ from type to type.
     const uint32_t seed = 1 + uint32_t(branch.row.type);
     SCOPED_TRACE("meter of seed " + std::to_string(seed));
-    const RegisterImage meter = MeterOf(branch.row, QString::fromStdString(branch.firmware), seed);
+    const RegisterImage meter = LaidMeterOf(branch.row, QString::fromStdString(branch.firmware), seed);
     QList<Reply> replies;
     QHash<QString, QList<Reply>> readings;
     Shown natural;

@@ -150,17 +150,44 @@ public:
     QStringList asked;
 };
 
+// A read reply as the meter gave it (function 03 or 04): its first register and its words.
+struct ReadReply {
+    uint16_t start = 0;
+    QList<uint16_t> words;
+};
+
 class ImageWindow final : public smoke::SettingsWindow {
 public:
-    ImageWindow(const smoke::TypeRow& row, const char* firmware, RegisterImage image)
+    // Answered: every request answered from the image; Identified: the identification alone, what
+    // it queues waits (the replies are handed to the window, Feed).
+    enum class Mode { Answered, Identified };
+
+    ImageWindow(const smoke::TypeRow& row, const char* firmware, RegisterImage image, Mode mode = Mode::Answered)
         : SettingsWindow(row.type)
         , m_row(row)
         , m_firmware(firmware)
         , m_image(std::move(image))
+        , m_mode(mode)
     {
         Start();
     }
     ~ImageWindow() override = default;
+
+    // Every read replied after the identity, in the order the meter gave them.
+    const QList<ReadReply>& Replies() const { return m_replies; }
+
+    // The replies handed to the window as the connection hands them.
+    void Feed(const QList<ReadReply>& replies)
+    {
+        for (const ReadReply& reply : replies) {
+            if (!m_device)
+                return;
+            m_device->F03Response(reply.start, reply.words);
+            m_device->AfterResponse();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
 
     const RegisterImage& Image() const { return m_image; }
     // The meter refuses every write with this exception code (0: it takes them).
@@ -233,6 +260,10 @@ private:
     void PageShown() override { m_pageReads.clear(); }
     void Drain() override
     {
+        if (m_mode == Mode::Identified) {
+            smoke::DrainIdentification(m_connection, m_device, [this](const QString& request) { Answer(request, true); });
+            return;
+        }
         smoke::DrainQueries(
             m_connection, m_device, 400, 2,
             [this](const QString& request, bool identity) { Answer(request, identity); },
@@ -274,8 +305,10 @@ private:
                     identity ? m_row.Identity(count, m_firmware ? m_firmware : "") : QList<uint16_t>();
                 for (int k = int(words.size()); k < count; ++k)
                     words << m_image.Now(uint16_t(start + k));
-                if (!identity)
+                if (!identity) {
                     m_pageReads.append({start, count});
+                    m_replies.append({start, words});
+                }
                 m_connection.ModbusRtuF03Response(slave, start, words);
                 break;
             }
@@ -313,8 +346,10 @@ private:
     smoke::TypeRow m_row;
     const char* m_firmware;
     RegisterImage m_image;
+    Mode m_mode;
     QString m_identityRequest;
     QList<QPair<uint16_t, int>> m_pageReads;
+    QList<ReadReply> m_replies;
     QList<Written> m_writes;
 };
 

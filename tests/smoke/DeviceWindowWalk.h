@@ -173,6 +173,19 @@ struct WalkReplies {
     std::function<QList<uint16_t>(uint16_t start, int count)> words;
 };
 
+// The identification alone, each probe answered: what it queues waits.
+inline void DrainIdentification(TFormPModbus& connection, const QPointer<TFormDeviceLogic>& device,
+                                const std::function<void(const QString& request)>& answer)
+{
+    for (int i = 0; i < 8 && device && device->ProbeOwed(); ++i) {
+        QString request;
+        connection.ModbusRtuQueryData(request);
+        answer(request);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // Answers a request DrainQueries took as a meter would, at once: a read with what replies gives,
 // a write acknowledged, or any request refused (illegal data address) when refuse is set; then the
 // query ends. False for a request the master cannot send (the null query is no such request).
