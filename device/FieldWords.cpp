@@ -51,9 +51,9 @@ std::optional<QList<quint16>> FieldWords::CameSince(const QString& key, const QV
         const QVariant& then = it->context[i];
         if (then == now[i])
             continue;
-        // A value not known then, made now (from the meter's block, or from another default); never
-        // a value known then, nor one not known now at all.
-        const bool madeSince = i >= readBy && IsNotKnown(then) && now[i] != NotKnown();
+        // A value made now (from the meter's block, or from another default) where another stood
+        // then (not known, or another the meter reported before); never one not known now at all.
+        const bool madeSince = i >= readBy && now[i] != NotKnown();
         if (!madeSince)
             return std::nullopt;
         came = true;

@@ -74,14 +74,14 @@ public:
     }
     static bool IsNotKnown(const QVariant& value) { return value.metaType() == QMetaType::fromType<ContextNotKnown>(); }
 
-    // The recorded words of a field to decode again now that what its decoding waited for came
+    // The recorded words of a field to decode again now that what its decoding reads by came
     // (a setpoint block that came before its ratios, or while a secondary of 0 formed none, or
-    // under a ratio made from a refused block's default): while the field holds the value its
-    // words decoded to, the first `readBy` context values (the fields it is read by, such as its
-    // parameter) are as recorded, and of the others each recorded as not known (NotKnown, or
-    // MadeByDefault) is as recorded or now known or made from another default, the others as
-    // recorded, one at least changed; and only a word the meter now behind the window reported for
-    // the field's register (reported: none since another meter may answer), never a former meter's
+    // under a ratio made from a refused block's default, or a ratio or option block that came again
+    // with other words): while the field holds the value its words decoded to, the first `readBy`
+    // context values (the fields it is read by, such as its parameter) are as recorded, and of the
+    // others each is as recorded or made now (known, or made from a default), one at least changed,
+    // none not known now at all; and only a word the meter now behind the window reported for the
+    // field's register (reported: none since another meter may answer), never a former meter's
     // under the new one's ratios. nullopt otherwise: a field the user or a file changed since keeps
     // its value.
     std::optional<QList<quint16>> CameSince(const QString& key, const QVariant& value, const QVariantList& now,

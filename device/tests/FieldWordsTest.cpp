@@ -37,9 +37,10 @@ TEST(FieldWords, HeldWhileValueAndContextAreAsDecoded)
 }
 
 // A setpoint decoded blank because a ratio was not known (its own state in its context, never a
-// number), or under a ratio made from the default of a block the meter refused, is decoded again
-// once the ratio came, only while it holds what it decoded to under the same parameter. A real 0
-// (a ratio, an option) is a value known, never taken for one not known.
+// number), under a ratio made from the default of a block the meter refused, or under another ratio
+// the meter reported before, is decoded again once the ratio came, only while it holds what it
+// decoded to under the same parameter. A real 0 (a ratio, an option) is a value known, never taken
+// for one not known.
 TEST(FieldWords, WordsDecodedBeforeTheirRatiosCameAreDecodedAgainUntouched)
 {
     const QString key = QStringLiteral("Setpoint");
@@ -69,16 +70,22 @@ TEST(FieldWords, WordsDecodedBeforeTheirRatiosCameAreDecodedAgainUntouched)
         EXPECT_EQ(record.CameSince(key, c.value, c.now, c.reported).has_value(), c.again) << c.what;
     EXPECT_EQ(record.CameSince(key, QString(), {1, 100.0, none}, meter), QList<quint16>{2000});
 
-    // A ratio known when decoded that is another now, or none now, is no ratio that came; nor is
-    // one of 0 or an option of 0: they are values, not the state of one not known.
+    // A ratio known when decoded that is another now (the meter reported its block with other
+    // words) decodes the words again; one not known now at all does not, nor the same ratios. A
+    // ratio of 0 or an option of 0 is a value like any other, not the state of one not known.
     record.Record(key, {2000}, QStringLiteral("20.00"), {1, 100.0, 20.0});
-    EXPECT_FALSE(record.CameSince(key, QStringLiteral("20.00"), {1, 200.0, 20.0}, meter));
+    EXPECT_EQ(record.CameSince(key, QStringLiteral("20.00"), {1, 200.0, 20.0}, meter), QList<quint16>{2000});
+    EXPECT_FALSE(record.CameSince(key, QStringLiteral("20.00"), {1, 100.0, 20.0}, meter));
     EXPECT_FALSE(record.CameSince(key, QStringLiteral("20.00"), {1, none, 20.0}, meter));
+    EXPECT_FALSE(record.CameSince(key, QStringLiteral("20.00"), {2, 200.0, 20.0}, meter)) << "another parameter";
+    EXPECT_FALSE(record.CameSince(key, QStringLiteral("21"), {1, 200.0, 20.0}, meter)) << "the user typed";
     EXPECT_FALSE(record.CameSince(QStringLiteral("Other"), QString(), {1, 100.0, none}, meter));
     record.Record(key, {500}, QStringLiteral("50.0"), {1, 100.0, 0});
-    EXPECT_FALSE(record.CameSince(key, QStringLiteral("50.0"), {1, 100.0, 3}, 500)) << "an option of 0 is known";
+    EXPECT_TRUE(record.CameSince(key, QStringLiteral("50.0"), {1, 100.0, 3}, 500)) << "option 0, then 3";
+    EXPECT_FALSE(record.CameSince(key, QStringLiteral("50.0"), {1, 100.0, none}, 500)) << "option 0, then not known";
     record.Record(key, {500}, QString(), {1, 0.0, 20.0});
-    EXPECT_FALSE(record.CameSince(key, QString(), {1, 100.0, 20.0}, 500)) << "a ratio of 0 is known";
+    EXPECT_TRUE(record.CameSince(key, QString(), {1, 100.0, 20.0}, 500)) << "a ratio of 0, then 100";
+    EXPECT_FALSE(record.CameSince(key, QString(), {1, 0.0, 20.0}, 500)) << "a ratio of 0 is known";
 
     // A parameter of code 0 is a parameter, not a ratio that was not known.
     record.Record(key, {2000}, QString(), {0, none, none});
