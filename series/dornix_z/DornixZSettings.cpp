@@ -581,6 +581,25 @@ bool DornixZSettings::DecodeBlockAgain(quint16 start, const QList<quint16>& word
     return DecodeBlockKeeping(start, words, format, network, &asFirst);
 }
 
+QList<std::pair<quint16, int>> DornixZSettings::BlocksScaledByRatios()
+{
+    QList<std::pair<quint16, int>> blocks;
+    for (const ZSettingsGroupInfo& g : Groups())
+        for (const ZSettingsBlock& b : g.Reads)
+            if (BlockScaledByRatios(b.Start, b.Count) && !blocks.contains(std::pair(b.Start, b.Count)))
+                blocks << std::pair(b.Start, b.Count);
+    return blocks;
+}
+
+QHash<QString, QVariant> DornixZSettings::BlockValuesAsDecoded(quint16 start, qsizetype count) const
+{
+    QHash<QString, QVariant> values = BlockValues(start, count);
+    values.removeIf([this](const auto& field) {
+        return !Record.Held(field.key(), field.value(), Record.Context(field.key())).has_value();
+    });
+    return values;
+}
+
 QHash<QString, QVariant> DornixZSettings::BlockValues(quint16 start, qsizetype count) const
 {
     QHash<QString, QVariant> values;

@@ -106,6 +106,8 @@ public:
     // for a field that goes back as the meter held it.
     RatiosNeeded GroupRatiosNeeded(ZSettingsGroup group, const DornixZFormat& format) const;
     static bool BlockScaledByRatios(quint16 start, int count);
+    // The read blocks (start, count) of every group that hold fields the ratios scale.
+    static QList<std::pair<quint16, int>> BlocksScaledByRatios();
     // Whether a key is part of a date's schedule: the date, the mode before it or the time after it,
     // which go back as the meter's words together (a date never set only while all are as read).
     static bool InDateSchedule(const QString& key);
@@ -138,6 +140,9 @@ public:
                           const QHash<QString, QVariant>& asFirst);
     // The values of the fields a block of start and count decodes, by key.
     QHash<QString, QVariant> BlockValues(quint16 start, qsizetype count) const;
+    // The same of the fields that still hold what their words decoded to (none the user or a
+    // settings file changed since).
+    QHash<QString, QVariant> BlockValuesAsDecoded(quint16 start, qsizetype count) const;
 
     // The group's write requests followed by its read-backs. Every field is converted first; a
     // field still holding what its words decoded to (with the ratios or parameter it was decoded

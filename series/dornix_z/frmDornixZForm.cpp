@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -302,6 +303,9 @@ void TFormDornixZForm::DecodeRatios(const QList<uint16_t>& words)
     // other ratio alone scales shows.
     if (words.size() != 19)
         return;
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    const double ptBefore = PTRatio;
+    const double ctBefore = CTRatio;
     PTRatio = ReportedRatio(PairToInt32(words[5], words[6]) / 10.0, PTSecondary);
     if (CTSecondary != 0)
         CTRatio = words[8] / CTSecondary;
@@ -315,6 +319,22 @@ void TFormDornixZForm::DecodeRatios(const QList<uint16_t>& words)
         Settings.DecodeBlockAgain(start, block, *this, IsNetworkConnection(), values);
         if (UIFrame)
             UIFrame->RegistersResponse(start, block);
+    }
+    if (same(ptBefore, PTRatio) && same(ctBefore, CTRatio))
+        return;
+    // Other ratios than those the meter's setpoints and limits were decoded by: each block of them
+    // the meter reported is decoded again from its words into the fields that still hold what
+    // their words decoded to.
+    for (const auto& [start, count] : DornixZSettings::BlocksScaledByRatios()) {
+        if (std::any_of(waiting.begin(), waiting.end(), [&](const AwaitingBlock& w) { return w.first == start; }))
+            continue;
+        const std::optional<QList<uint16_t>> reported = ReportedWords(start, count);
+        if (!reported)
+            continue;
+        Settings.DecodeBlockAgain(start, *reported, *this, IsNetworkConnection(),
+                                  Settings.BlockValuesAsDecoded(start, count));
+        if (UIFrame)
+            UIFrame->RegistersResponse(start, *reported);
     }
 }
 

@@ -259,9 +259,10 @@ TEST_F(DornixZSettingsTest, AScaledEntryGoesAsTheNearestHeldValueWithinThePrecis
 }
 
 // A value nobody typed goes as the nearest word its register holds at the ratios it is sent with:
-// the meter's own text, shown at CT 150/5, once the meter's ratios are CT 1000/5 (a general write,
-// the alarm page not read again), and a settings file's of CT 150/5 imported at CT 1000/5. The same
-// number typed is judged as typed, and a filed text past the register's range is refused.
+// a settings file's of CT 150/5 imported at CT 1000/5. The meter's own text, shown at CT 150/5, is
+// its word: once the meter's ratios are CT 1000/5 (a general write, the alarm page not read again)
+// the word is decoded again by them and goes back as the meter holds it. The same number typed is
+// judged as typed, and a filed text past the register's range is refused.
 TEST_F(DornixZSettingsTest, AValueNobodyTypedGoesAsItsNearestWordAtTheRatiosSent)
 {
     PinnedLocale locale;
@@ -291,9 +292,10 @@ TEST_F(DornixZSettingsTest, AValueNobodyTypedGoesAsItsNearestWordAtTheRatiosSent
 
     // The meter's ratios become CT 1000/5 (0.2 A a step) before the alarm block is read again.
     form->F03Response(0x1000, ZGeneralBlock(1, 3, 0, 4000, 4000, 1000));
+    EXPECT_EQ(form->Settings.Text(QStringLiteral("AlarmRule1TargetValue")), QStringLiteral("666.8"));
     form->PageQueue.clear();
     form->SendGroupSettings(G::Alarm);
-    EXPECT_EQ(ZSentWordAt(form->PageQueue, setpoint), 500) << "the meter's text, as 100.0 A";
+    EXPECT_EQ(ZSentWordAt(form->PageQueue, setpoint), 3334) << "the meter's word, as 666.8 A";
     // Typed, the same number of more digits is the user's and is refused naming the nearest.
     form->Settings.SetText(QStringLiteral("AlarmRule1TargetValue"), QStringLiteral("100.020"));
     form->PageQueue.clear();
