@@ -118,6 +118,8 @@ void TFormDornix::SetRadioPair(int value, QRadioButton* first, QRadioButton* sec
         first->setChecked(true);
     else if (value == 1)
         second->setChecked(true);
+    else if (value > 1)
+        ClearRadioButtons({first, second});  // a word neither names: no choice it did not make
     NoteRadioPair(first, second, value);
 }
 

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -35,9 +36,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,8 +53,10 @@ struct Reply {
     int function = 3;
     uint16_t start = 0;
     QList<uint16_t> words;
-    // A read the meter refused (its exception code; words: as many as it asked for, each 0).
+    // A read the meter refused (its exception code; words: as many as it asked for, each 0), or
+    // left unanswered (kTimedOut).
     int exception = 0;
+    static constexpr int kTimedOut = -1;
 
     bool SameRead(const Reply& other) const
     {
@@ -74,7 +79,7 @@ class OrderWindow final : public smoke::SettingsWindow {
 public:
     enum class Mode { Walked, Identified };
 
-    // refused: the reads the meter refuses as lacking (exception 02), by function and start.
+    // refused: the reads the meter refuses, by function and start, with their exception (0: 02).
     OrderWindow(const smoke::TypeRow& row, const char* firmware, const RegisterImage& image, Mode mode,
                 const QList<Reply>& refused = {})
         : SettingsWindow(row.type)
@@ -125,7 +130,12 @@ public:
         for (const Reply& reply : replies) {
             if (!m_device)
                 return;
-            if (reply.exception != 0) {
+            const QPointer<TFormDeviceUI> frame = Frame();
+            if (reply.exception == Reply::kTimedOut) {
+                // No answer in time: the read failed once.
+                m_device->LastRequest = ReadRequestOf(reply.function, reply.start, int(reply.words.size()));
+                m_device->ResponseFailed(true);
+            } else if (reply.exception != 0) {
                 // The refusal of the read, as the connection hands it with the read it answers.
                 RefuseRead(*m_device, reply.start, int(reply.words.size()), reply.exception, reply.function);
             } else if (reply.function == 1 || reply.function == 2) {
@@ -142,6 +152,15 @@ public:
             m_device->AfterResponse();
             QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // A reply that changed the meter's model made the frame anew: the window in use shows
+            // it, its first-show timer run here, on the view the user was on.
+            if (m_device && !Frame())
+                m_device->ShowDeviceUI();
+            if (Frame() && Frame() != frame) {
+                StopFirstShow(m_device);
+                Frame()->TimerOnShowTimer();
+                QCoreApplication::sendPostedEvents();
+            }
         }
     }
 
@@ -152,6 +171,34 @@ public:
             return nullptr;
         QCoreApplication::sendPostedEvents();
         return Frame() ? qobject_cast<TDevicePage*>(Frame()->CurrentPage.data()) : nullptr;
+    }
+
+    // The settings page of the path shown anew and its reads answered, as the user meets it.
+    TDevicePage* ShowAndAnswer(const QString& path)
+    {
+        if (!ShowNode(true, path))
+            return nullptr;
+        QCoreApplication::sendPostedEvents();
+        Drain();
+        return ShownPage();
+    }
+
+    // The settings page shown.
+    TDevicePage* ShownPage() const
+    {
+        return Frame() ? qobject_cast<TDevicePage*>(Frame()->CurrentPage.data()) : nullptr;
+    }
+
+    // Presses the button as the user does with every reply in: the meter answers from now on as the
+    // query loop asks (from the image). The writes it queued, in order.
+    QList<Written> Press(QPushButton* button)
+    {
+        m_mode = Mode::Walked;
+        m_writes.clear();
+        button->click();
+        QCoreApplication::sendPostedEvents();
+        Drain();
+        return m_writes;
     }
 
     // The settings file of the model as it stands.
@@ -235,12 +282,13 @@ private:
             }
             case 0x03:
             case 0x04: {
-                if (!identity && std::any_of(m_refused.begin(), m_refused.end(), [&](const Reply& r) {
-                        return r.function == parsed->function() && r.start == start;
-                    })) {
+                const auto refusal = std::find_if(m_refused.begin(), m_refused.end(), [&](const Reply& r) {
+                    return r.function == parsed->function() && r.start == start;
+                });
+                if (!identity && refusal != m_refused.end()) {
                     reply.words = QList<uint16_t>(count, 0);
-                    reply.exception = 2;
-                    m_connection.ModbusRtuFExResponse(slave, uint8_t(parsed->function() | 0x80), 2);
+                    reply.exception = refusal->exception != 0 ? refusal->exception : 2;
+                    m_connection.ModbusRtuFExResponse(slave, uint8_t(parsed->function() | 0x80), uint8_t(reply.exception));
                     break;
                 }
                 QList<uint16_t> words = identity ? m_row.Identity(count, m_firmware) : QList<uint16_t>();
@@ -250,13 +298,31 @@ private:
                 m_connection.ModbusRtuF03Response(slave, start, words);
                 break;
             }
-            case 0x06:
-                m_image.Write(start, uint16_t(std::max(parsed->word(5), 0)));
+            case 0x06: {
+                const uint16_t word = uint16_t(std::max(parsed->word(5), 0));
+                m_image.Write(start, word);
+                m_writes.append({request, start, {word}});
                 break;
+            }
+            // The meters' private write functions 0x6A and 0xB0 have the layout of function 0x10.
             case 0x10:
-                m_connection.ModbusRtuF10Response(slave, start, uint16_t(count));
+            case 0x6A:
+            case 0xB0: {
+                Written write{request, start, {}};
+                for (int k = 0; k < count; ++k) {
+                    const int word = parsed->word(8 + 2 * k);
+                    if (word < 0)
+                        break;
+                    write.words << uint16_t(word);
+                    m_image.Write(uint16_t(start + k), uint16_t(word));
+                }
+                m_writes.append(write);
+                if (parsed->function() == 0x10)
+                    m_connection.ModbusRtuF10Response(slave, start, uint16_t(count));
                 break;
+            }
             default:
+                m_writes.append({request, start, {}});
                 break;
             }
             // The identity that came first starts both windows alike.
@@ -277,6 +343,7 @@ private:
     QHash<QString, QList<Reply>> m_readingReplies;
     QStringList m_learning;
     QList<Reply> m_refused;
+    QList<Written> m_writes;
 };
 
 // --- what a window shows --------------------------------------------------------------------------
@@ -651,5 +718,448 @@ TEST(ReplyOrderCoverage, EverySeriesReadsItsMeterOtherwiseFromTheStepsTheTableNa
 }
 
 INSTANTIATE_TEST_SUITE_P(Branches, ReplyOrder, ::testing::ValuesIn(Branches()), BranchName);
+
+// --- the page the user has open -------------------------------------------------------------------
+
+// The blocks a series reads other values by (the input codes and ratios, the frequency option, the
+// analog outputs' parameters and types, the divider output kind, the data logs' headers), by their
+// first register: each is made to fail, to be refused and to come late while a page is open.
+struct ReadByBlocks {
+    const char* series;
+    std::vector<uint16_t> starts;
+};
+const ReadByBlocks kReadByBlocks[] = {
+    {"Dornix", {0x0100}},
+    {"DornixZ", {0x0400, 0x1000}},
+    {"DornixN", {0xF080, 0xF0C0, 0x0100, 0x1000}},
+    {"DornixVI", {0xF1F0, 0xF112, 0x1000, 0x109E, 0x10D0, 0x1100, 0x11C0, 0x1280}},
+    {"Falko350", {0xF200, 0x0100}},
+    {"Selvar680", {0x080F, 0x1300, 0x13C0, 0x1480}},
+};
+
+const std::vector<uint16_t>& ReadByStarts(const char* series)
+{
+    for (const ReadByBlocks& blocks : kReadByBlocks)
+        if (QLatin1String(blocks.series) == QLatin1String(series))
+            return blocks.starts;
+    static const std::vector<uint16_t> none;
+    return none;
+}
+
+// The meters of the open-page property: image k holds the k-th value of each row (the last where a
+// row has fewer), so that every value the blocks others are read by hold meets a page, with a
+// setpoint or point of each kind read by them (the other words drawn by the seed).
+const LaidWord kOpenPageWords[] = {
+    // The current input: ampere, milliampere (200, 668) and millivolt (100, 333) codes, before and
+    // from firmware 3.01; the alarm outputs on a current and an active power.
+    {"DornixN", 0xF085, {5, 200, 668, 100, 333}},
+    {"DornixN", 0xF0C5, {5, 200, 668, 100, 333}},
+    {"DornixN", 0x03C7, {7}},
+    {"DornixN", 0x03CA, {11}},
+    {"DornixN", 0x190A, {10}},
+    {"DornixN", 0x190D, {17}},
+    // The current input (ampere, milliampere, millivolt 333 and 100), the frequency option (0:
+    // hundredths of a hertz, 3: tenths); alarm rules 1 to 4 on Frequency, I A, Watt A and Volts AN.
+    {"DornixVI", 0xF1F0, {5, 200, 333, 100}},
+    {"DornixVI", 0xF112, {0, 3, 3, 0}},
+    {"DornixVI", 0x1046 + 8, {0}},
+    {"DornixVI", 0x1046 + 13, {9}},
+    {"DornixVI", 0x1046 + 18, {14}},
+    {"DornixVI", 0x1046 + 23, {1}},
+    // The analog outputs of both module groups: each range (0 ~ 20mA, 4 ~ 20mA, 0 ~ 5V, 1 ~ 5V)
+    // and each kind of parameter they follow (frequency, voltage, current, power, power factor,
+    // reactive and apparent power), with their curves' slopes.
+    {"DornixVI", 0x10A9, {0, 1, 2, 3}},
+    {"DornixVI", 0x10BB, {3, 2, 1, 0}},
+    {"DornixVI", 0x10C2, {0, 9, 14, 26}},
+    {"DornixVI", 0x10C3, {1, 18, 22, 0}},
+    {"DornixVI", 0x10C4, {9, 0, 5, 14}},
+    {"DornixVI", 0x10C5, {26, 1, 0, 22}},
+    {"DornixVI", 0x10D0, {3, 2, 1, 3}},
+    {"DornixVI", 0x10D9, {2, 3, 3, 1}},
+    {"DornixVI", 0x10E2, {1, 3, 2, 2}},
+    {"DornixVI", 0x10EB, {3, 1, 3, 2}},
+    // Data-log headers of different sizes.
+    {"DornixVI", 0x1100, {kDrawnHeader}},
+    {"DornixVI", 0x1101, {kDrawnInterval}},
+    {"DornixVI", 0x11C0, {kDrawnHeader}},
+    {"DornixVI", 0x11C1, {kDrawnInterval}},
+    {"DornixVI", 0x1280, {kDrawnHeader}},
+    {"DornixVI", 0x1281, {kDrawnInterval}},
+    // The divider output kind (word 5 of the 360's option block: none, mV, V twice, mA) with a
+    // U-max of its own; the analog output kind.
+    {"Falko350", 0xF200, {0, 1, 0, 1, 2}},
+    {"Falko350", 0xF205, {0, 1, 2, 3, 4}},
+    {"Falko350", 0xF206, {0, 1, 2, 3, 4}},
+    {"Falko350", 0x0104, {50, 75, 100, 20, 80}},
+    {"Selvar680", 0x1300, {kDrawnHeader}},
+    {"Selvar680", 0x1301, {kDrawnInterval}},
+    {"Selvar680", 0x13C0, {kDrawnHeader}},
+    {"Selvar680", 0x13C1, {kDrawnInterval}},
+    {"Selvar680", 0x1480, {kDrawnHeader}},
+    {"Selvar680", 0x1481, {kDrawnInterval}},
+    // Alarm rules 1 to 3 on I A, Watt A and Volts AN.
+    {"Dornix", 0x0330 + 4, {9}},
+    {"Dornix", 0x0330 + 7, {14}},
+    {"Dornix", 0x0330 + 10, {1}},
+};
+
+int OpenPageImages(const char* series)
+{
+    size_t images = 1;
+    for (const LaidWord& word : kOpenPageWords)
+        if (QLatin1String(word.series) == QLatin1String(series))
+            images = std::max(images, word.values.size());
+    return int(images);
+}
+
+RegisterImage OpenPageMeter(const smoke::TypeRow& row, const QString& firmware, int image)
+{
+    QList<ExceptionRow> rows;
+    for (const ExceptionRow& r : SeriesExceptions::Of(QLatin1String(row.series), firmware))
+        if (r.kind == RowKind::ImageWord)
+            rows << r;
+    const auto seed = uint32_t(101 + 17 * row.type + image);
+    RegisterImage meter(Fill::Random, seed, rows, row.type);
+    std::mt19937 draw(seed * 7919u + 13u);
+    QHash<uint16_t, uint16_t> laid;
+    for (const LaidWord& word : kOpenPageWords) {
+        if (QLatin1String(word.series) != QLatin1String(row.series))
+            continue;
+        const uint16_t value = word.values[std::min(size_t(image), word.values.size() - 1)];
+        if (value == kDrawnHeader)
+            laid.insert(word.address, uint16_t(((1 + draw() % 40) << 8) | (1 + draw() % 30)));
+        else if (value == kDrawnInterval)
+            laid.insert(word.address, uint16_t(1 + draw() % 3600));
+        else
+            laid.insert(word.address, value);
+    }
+    meter.Lay(laid);
+    return meter;
+}
+
+// One meter of one series, firmware and image, and one block others are read by.
+struct OpenPageBranch {
+    smoke::TypeRow row;
+    std::string firmware;
+    int image = 0;
+    uint16_t block = 0;
+};
+
+// Each series at a firmware with each layout of the blocks others are read by: the hardware block
+// before and from 3.01 (Dornix-N), the current input and frequency option from 3.01 and none below
+// (Dornix VI, models with data logs), the 360 and 380 (Falko), both Selvar types.
+struct OpenPageMeterRow {
+    int type;
+    const char* firmware;
+};
+const OpenPageMeterRow kOpenPageMeters[] = {
+    {12, "3.01"}, {0, ""}, {4, "5.01"}, {4, "2.01"}, {11, "5.01"}, {9, "2.10"}, {14, "2.60"}, {15, "2.60"}, {16, "2.35"}, {17, "2.60"},
+};
+
+std::vector<OpenPageBranch> OpenPageBranches()
+{
+    std::vector<OpenPageBranch> branches;
+    for (const OpenPageMeterRow& meter : kOpenPageMeters)
+        for (const smoke::TypeRow& row : smoke::Rows)
+            if (row.type == meter.type)
+                for (int image = 0; image < OpenPageImages(row.series); ++image)
+                    for (uint16_t block : ReadByStarts(row.series))
+                        branches.push_back({row, meter.firmware, image, block});
+    return branches;
+}
+
+void PrintTo(const OpenPageBranch& branch, std::ostream* os)
+{
+    *os << branch.row.series << " type " << branch.row.type << " firmware " << branch.firmware << " image "
+        << branch.image + 1 << " block 0x" << std::hex << branch.block << std::dec;
+}
+
+std::string OpenPageName(const ::testing::TestParamInfo<OpenPageBranch>& info)
+{
+    std::string firmware = info.param.firmware.empty() ? "any" : info.param.firmware;
+    std::replace(firmware.begin(), firmware.end(), '.', '_');
+    return std::string(info.param.row.series) + "_" + std::to_string(info.param.row.type) + "_fw" + firmware + "_image"
+        + std::to_string(info.param.image + 1) + "_block" + QString::number(info.param.block, 16).toUpper().toStdString();
+}
+
+// An order of the replies as the open page meets them, the window it is judged against (the meter
+// that answers the block, or the one that refuses it as lacking) and what the meter does with the
+// block from then on.
+struct OpenPageOrder {
+    QString name;
+    QList<Reply> replies;
+    bool lacking = false;
+    QList<Reply> refusing;
+};
+
+Reply RefusalOf(const Reply& read, int exception)
+{
+    Reply refusal = read;
+    refusal.words = QList<uint16_t>(read.words.size(), 0);
+    refusal.exception = exception;
+    return refusal;
+}
+
+// The replies with the block's first read failing at its place (no answer: kTimedOut, or refused
+// with the exception; 0: not answered yet), its other replies held back.
+QList<Reply> FailingAtItsPlace(const QList<Reply>& replies, uint16_t block, int exception)
+{
+    QList<Reply> failing;
+    bool failed = false;
+    for (const Reply& reply : replies) {
+        if (reply.function != 3 || reply.start != block)
+            failing << reply;
+        else if (!std::exchange(failed, true) && exception != 0)
+            failing << RefusalOf(reply, exception);
+    }
+    return failing;
+}
+
+// The orders a block others are read by meets: failing once (a time-out) and answered last; refused
+// with 01, 02 and 03 (after the page's own blocks, last); refused with 04 at its place and
+// answered last; reported and then refused.
+QList<OpenPageOrder> OpenPageOrders(const QList<Reply>& replies, const QList<Reply>& refusedReplies, uint16_t block)
+{
+    const auto isBlock = [&](const Reply& reply) { return reply.function == 3 && reply.start == block; };
+    QList<Reply> others;
+    QList<Reply> own;
+    for (const Reply& reply : replies)
+        (isBlock(reply) ? own : others) << reply;
+    QList<OpenPageOrder> orders;
+    if (own.isEmpty())
+        return orders;
+    const auto failingOnce = [&](int exception) { return FailingAtItsPlace(replies, block, exception) + own; };
+    orders << OpenPageOrder{QStringLiteral("failing once (no answer) and answered last"), failingOnce(Reply::kTimedOut), false, {}};
+    QList<Reply> refusedOthers;
+    QList<Reply> refusals;
+    for (const Reply& reply : refusedReplies)
+        (isBlock(reply) ? refusals : refusedOthers) << reply;
+    for (int exception : {1, 2, 3}) {
+        QList<Reply> late;
+        for (const Reply& refusal : refusals)
+            late << RefusalOf(refusal, exception);
+        orders << OpenPageOrder{QStringLiteral("refused with %1 after the rest").arg(exception, 2, 10, QLatin1Char('0')),
+                                refusedOthers + late, true, {RefusalOf(own.first(), exception)}};
+    }
+    orders << OpenPageOrder{QStringLiteral("refused with 04 at its place and answered last"), failingOnce(4), false, {}};
+    orders << OpenPageOrder{QStringLiteral("reported, then refused with 02"), replies + QList<Reply>{RefusalOf(own.first(), 2)},
+                            false, {RefusalOf(own.first(), 2)}};
+    return orders;
+}
+
+// A settings page as the user meets it: what it shows, and what its first Update Device, untouched,
+// put on the wire and said (none: the page has no Update Device to press).
+struct MetPage {
+    QStringList shown;
+    std::optional<QList<Written>> writes;
+    QStringList said;
+};
+
+// What an untouched Update Device of the page shown does.
+void PressUpdate(OrderWindow& window, const TDevicePage* page, PropertyPrompt& prompt, MetPage& met)
+{
+    const QList<QPushButton*> buttons = ImageWindow::UpdateButtons(page);
+    if (buttons.isEmpty())
+        return;
+    prompt.messages.clear();
+    met.writes = window.Press(buttons.first());
+    met.said = prompt.messages;
+}
+
+// The settings pages of a walked window, each shown anew, its reads answered and its Update
+// Device pressed untouched, by path.
+QHash<QString, MetPage> SettingsPagesOf(OrderWindow& window, PropertyPrompt& prompt)
+{
+    QHash<QString, MetPage> pages;
+    for (const QString& path : window.SettingsPaths()) {
+        const TDevicePage* page = window.ShowAndAnswer(path);
+        if (!page)
+            continue;
+        MetPage met{PageTexts(page), std::nullopt, {}};
+        PressUpdate(window, page, prompt, met);
+        pages.insert(path, met);
+    }
+    return pages;
+}
+
+// Whether a settings group's rows name this path.
+bool RowGroupMatches(const ExceptionRow& row, const QString& path)
+{
+    if (!row.group)
+        return true;
+    const QStringList names = QString::fromLatin1(row.group).split(u'|');
+    return std::any_of(names.begin(), names.end(), [&](const QString& name) { return path.contains(name); });
+}
+
+QString Hex4(uint16_t word) { return QStringLiteral("0x") + QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper(); }
+
+// The words an untouched page's Update put on the wire that are not the image's, but the bits the
+// series writes as its fixed commands; in a block the meter refused as lacking (none of whose words
+// it reported), those the window walked in the usual order wrote there.
+QStringList WritesNotOfTheImage(const QList<Written>& writes, const RegisterImage& meter, const QList<ExceptionRow>& rows,
+                                const QString& path, const QList<Reply>& lacking, const QList<Written>& usual)
+{
+    const auto inLacking = [&](uint16_t address) {
+        return std::any_of(lacking.begin(), lacking.end(), [&](const Reply& block) {
+            return block.start <= address && address < block.start + block.words.size();
+        });
+    };
+    const auto usualWord = [&](uint16_t address) -> std::optional<uint16_t> {
+        for (const Written& write : usual)
+            if (write.start <= address && address < write.start + write.words.size())
+                return write.words[address - write.start];
+        return std::nullopt;
+    };
+    QStringList faults;
+    for (const Written& write : writes) {
+        for (qsizetype k = 0; k < write.words.size(); ++k) {
+            const auto address = uint16_t(write.start + k);
+            uint16_t free = 0;
+            for (const ExceptionRow& row : rows)
+                if (row.kind == RowKind::Fixed && row.Covers(address) && RowGroupMatches(row, path))
+                    free |= row.mask;
+            const uint16_t got = write.words[k];
+            if (inLacking(address)) {
+                if (const std::optional<uint16_t> want = usualWord(address); !want || ((got ^ *want) & ~free) != 0)
+                    faults << QStringLiteral("register %1 of the block refused as lacking written %2, in the usual order %3 (%4)")
+                                  .arg(Hex4(address), Hex4(got), want ? Hex4(*want) : QStringLiteral("not written"),
+                                       write.request.left(60));
+                continue;
+            }
+            const uint16_t want = meter.Held(address);
+            if (((got ^ want) & ~free) != 0)
+                faults << QStringLiteral("register %1 written %2, the meter holds %3 (%4)")
+                              .arg(Hex4(address), Hex4(got), Hex4(want), write.request.left(60));
+        }
+    }
+    return faults;
+}
+
+class ReplyOrderOnTheOpenPage : public ::testing::TestWithParam<OpenPageBranch> {};
+
+// Each settings page in turn is shown first and stays open while the meter's replies come in each
+// order: it shows what the window walked in the usual order shows (every text, list, box and
+// picker), without being shown anew; its Update Device, untouched, writes the meter's words (and
+// says what it said in the usual order).
+TEST_P(ReplyOrderOnTheOpenPage, ThePageShownFollowsTheRepliesAndWritesBackTheMetersWords)
+{
+    const OpenPageBranch& branch = GetParam();
+    PropertyPrompt prompt;
+    const char* firmware = branch.firmware.c_str();
+    const QString firmwareText = QString::fromStdString(branch.firmware);
+    const RegisterImage meter = OpenPageMeter(branch.row, firmwareText, branch.image);
+    QList<ExceptionRow> rows;
+    for (const ExceptionRow& row : SeriesExceptions::Of(QLatin1String(branch.row.series), firmwareText))
+        if (row.type < 0 || row.type == branch.row.type)
+            rows << row;
+    QList<Reply> replies;
+    QHash<QString, MetPage> natural;
+    QStringList paths;
+    {
+        OrderWindow walked(branch.row, firmware, meter, OrderWindow::Mode::Walked);
+        ASSERT_NE(walked.Frame(), nullptr);
+        walked.WalkTrees();
+        replies = walked.Replies();
+        paths = walked.SettingsPaths();
+        natural = SettingsPagesOf(walked, prompt);
+    }
+    const auto isBlock = [&](const Reply& reply) { return reply.function == 3 && reply.start == branch.block; };
+    if (std::none_of(replies.begin(), replies.end(), isBlock))
+        GTEST_SKIP() << "the meter of this firmware is not read by this block";
+    // The meter that refuses the block as lacking, walked in the usual order.
+    QList<Reply> refusedReplies;
+    QHash<QString, MetPage> refusedNatural;
+    {
+        OrderWindow walked(branch.row, firmware, meter, OrderWindow::Mode::Walked, {Reply{3, branch.block, {}, 2}});
+        ASSERT_NE(walked.Frame(), nullptr);
+        walked.WalkTrees();
+        refusedReplies = walked.Replies();
+        refusedNatural = SettingsPagesOf(walked, prompt);
+    }
+    QStringList faults;
+    for (const OpenPageOrder& order : OpenPageOrders(replies, refusedReplies, branch.block)) {
+        const QHash<QString, MetPage>& usual = order.lacking ? refusedNatural : natural;
+        for (const QString& path : paths) {
+            OrderWindow fed(branch.row, firmware, meter, OrderWindow::Mode::Identified, order.refusing);
+            ASSERT_NE(fed.Frame(), nullptr);
+            if (!fed.ShowFromModel(path))
+                continue;
+            prompt.messages.clear();
+            fed.Feed(order.replies);
+            const TDevicePage* page = fed.ShownPage();
+            const QString where = QStringLiteral("%1, page %2").arg(order.name, path);
+            if (!page) {
+                faults << where + QStringLiteral(": the page is no longer shown");
+                continue;
+            }
+            const MetPage want = usual.value(path);
+            MetPage met{PageTexts(page), std::nullopt, {}};
+            for (qsizetype k = 0; k < std::max(met.shown.size(), want.shown.size()); ++k) {
+                const QString w = k < want.shown.size() ? want.shown[k] : QStringLiteral("(nothing)");
+                const QString g = k < met.shown.size() ? met.shown[k] : QStringLiteral("(nothing)");
+                if (w != g)
+                    faults << QStringLiteral("%1: '%2', in the usual order '%3'").arg(where, g, w);
+            }
+            if (!prompt.messages.isEmpty())
+                faults << where + QStringLiteral(": said while the replies came: ") + prompt.messages.join(QStringLiteral(" | "));
+            PressUpdate(fed, page, prompt, met);
+            if (met.writes.has_value() != want.writes.has_value()) {
+                faults << where + (met.writes ? QStringLiteral(": an Update Device the usual order has not")
+                                              : QStringLiteral(": no Update Device to press"));
+                continue;
+            }
+            if (!met.writes)
+                continue;
+            for (const QString& fault : WritesNotOfTheImage(*met.writes, meter, rows, path,
+                                                            order.lacking ? order.refusing : QList<Reply>(), *want.writes))
+                faults << QStringLiteral("%1, Update Device: %2").arg(where, fault);
+            if (met.said != want.said)
+                faults << QStringLiteral("%1, Update Device said '%2', in the usual order '%3'")
+                              .arg(where, met.said.join(QStringLiteral(" | ")), want.said.join(QStringLiteral(" | ")));
+        }
+    }
+    // A device failure (04) once says nothing of the block: until its words come, the page open
+    // shows, says and writes what it does while the read is not answered yet.
+    for (const QString& path : paths) {
+        MetPage met[2];
+        for (int k = 0; k < 2; ++k) {
+            OrderWindow fed(branch.row, firmware, meter, OrderWindow::Mode::Identified);
+            ASSERT_NE(fed.Frame(), nullptr);
+            if (!fed.ShowFromModel(path))
+                break;
+            fed.Feed(FailingAtItsPlace(replies, branch.block, k == 0 ? 0 : 4));
+            if (const TDevicePage* page = fed.ShownPage()) {
+                met[k].shown = PageTexts(page);
+                PressUpdate(fed, page, prompt, met[k]);
+            }
+        }
+        const QString where = QStringLiteral("refused once with 04, the words not come yet, page %1").arg(path);
+        for (qsizetype k = 0; k < std::max(met[0].shown.size(), met[1].shown.size()); ++k) {
+            const QString w = k < met[0].shown.size() ? met[0].shown[k] : QStringLiteral("(nothing)");
+            const QString g = k < met[1].shown.size() ? met[1].shown[k] : QStringLiteral("(nothing)");
+            if (w != g)
+                faults << QStringLiteral("%1: '%2', not answered yet '%3'").arg(where, g, w);
+        }
+        if (met[1].said != met[0].said)
+            faults << QStringLiteral("%1, Update Device said '%2', not answered yet '%3'")
+                          .arg(where, met[1].said.join(QStringLiteral(" | ")), met[0].said.join(QStringLiteral(" | ")));
+        const auto wire = [](const std::optional<QList<Written>>& writes) {
+            QStringList requests;
+            for (const Written& write : writes.value_or(QList<Written>()))
+                requests << write.request;
+            return requests;
+        };
+        if (wire(met[1].writes) != wire(met[0].writes))
+            faults << QStringLiteral("%1, Update Device wrote %2, not answered yet %3")
+                          .arg(where, wire(met[1].writes).join(QStringLiteral(" ")), wire(met[0].writes).join(QStringLiteral(" ")));
+    }
+    QStringList listed = faults.mid(0, 30);
+    if (faults.size() > listed.size())
+        listed << QStringLiteral("... and %1 more").arg(faults.size() - listed.size());
+    EXPECT_TRUE(faults.isEmpty()) << listed.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Meters, ReplyOrderOnTheOpenPage, ::testing::ValuesIn(OpenPageBranches()), OpenPageName);
 
 }  // namespace
