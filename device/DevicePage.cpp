@@ -4,6 +4,7 @@
 #include "device/SettingsWrite.h"
 #include "device/ValueLabel.h"
 
+#include "foundation/CancellingPrompt.h"
 #include "foundation/glbMain.h"
 #include "device/ClockChoice.h"
 #include "device/EditElision.h"
@@ -159,12 +160,74 @@ void TDevicePage::RefreshUnsentNotice()
     m_unsentNotice->setVisible(holds);
 }
 
+namespace {
+
+// Every box answered as by a user who goes on (a question Yes, an entry box cancelled), none shown:
+// for a send rehearsed.
+class GoingOnUnseen final : public CancellingPrompt {
+public:
+    GoingOnUnseen()
+        : m_previous(&InstalledPrompt())
+    {
+        SetPrompt(this);
+    }
+    ~GoingOnUnseen() override { SetPrompt(m_previous); }
+    GoingOnUnseen(const GoingOnUnseen&) = delete;
+    GoingOnUnseen& operator=(const GoingOnUnseen&) = delete;
+
+    Answer message(const QString&, const QString&, Icon, Buttons buttons) override
+    {
+        return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
+    }
+
+private:
+    UserPrompt* m_previous;
+};
+
+}  // namespace
+
+QHash<const QWidget*, QStringList> TDevicePage::BlocksOfEntries(const std::function<void()>& send,
+                                                                 const std::function<void()>& giveBack)
+{
+    QHash<const QWidget*, QStringList> blocks;
+    const QList<QWidget*> changed = SettingsRecord::ChangedControls(this);
+    if (!m_logic || !giveBack || changed.isEmpty())
+        return blocks;
+    const GoingOnUnseen unseen;
+    // The writes the send queues, the model given back after it.
+    const auto rehearse = [&] {
+        QStringList requests;
+        {
+            const TFormDeviceLogic::Rehearsal rehearsal(*m_logic, requests);
+            send();
+        }
+        giveBack();
+        requests.removeIf([](const QString& request) { return !TFormDeviceLogic::IsWriteRequest(request); });
+        return requests;
+    };
+    const QStringList sent = rehearse();
+    for (QWidget* control : changed) {
+        const SettingsRecord::OtherValueShown other(control);
+        if (!other.Shown())
+            continue;
+        // The blocks that go otherwise (or not at all) with another value in the entry carry it.
+        QStringList otherwise = rehearse();
+        for (const QString& request : sent)
+            if (!otherwise.removeOne(request))
+                blocks[control] << request;
+    }
+    return blocks;
+}
+
 bool TDevicePage::SendFromControls(const std::function<void()>& send)
 {
     // The writer tells what it queued: the queue itself drains while a box of the write is open.
     const auto queued = [this] { return m_logic ? WritesQueued(*m_logic) : 0; };
     const qint64 before = queued();
     const std::function<void()> giveBack = m_logic ? m_logic->KeepSettingsModel() : nullptr;
+    // Which blocks each entry goes in, learnt before anything goes: the send with another value in
+    // the entry writes them otherwise.
+    const QHash<const QWidget*, QStringList> blocks = BlocksOfEntries(send, giveBack);
     int run = 0;
     {
         std::optional<TFormDeviceLogic::WritingCommand> command;
@@ -179,13 +242,23 @@ bool TDevicePage::SendFromControls(const std::function<void()>& send)
             giveBack();
         return false;
     }
-    const std::function<void()> unsettle = SettingsRecord::SettleChanges(this);
+    const auto unsettle = SettingsRecord::SettleChanges(this);
     RefreshUnsentNotice();
-    // A command the meter did not acknowledge all of: each entry that still shows what was sent is
-    // a change not sent again (which of its blocks an entry went in the page does not know).
+    // A command the meter did not acknowledge all of: each entry that still shows what was sent
+    // and went in a block the meter did not acknowledge is a change not sent again (an entry whose
+    // blocks are not known goes with every block).
     if (m_logic)
-        m_logic->WhenNotAllAcknowledged(run, [page = QPointer<TDevicePage>(this), unsettle] {
-            unsettle();
+        m_logic->WhenNotAllAcknowledged(run, [page = QPointer<TDevicePage>(this), unsettle, blocks](
+                                                 const QStringList& acknowledged) {
+            unsettle([&](const QWidget* control) {
+                const QStringList carried = blocks.value(control);
+                return !carried.isEmpty()
+                       && std::all_of(carried.cbegin(), carried.cend(), [&](const QString& block) {
+                              return std::any_of(acknowledged.cbegin(), acknowledged.cend(), [&](const QString& sent) {
+                                  return TFormDeviceLogic::SameRequest(block, sent);
+                              });
+                          });
+            });
             if (page)
                 page->RefreshUnsentNotice();
         });

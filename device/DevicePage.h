@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -218,6 +219,12 @@ protected:
     // it was before send (the logic form's KeepSettingsModel): a refused write leaves no typed
     // value in the model, and the controls keep what was typed as a change not sent.
     bool SendFromControls(const std::function<void()>& send);
+    // The write requests each entry the user changed (or a file gave) goes in: those a rehearsal
+    // of send (TFormDeviceLogic::Rehearsal, the model given back after each) writes otherwise or
+    // not at all with another value shown in the entry. None for an entry that shows no other
+    // value or changes nothing of the write.
+    QHash<const QWidget*, QStringList> BlocksOfEntries(const std::function<void()>& send,
+                                                       const std::function<void()>& giveBack);
 
     QList<QWidget*> m_commands;
     // The reply blocks the page takes, where it lists them.

@@ -316,8 +316,10 @@ void SettingsRecord::MarkAllChanged(QWidget* widget)
 {
     if (!widget)
         return;
+    // The controls of a part inside the page that keeps its own record (a time-of-use editor) too:
+    // that part tells of them.
     for (QWidget* child : widget->findChildren<QWidget*>())
-        if (Noted(child) && RecordPage(child) == widget)
+        if (Noted(child))
             MarkChanged(child);
 }
 
@@ -332,7 +334,18 @@ bool SettingsRecord::HoldsChanges(const QWidget* widget)
     return false;
 }
 
-std::function<void()> SettingsRecord::SettleChanges(QWidget* widget)
+QList<QWidget*> SettingsRecord::ChangedControls(const QWidget* widget)
+{
+    QList<QWidget*> changed;
+    if (!widget)
+        return changed;
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        if (Changed(child) && RecordPage(child) == widget)
+            changed << child;
+    return changed;
+}
+
+std::function<void(const SettingsRecord::AcknowledgedEntry&)> SettingsRecord::SettleChanges(QWidget* widget)
 {
     struct Settled {
         QPointer<QWidget> control;
@@ -341,23 +354,20 @@ std::function<void()> SettingsRecord::SettleChanges(QWidget* widget)
         QVariant sent;
     };
     QList<Settled> settled;
-    if (!widget)
-        return [] {};
-    for (QWidget* child : widget->findChildren<QWidget*>())
-        if (Changed(child) && RecordPage(child) == widget) {
-            const QVariant sent = QVariantList{ControlState(child)};
-            settled.append({child, child->property(kAsRead), child->property(kShownState), sent});
-            // No value as read any more: the control gives what it holds, and a later change of
-            // the user's is kept through replies again.
-            child->setProperty(kAsRead, QVariant());
-            child->setProperty(kShownState, sent);
-        }
-    return [settled] {
+    for (QWidget* child : ChangedControls(widget)) {
+        const QVariant sent = QVariantList{ControlState(child)};
+        settled.append({child, child->property(kAsRead), child->property(kShownState), sent});
+        // No value as read any more: the control gives what it holds, and a later change of
+        // the user's is kept through replies again.
+        child->setProperty(kAsRead, QVariant());
+        child->setProperty(kShownState, sent);
+    }
+    return [settled](const AcknowledgedEntry& acknowledged) {
         for (const Settled& entry : settled) {
             QWidget* control = entry.control;
             // One that shows otherwise now (the meter's own word a read-back brought, or what the
-            // user typed since) is left as it is.
-            if (!control || QVariantList{ControlState(control)} != entry.sent)
+            // user typed since) is left as it is, and so is one the meter took.
+            if (!control || QVariantList{ControlState(control)} != entry.sent || (acknowledged && acknowledged(control)))
                 continue;
             if (control->property(kAsRead).isValid()) {
                 // A reply showed the model in it since: what it is read with now goes back beside it.
@@ -369,6 +379,123 @@ std::function<void()> SettingsRecord::SettleChanges(QWidget* widget)
             }
         }
     };
+}
+
+namespace {
+
+// Another text of an edit: its last digit or letter one step on (back at the end of the range),
+// or a digit added.
+QString OtherText(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("1");
+    QString other = text;
+    const QChar last = text.back();
+    if (last.isDigit())
+        other.back() = last == u'9' ? QChar(u'8') : QChar(last.unicode() + 1);
+    else if (last.isLetter() && last.unicode() < 0x7F)
+        other.back() = last == u'z' || last == u'Z' ? QChar(last.unicode() - 1) : QChar(last.unicode() + 1);
+    else
+        other += u'1';
+    return other;
+}
+
+}  // namespace
+
+SettingsRecord::OtherValueShown::OtherValueShown(QWidget* control)
+{
+    if (!control)
+        return;
+    m_held << control;
+    m_state = ControlState(control);
+    if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        for (QAbstractButton* button : group->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            m_held << button;
+    } else if (qobject_cast<QAbstractButton*>(control)) {
+        for (QAbstractButton* partner : Partners(control))
+            m_held << partner;
+    }
+    for (QWidget* held : m_held)
+        m_blocked << held->blockSignals(true);
+
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        const QString text = edit->text();
+        edit->setText(OtherText(text));
+        m_putBack = [edit, text] { edit->setText(text); };
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        const int index = combo->currentIndex();
+        const QString text = combo->currentText();
+        if (combo->count() >= 2) {
+            combo->setCurrentIndex(index + 1 < combo->count() ? index + 1 : index - 1);
+            m_putBack = [combo, index, text] {
+                combo->setCurrentIndex(index);
+                if (combo->isEditable())
+                    combo->setEditText(text);
+            };
+        }
+    } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        const int index = RadioGroupIndex(group);
+        const qsizetype buttons = m_held.size() - 1;
+        if (buttons >= 2) {
+            SetRadioGroupIndex(group, index + 1 < buttons ? index + 1 : index - 1);
+            m_putBack = [group, index] { SetRadioGroupIndex(group, index); };
+        }
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        QList<QAbstractButton*> buttons{button};
+        buttons << Partners(control);
+        QList<bool> checked;
+        for (const QAbstractButton* b : buttons)
+            checked << b->isChecked();
+        // The buttons of one field show the next one's state (a lone check box the other state);
+        // a lone radio button has no other value of its own to show.
+        QList<bool> other = checked;
+        if (buttons.size() >= 2)
+            std::rotate(other.begin(), other.begin() + 1, other.end());
+        if (other == checked && (buttons.size() >= 2 || !button->autoExclusive()))
+            other.first() = !other.first();
+        if (other != checked) {
+            const auto show = [buttons](const QList<bool>& states) {
+                for (qsizetype i = 0; i < buttons.size(); ++i) {
+                    const bool exclusive = buttons[i]->autoExclusive();
+                    buttons[i]->setAutoExclusive(false);
+                    buttons[i]->setChecked(states[i]);
+                    buttons[i]->setAutoExclusive(exclusive);
+                }
+            };
+            show(other);
+            m_putBack = [show, checked] { show(checked); };
+        }
+    } else if (auto* picker = qobject_cast<QDateTimeEdit*>(control)) {
+        const QDateTime shown = picker->dateTime();
+        const QDate date = shown.date() < picker->maximumDate() ? shown.date().addDays(1) : shown.date().addDays(-1);
+        const QTime time = shown.time() < QTime(23, 58) ? shown.time().addSecs(61) : shown.time().addSecs(-61);
+        picker->setDateTime(QDateTime(date, time, shown.timeSpec()));
+        m_putBack = [picker, shown] { picker->setDateTime(shown); };
+    } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(control)) {
+        const QString text = spin->text();
+        spin->stepBy(1);
+        if (spin->text() == text)
+            spin->stepBy(-1);
+        m_putBack = [spin, text] {
+            // Stepped back until it shows what it showed (one step at most either way).
+            for (const int step : {-1, 1, 1})
+                if (spin->text() != text)
+                    spin->stepBy(step);
+        };
+    } else if (auto* slider = qobject_cast<QAbstractSlider*>(control)) {
+        const int value = slider->value();
+        slider->setValue(value < slider->maximum() ? value + 1 : value - 1);
+        m_putBack = [slider, value] { slider->setValue(value); };
+    }
+    m_shown = m_putBack && ControlState(control) != m_state;
+}
+
+SettingsRecord::OtherValueShown::~OtherValueShown()
+{
+    if (m_putBack)
+        m_putBack();
+    for (qsizetype i = 0; i < m_held.size(); ++i)
+        m_held[i]->blockSignals(m_blocked[i]);
 }
 
 void NoteReadWith(QWidget* page, const QString& field, const QStringList& partners)

@@ -86,9 +86,33 @@ void MarkAllChanged(QWidget* widget);
 bool HoldsChanges(const QWidget* widget);
 // The page's changed controls were sent: each now holds what the meter was given, and the next
 // showing of the model (the write's read-back) shows in it again. Returns what makes each of them
-// a change not sent again where it still shows what was sent: for a command the meter did not
-// acknowledge all of (an entry a read-back showed the meter's own word in is left so).
-std::function<void()> SettleChanges(QWidget* widget);
+// a change not sent again where it still shows what was sent and the meter did not acknowledge it
+// (acknowledged: whether the blocks it went in were all acknowledged): for a command the meter did
+// not acknowledge all of. An entry a read-back showed the meter's own word in is left so.
+using AcknowledgedEntry = std::function<bool(const QWidget* control)>;
+std::function<void(const AcknowledgedEntry& acknowledged)> SettleChanges(QWidget* widget);
+// The controls of the page widget the user changed (or a file gave), in the page's order.
+QList<QWidget*> ChangedControls(const QWidget* widget);
+
+// While it lives, the control shows another value than its own, its signals held back, so that
+// what a write makes of the page tells which of its blocks the control's value goes in; at its end
+// the control shows its own again. Shown() is false where the control has no other value to
+// show (a list of one item, a radio button without its partners, a kind of control not known).
+class OtherValueShown {
+public:
+    explicit OtherValueShown(QWidget* control);
+    ~OtherValueShown();
+    OtherValueShown(const OtherValueShown&) = delete;
+    OtherValueShown& operator=(const OtherValueShown&) = delete;
+    bool Shown() const { return m_shown; }
+
+private:
+    QList<QWidget*> m_held;  // the control and the buttons that show its value with it
+    QList<bool> m_blocked;
+    QVariant m_state;        // what the control showed
+    std::function<void()> m_putBack;
+    bool m_shown = false;
+};
 
 // The property a page sets on itself while a reply refreshes it (changed controls keep their
 // values) and whose presence marks the page the record tells of a change.

@@ -54,7 +54,8 @@ bool QueueSettingsWrite(TFormDeviceLogic& device, const SettingsWrite& write)
 void QueueWrites(TFormDeviceLogic& device, const QStringList& requests)
 {
     device.QueueNamed(device.CurrentCommand(), requests);
-    device.setProperty(kWritesQueuedProperty, WritesQueued(device) + requests.size());
+    if (!device.Rehearsing())
+        device.setProperty(kWritesQueuedProperty, WritesQueued(device) + requests.size());
 }
 
 qint64 WritesQueued(const TFormDeviceLogic& device) { return device.property(kWritesQueuedProperty).toLongLong(); }

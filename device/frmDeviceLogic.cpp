@@ -6,6 +6,7 @@
 #include "foundation/UserPrompt.h"
 #include "foundation/WireWord.h"
 #include "comm/PollClock.h"
+#include "device/DevicePage.h"
 #include "device/FrameRenewal.h"
 #include "device/RetrievalGuard.h"
 #include "device/frmDeviceUI.h"
@@ -331,6 +332,10 @@ int TFormDeviceLogic::QueuedReadingRequests(const QString& reading) const
 
 void TFormDeviceLogic::QueueNamed(const QString& command, const QStringList& requests)
 {
+    if (m_rehearsal) {
+        *m_rehearsal += requests;
+        return;
+    }
     // A command given up while it still queues (its box open) sends nothing more.
     if (m_commandDepth > 0 && m_givenUpRun != 0 && m_commandRun == m_givenUpRun) {
         LostCount += int(requests.size());
@@ -353,8 +358,34 @@ void TFormDeviceLogic::NoteOwners(const QString& command, const QStringList& req
             m_writeOwners[request].append({command, run});
             owned = true;
         }
-    if (owned && !m_commandOutcomes.contains(run))
-        m_commandOutcomes.insert(run, {command, {}, {}});
+    if (!owned)
+        return;
+    auto outcome = m_commandOutcomes.find(run);
+    if (outcome == m_commandOutcomes.end()) {
+        outcome = m_commandOutcomes.insert(run, {command, {}, {}});
+        outcome->settingsGroups = run == m_groupsRun;
+    }
+    for (const QString& request : requests)
+        if (IsWriteFunction(functionOf(request)))
+            outcome->queuedWrites.append({command, request});
+}
+
+void TFormDeviceLogic::MarkGroupNotAcknowledged(const CommandOutcome& outcome)
+{
+    auto* page = UIFrame ? qobject_cast<TDevicePage*>(UIFrame->CurrentPage.data()) : nullptr;
+    if (!outcome.settingsGroups || !page)
+        return;
+    const QString group = page->CommandName();
+    const bool unacknowledged =
+        std::any_of(outcome.queuedWrites.cbegin(), outcome.queuedWrites.cend(), [&](const auto& queued) {
+            return queued.first == group
+                   && std::none_of(outcome.acknowledgedRequests.cbegin(), outcome.acknowledgedRequests.cend(),
+                                   [&](const QString& sent) { return SameRequest(queued.second, sent); });
+        });
+    if (!unacknowledged)
+        return;
+    SettingsRecord::MarkAllChanged(page);
+    page->RefreshUnsentNotice();
 }
 
 TFormDeviceLogic::WriteOwner TFormDeviceLogic::TakeOwner(const QString& request)
@@ -396,11 +427,30 @@ QList<TFormDeviceLogic::RefusedBlock> TFormDeviceLogic::CommandOutcome::Refused(
     return named;
 }
 
-void TFormDeviceLogic::WhenNotAllAcknowledged(int run, std::function<void()> then)
+void TFormDeviceLogic::WhenNotAllAcknowledged(int run, std::function<void(const QStringList&)> then)
 {
     const auto outcome = m_commandOutcomes.find(run);
     if (outcome != m_commandOutcomes.end() && then)
         outcome->notAllAcknowledged.append(std::move(then));
+}
+
+bool TFormDeviceLogic::IsWriteRequest(const QString& request) { return IsWriteFunction(functionOf(request)); }
+
+bool TFormDeviceLogic::SameRequest(const QString& queued, const QString& sent)
+{
+    return queued.section(u',', 1) == sent.section(u',', 1);
+}
+
+TFormDeviceLogic::Rehearsal::Rehearsal(TFormDeviceLogic& logic, QStringList& requests)
+    : m_logic(&logic)
+    , m_outer(std::exchange(logic.m_rehearsal, &requests))
+{
+}
+
+TFormDeviceLogic::Rehearsal::~Rehearsal()
+{
+    if (m_logic)
+        m_logic->m_rehearsal = m_outer;
 }
 
 bool TFormDeviceLogic::RunWaiting(int run) const
@@ -429,9 +479,10 @@ void TFormDeviceLogic::EndCommandIfDone(int run)
     // Shown after the reply handler has returned, so the query loop is never re-entered.
     QMetaObject::invokeMethod(
         this,
-        [text, then = ended.notAllAcknowledged] {
-            for (const auto& run : then)
-                run();
+        [this, text, ended] {
+            for (const auto& run : ended.notAllAcknowledged)
+                run(ended.acknowledgedRequests);
+            MarkGroupNotAcknowledged(ended);
             Prompt().message(QStringLiteral("Confirm"), text, UserPrompt::Icon::None, UserPrompt::Buttons::Ok);
         },
         Qt::QueuedConnection);
@@ -466,6 +517,7 @@ void TFormDeviceLogic::SendingGroup(std::optional<WritingCommand>& command, cons
     command.emplace(*this, UIFrame ? UIFrame->SettingsPageLabel(path) : QStringLiteral("Settings > ") + path);
     if (sameRun)
         m_commandRun = run;
+    m_groupsRun = m_commandRun;
 }
 
 QString TFormDeviceLogic::RequestTargetText(const QString& request)
@@ -574,9 +626,10 @@ void TFormDeviceLogic::WriteGivenUp()
         this,
         [box = showBox(CommandOutcomeText(m_takenWriteName, outcome.Acknowledged(m_takenWriteName),
                                           outcome.Refused(m_takenWriteName), unanswered, notSent)),
-         then = outcome.notAllAcknowledged] {
-            for (const auto& run : then)
-                run();
+         this, outcome] {
+            for (const auto& run : outcome.notAllAcknowledged)
+                run(outcome.acknowledgedRequests);
+            MarkGroupNotAcknowledged(outcome);
             box();
         },
         Qt::QueuedConnection);
@@ -861,8 +914,10 @@ void TFormDeviceLogic::AfterResponse()
             ProbePending = false;
             // A block of a user's command the meter acknowledged: its box names it.
             const auto outcome = m_commandOutcomes.find(m_takenWriteRun);
-            if (outcome != m_commandOutcomes.end() && m_takenException == 0 && IsWriteFunction(functionOf(LastRequest)))
+            if (outcome != m_commandOutcomes.end() && m_takenException == 0 && IsWriteFunction(functionOf(LastRequest))) {
                 outcome->acknowledged.append({m_takenWriteName, targetText(LastRequest)});
+                outcome->acknowledgedRequests << LastRequest;
+            }
             if (RequestSource == rsIdentityReads) {
                 // Owed until answered with data; a refusal as lacking rests at once.
                 const int code = m_takenException;

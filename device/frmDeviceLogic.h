@@ -353,6 +353,8 @@ public:
     // meaning, and the write is given up (never repeated, counted lost).
     void ExceptionReceived(uint8_t functionCode, int exceptionCode);
     static bool IsWriteFunction(uint8_t functionCode);
+    // Whether a request text is a write.
+    static bool IsWriteRequest(const QString& request);
     // The text shown for a refused write: the meter's own wording for a multiple write over its
     // limits, else the name of what was written and the exception's meaning.
     static QString RefusedWriteText(const QString& what, uint8_t functionCode, int exceptionCode);
@@ -715,7 +717,25 @@ public:
     int CommandRunNow() const { return m_commandDepth > 0 ? m_commandRun : 0; }
     // Runs then, after the reply handler, when the command of run ends with a request the meter
     // did not answer or a block it refused; never when it acknowledged all of it (or has ended).
-    void WhenNotAllAcknowledged(int run, std::function<void()> then);
+    // then is given the write requests of the command the meter acknowledged, as they were queued.
+    void WhenNotAllAcknowledged(int run, std::function<void(const QStringList& acknowledged)> then);
+    // Whether a request queued is the same as one sent (the address it goes to aside).
+    static bool SameRequest(const QString& queued, const QString& sent);
+    // While one lives, what the writers queue (QueueNamed, and the reads a command waits for) is
+    // taken into requests instead: nothing goes to the meter, nothing is told or counted. A page
+    // learns so which of its write's requests each of its entries goes in.
+    class Rehearsal {
+    public:
+        Rehearsal(TFormDeviceLogic& logic, QStringList& requests);
+        ~Rehearsal();
+        Rehearsal(const Rehearsal&) = delete;
+        Rehearsal& operator=(const Rehearsal&) = delete;
+
+    private:
+        QPointer<TFormDeviceLogic> m_logic;
+        QStringList* m_outer;
+    };
+    bool Rehearsing() const { return m_rehearsal != nullptr; }
     // Send All and "Import and Update", at each settings group: SettingsPath set to the group's
     // settings path, and command (ending the group before) names its writes as the group's
     // settings page is labelled, while it lives. The groups' writes are one command: a write of
@@ -838,12 +858,24 @@ private:
         QString name;
         QList<std::pair<QString, QString>> acknowledged;
         QList<std::pair<QString, RefusedBlock>> refused;
-        QList<std::function<void()>> notAllAcknowledged;
+        QStringList acknowledgedRequests;
+        // The writes queued, each with the name of the command (a Send All's group) that queued
+        // it; and whether the command writes settings groups (Send All, "Import and Update").
+        QList<std::pair<QString, QString>> queuedWrites;
+        bool settingsGroups = false;
+        QList<std::function<void(const QStringList&)>> notAllAcknowledged;
         // The blocks named as a box of subject names them.
         QStringList Acknowledged(const QString& subject) const;
         QList<RefusedBlock> Refused(const QString& subject) const;
     };
     QHash<int, CommandOutcome> m_commandOutcomes;
+    QStringList* m_rehearsal = nullptr;
+    // The run of the last command that writes settings groups (SendingGroup).
+    int m_groupsRun = 0;
+    // A command that writes settings groups ended without the meter acknowledging all of it: the
+    // settings page shown, where a write of its group went unacknowledged, shows the model as
+    // changes not sent (which of the group's blocks an entry went in is not known there).
+    void MarkGroupNotAcknowledged(const CommandOutcome& outcome);
     // The run of the command whose request was given up last: while that command still queues
     // (a box of it open), what it queues is not sent.
     int m_givenUpRun = 0;

@@ -272,6 +272,8 @@ std::optional<bool> TFormDeviceLogic::ReportedCoilFor(const QString& command, in
 
 void TFormDeviceLogic::TellNotReported(const QString& command, const QString& read, const QString& what)
 {
+    if (m_rehearsal)
+        return;
     const bool polling = Connection && Connection->IsPolling();
     if (polling && !PageQueue.contains(read) && !m_heldPage.contains(read))
         WriteQueue() << read;

@@ -51,9 +51,22 @@ public:
     {
         return SendFromControls([&] {
             StoreToModel();
-            if (meanwhile)
+            // What polling does while a box of the write is open (never while a send is rehearsed).
+            if (meanwhile && !m_logic->Rehearsing())
                 meanwhile();
             QueueWrites(*m_logic, requests);
+        });
+    }
+    // The page's own writer: the constant in one block, the parity in another, each read back.
+    bool WriteFields()
+    {
+        return SendFromControls([&] {
+            StoreToModel();
+            const int constant = m_model.constant.toInt();
+            QueueWrites(*m_logic, {QString::asprintf("01,10,08,06,00,01,02,%02X,%02X", (constant >> 8) & 0xFF, constant & 0xFF),
+                                   QStringLiteral("01,03,08,06,00,01"),
+                                   QString::asprintf("01,06,08,07,%02X,%02X", (m_model.parity >> 8) & 0xFF, m_model.parity & 0xFF),
+                                   QStringLiteral("01,03,08,07,00,01")});
         });
     }
     bool NoticeShown() const
@@ -172,10 +185,10 @@ TEST_F(SettingsPageRecordTest, AnUntouchedPageStoresTheModelAsItCame)
 }
 
 // After a write the meter did not acknowledge all of, the page keeps the notice of changes not
-// sent on every entry the meter did not acknowledge: the constant goes in one block with its
-// read-back, the parity in another with its own. The meter stops answering at one of them, or
-// refuses the parity's block and its read-back brings the meter's own parity, which the page then
-// shows as the meter's.
+// sent on every entry the meter did not acknowledge, and on no other: the constant goes in one
+// block with its read-back, the parity in another with its own. The meter stops answering at one of
+// them, or refuses the parity's block and its read-back brings the meter's own parity, which the
+// page then shows as the meter's. The entries are typed, or given by a settings file.
 TEST_F(SettingsPageRecordTest, EntriesTheMeterDidNotAcknowledgeStayChangesNotSent)
 {
     const QStringList blocks = {QStringLiteral("01,10,08,06,00,01,02,04,D2"), QStringLiteral("01,03,08,06,00,01"),
@@ -184,68 +197,76 @@ TEST_F(SettingsPageRecordTest, EntriesTheMeterDidNotAcknowledgeStayChangesNotSen
     const struct {
         const char* name;
         QList<Answer> answers;  // of each request, in order, until one silent
-        int constantUnsent;  // -1: not judged (an entry of a block acknowledged beside one that was not)
+        bool constantUnsent;
         bool parityUnsent;
         const char* box;  // nullptr: none
     } rows[] = {
-        {"every block acknowledged", {Acknowledged, Acknowledged, Acknowledged, Acknowledged}, 0, false, nullptr},
-        {"silent from the first write", {Silent}, 1, true,
+        {"every block acknowledged", {Acknowledged, Acknowledged, Acknowledged, Acknowledged}, false, false, nullptr},
+        {"silent from the first write", {Silent}, true, true,
          "Settings > Two: the device did not answer the write of register 0x0806. Writing failed. Not sent either, "
          "of the same command: register 0x0807."},
-        {"silent from the second write", {Acknowledged, Acknowledged, Silent}, -1, true,
+        {"silent at the first read-back", {Acknowledged, Silent}, false, true,
+         "Settings > Two: the device did not answer the read of register 0x0806. Written: register 0x0806. "
+         "Not sent either, of the same command: register 0x0807."},
+        {"silent from the second write", {Acknowledged, Acknowledged, Silent}, false, true,
          "Settings > Two: the device did not answer the write of register 0x0807. Written: register 0x0806."},
         {"the second block refused, its read-back shows the meter's", {Acknowledged, Acknowledged, Refused, Acknowledged},
-         -1, false,
+         false, false,
          "Settings > Two: the device refused the write of register 0x0807 (illegal data address). Written: register "
          "0x0806."},
     };
     TFormPModbus connection;
     connection.Started = true;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        ScriptedPrompt prompt;
-        if (row.box)
-            prompt.answer(UserPrompt::Answer::Ok, QString::fromLatin1(row.box));
-        TwoFieldLogic meter;
-        meter.Connection = &connection;
-        meter.DeviceAddress = 1;
-        TwoFieldPage shown{&meter, meter.model};
-        shown.m_logic = &meter;
-        shown.NameCommands(QStringLiteral("Settings > Two"));
-        shown.Constant->setText(QStringLiteral("1234"));
-        shown.Parity->setCurrentIndex(1);
-        ASSERT_TRUE(shown.Write(blocks));
-        EXPECT_FALSE(shown.NoticeShown()) << "queued";
-        bool parityRefused = false;
-        for (const Answer answer : row.answers) {
-            for (int tries = answer == Silent ? 4 : 1; tries > 0; --tries) {
-                QString request;
-                meter.TakePollRequest(request);
-                if (answer == Silent)
-                    meter.ResponseFailed(true);
-                else if (answer == Refused)
-                    parityRefused = true, meter.ExceptionReceived(0x86, 2);
-                else if (request.mid(3, 2) == QLatin1String("03")) {
-                    // The read-back: the meter's words shown (its own parity where it refused).
-                    if (request == blocks[3])
-                        meter.model.parity = parityRefused ? 0 : 1;
-                    shown.ShowModelKeepingChanges();
-                }
-                meter.AfterResponse();
+    for (const bool fromFile : {false, true})
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + (fromFile ? ", the entries a file's" : ", the entries typed"));
+            ScriptedPrompt prompt;
+            if (row.box)
+                prompt.answer(UserPrompt::Answer::Ok, QString::fromLatin1(row.box));
+            TwoFieldLogic meter;
+            meter.Connection = &connection;
+            meter.DeviceAddress = 1;
+            if (fromFile)
+                meter.model = {QStringLiteral("1234"), 1};
+            TwoFieldPage shown{&meter, meter.model};
+            shown.m_logic = &meter;
+            shown.NameCommands(QStringLiteral("Settings > Two"));
+            if (fromFile) {
+                SettingsRecord::MarkAllChanged(&shown);
+            } else {
+                shown.Constant->setText(QStringLiteral("1234"));
+                shown.Parity->setCurrentIndex(1);
             }
+            ASSERT_TRUE(shown.WriteFields());
+            ASSERT_EQ(meter.PageQueue, blocks);
+            EXPECT_FALSE(shown.NoticeShown()) << "queued";
+            bool parityRefused = false;
+            for (const Answer answer : row.answers) {
+                for (int tries = answer == Silent ? 4 : 1; tries > 0; --tries) {
+                    QString request;
+                    meter.TakePollRequest(request);
+                    if (answer == Silent)
+                        meter.ResponseFailed(true);
+                    else if (answer == Refused)
+                        parityRefused = true, meter.ExceptionReceived(0x86, 2);
+                    else if (request.mid(3, 2) == QLatin1String("03")) {
+                        // The read-back: the meter's words shown (its own parity where it refused).
+                        if (request == blocks[3])
+                            meter.model.parity = parityRefused ? 0 : 1;
+                        shown.ShowModelKeepingChanges();
+                    }
+                    meter.AfterResponse();
+                }
+            }
+            QCoreApplication::processEvents();
+            EXPECT_EQ(SettingsRecord::Changed(shown.Constant), row.constantUnsent);
+            EXPECT_EQ(SettingsRecord::Changed(shown.Parity), row.parityUnsent);
+            EXPECT_EQ(shown.NoticeShown(), row.constantUnsent || row.parityUnsent);
+            EXPECT_EQ(prompt.records().size(), row.box ? 1 : 0);
+            EXPECT_EQ(shown.Constant->text(), QStringLiteral("1234")) << "what was sent stays";
+            EXPECT_EQ(shown.Parity->currentIndex(), parityRefused ? 0 : 1) << "what was sent stays, or the meter's";
+            meter.Connection = nullptr;
         }
-        QCoreApplication::processEvents();
-        if (row.constantUnsent >= 0)
-            EXPECT_EQ(SettingsRecord::Changed(shown.Constant), row.constantUnsent == 1);
-        EXPECT_EQ(SettingsRecord::Changed(shown.Parity), row.parityUnsent);
-        if (row.constantUnsent >= 0)
-            EXPECT_EQ(shown.NoticeShown(), row.constantUnsent == 1 || row.parityUnsent);
-        else if (row.parityUnsent)
-            EXPECT_TRUE(shown.NoticeShown());
-        EXPECT_EQ(prompt.records().size(), row.box ? 1 : 0);
-        EXPECT_EQ(shown.Parity->currentIndex(), parityRefused ? 0 : 1) << "what was typed stays, or the meter's";
-        meter.Connection = nullptr;
-    }
 }
 
 }  // namespace

@@ -1578,6 +1578,16 @@ TDevicePage* BackWithNothingDropped(MomentWalk& walk, const AgreeingPrompt& prom
     return page;
 }
 
+// The page of a Dornix VI's alarm rules, its first rule's item the meter's word item (0: a reading)
+// and its condition the first, read anew; nullptr for none.
+TDevicePage* ViAlarmRulePage(MomentWalk& walk, uint16_t item, QString* path)
+{
+    walk.held.insert(0x104E, item);
+    walk.held.insert(0x104F, 1);
+    walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
+    return PageWith(walk, QStringLiteral("ComboAlarmVar1"), path);
+}
+
 // A field the user changed that the page disables where it was typed is no reason to drop it where
 // the page disables it too: a Dornix VI alarm rule whose item the user turns to an input has its
 // condition set by the page and disabled. Over an address edit and another identity, with the same
@@ -1595,11 +1605,8 @@ TEST(TypedValuesCarriedRows, AFieldDisabledWhereItWasTypedAndNowGoesBack)
         AgreeingPrompt prompt;
         MomentWalk walk(vi);
         // The rule's first item (a reading) and its first condition.
-        walk.held.insert(0x104E, 0);
-        walk.held.insert(0x104F, 1);
-        walk.ApplyMoment(MeterMoment::DisconnectAndConnect);
         QString path;
-        TDevicePage* page = PageWith(walk, itemName, &path);
+        TDevicePage* page = ViAlarmRulePage(walk, 0, &path);
         ASSERT_NE(page, nullptr);
         auto* item = page->findChild<QComboBox*>(itemName);
         auto* condition = page->findChild<QComboBox*>(conditionName);
@@ -1635,6 +1642,56 @@ TEST(TypedValuesCarriedRows, AFieldDisabledWhereItWasTypedAndNowGoesBack)
                       fresh->findChild<QLineEdit*>(setpointName)->setText(QStringLiteral("1"));
                   }).writes);
     }
+}
+
+// A field an entry is read by that the page disables where the entry was typed and disables again
+// where it goes back is no reason to drop the entry, whatever it shows there. A Dornix VI alarm
+// rule whose item the meter holds as an input has its condition disabled (the page sets it); its
+// setpoint is typed. No page shows such a field otherwise on its own, so the condition is made to
+// show another text where the setpoint was typed; over another identity with the same words the
+// setpoint comes back as typed, nothing said.
+TEST(TypedValuesCarriedRows, AFieldDisabledThenAndNowShowingOtherwiseIsNoReasonToDrop)
+{
+    const TypeRow& vi = Rows[8];
+    ASSERT_EQ(QByteArray(vi.code), QByteArray("CAx1"));
+    const QString itemName = QStringLiteral("ComboAlarmVar1");
+    const QString conditionName = QStringLiteral("ComboAlarmCondition1");
+    const QString setpointName = QStringLiteral("EditAlarmTarget1");
+    AgreeingPrompt prompt;
+    MomentWalk walk(vi);
+    QString path;
+    TDevicePage* page = ViAlarmRulePage(walk, 0, &path);
+    ASSERT_NE(page, nullptr);
+    const int input = page->findChild<QComboBox*>(itemName)->findText(QStringLiteral("DI"), Qt::MatchStartsWith);
+    ASSERT_GE(input, 0);
+    // The meter's rule is on an input.
+    page = ViAlarmRulePage(walk, uint16_t(input), &path);
+    ASSERT_NE(page, nullptr);
+    auto* item = page->findChild<QComboBox*>(itemName);
+    auto* condition = page->findChild<QComboBox*>(conditionName);
+    auto* setpoint = page->findChild<QLineEdit*>(setpointName);
+    ASSERT_TRUE(item && condition && setpoint);
+    ASSERT_EQ(item->currentIndex(), input);
+    ASSERT_FALSE(condition->isEnabled());
+    ASSERT_FALSE(SettingsRecord::Changed(condition));
+    setpoint->setText(QStringLiteral("1"));
+    ASSERT_TRUE(SettingsRecord::Changed(setpoint));
+    // The case: the disabled field shows otherwise where the entry was typed than where it goes.
+    const QString conditionNow = condition->currentText();
+    condition->setItemText(condition->currentIndex(), conditionNow + QStringLiteral(" (then)"));
+    SettingsRecord::Note(condition, SettingsRecord::AsRead(condition));
+    ASSERT_FALSE(SettingsRecord::Changed(condition));
+    prompt.told.clear();
+    walk.ApplyMoment(MeterMoment::OtherIdentity);
+    page = BackWithNothingDropped(walk, prompt, path);
+    ASSERT_NE(page, nullptr);
+    condition = page->findChild<QComboBox*>(conditionName);
+    setpoint = page->findChild<QLineEdit*>(setpointName);
+    ASSERT_TRUE(condition && setpoint);
+    EXPECT_FALSE(condition->isEnabled());
+    EXPECT_EQ(condition->currentText(), conditionNow);
+    EXPECT_EQ(setpoint->text(), QStringLiteral("1"));
+    EXPECT_TRUE(SettingsRecord::Changed(setpoint));
 }
 
 // Nothing of a Falko 360's pages, write or reads changes with its firmware: an entry typed with

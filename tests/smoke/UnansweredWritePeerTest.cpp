@@ -2,6 +2,8 @@
 
 #include "device/DevicePage.h"
 #include "device/SettingsControls.h"
+#include "device/SettingsWrite.h"
+#include "device/frmDeviceUI.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -125,6 +127,18 @@ protected:
         TFormDeviceLogic* form = Add(kMeter);
         form->AddressChangePauseMs = 0;
         return connection->StartPolling() ? form : nullptr;
+    }
+
+    // A meter in use (MeterInUse), settled, each of its settings pages shown once, as Send All
+    // writes what they read. Null where it is not.
+    TFormDeviceLogic* MeterWithSettingsRead()
+    {
+        TFormDeviceLogic* form = MeterInUse();
+        if (!form || !Settled(*form))
+            return nullptr;
+        for (int leaf = 0; SettingsLeaf(*form, leaf); ++leaf)
+            ShowSettingsLeaf(*form, leaf);
+        return form;
     }
 
     // The window's meter settled: identified, learnt, its page's reads done.
@@ -445,10 +459,8 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
     const bool silent = c.stop == Stop::Silent;
     GoingOnPrompt boxes;
     const FirstShowTimers::LetRun rebuilt;
-    TFormDeviceLogic* form = MeterInUse();
-    ASSERT_TRUE(form && Settled(*form)) << "the meter is identified and learnt";
-    for (int leaf = 0; SettingsLeaf(*form, leaf); ++leaf)
-        ShowSettingsLeaf(*form, leaf);
+    TFormDeviceLogic* form = MeterWithSettingsRead();
+    ASSERT_TRUE(form) << "the meter is identified and learnt";
     ShowReadings(*form);
     ASSERT_TRUE(Settled(*form));
     // What the readings page reads on its own, a few passes of it: such a read on the wire may be
@@ -676,5 +688,374 @@ std::string StopCaseName(const testing::TestParamInfo<StopCase>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, CommandStopPeer, testing::ValuesIn(StopCases()), StopCaseName);
+
+}  // namespace
+
+namespace {
+
+// The notice of changes not sent follows the wire: on a serial line to the libmodbus slave, an
+// entry of a settings page is typed and Update Device sent; the writes that carry the entry are
+// those whose words differ from what the meter held. The meter stops answering at one of them, or
+// refuses it, and the entry keeps the notice; or it acknowledges them and stops answering at a
+// later write, or refuses the writes that carry nothing typed, and the entry is settled, the page
+// saying nothing of changes not sent. Send All likewise: the page shown when it ends says so where
+// a write of its group went unacknowledged, else not.
+enum class Outcome { SilentAtTheEntry, SilentAfterTheEntry, RefusedAtTheEntry, RefusedElsewhere };
+
+struct NoticeCase {
+    int type;
+    Outcome outcome;
+};
+
+std::ostream& operator<<(std::ostream& os, const NoticeCase& c)
+{
+    return os << "type " << c.type << " outcome " << int(c.outcome);
+}
+
+// A write request as the queue holds it: its first register and the words it writes (none for
+// the coils).
+struct QueuedWrite {
+    int start = 0;
+    QList<uint16_t> words;
+};
+
+QueuedWrite ParseWrite(const QString& request)
+{
+    const QStringList bytes = request.split(u',');
+    const auto byte = [&](int i) { return i < bytes.size() ? bytes[i].toInt(nullptr, 16) : 0; };
+    QueuedWrite write{(byte(2) << 8) | byte(3), {}};
+    if (byte(1) == 0x06)
+        write.words << uint16_t((byte(4) << 8) | byte(5));
+    else if (byte(1) == 0x10)
+        for (int i = 7; i + 1 < bytes.size(); i += 2)
+            write.words << uint16_t((byte(i) << 8) | byte(i + 1));
+    return write;
+}
+
+// Another text of an entry, as a user types one: its last digit one step on (back at 9).
+QString TypedOtherwise(const QString& text)
+{
+    if (text.isEmpty() || !text.back().isDigit())
+        return text + QStringLiteral("1");
+    const int digit = text.back().digitValue();
+    return text.chopped(1) + QChar(u'0' + (digit == 9 ? 8 : digit + 1));
+}
+
+bool NoticeOnPage(const QWidget* page)
+{
+    const auto* notice = page ? page->findChild<QLabel*>(QStringLiteral("LabelUnsentChanges")) : nullptr;
+    return notice && !notice->isHidden();
+}
+
+class UnsentNoticePeer : public CommandPeer, public ::testing::WithParamInterface<NoticeCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartLine(GetParam().type, true, PeerPace{kIntervalMs, kTimeoutMs}));
+    }
+
+    // The meter's rule for the writes of a command: which of them it leaves unanswered from (and
+    // everything after), which it refuses. Empty when the command does not have the case.
+    struct Rule {
+        QList<QByteArray> refused;
+        QByteArray silentFrom;
+        bool Empty() const { return refused.isEmpty() && silentFrom.isEmpty(); }
+    };
+    static Rule RuleFor(Outcome outcome, const QStringList& writes, const QList<bool>& carries)
+    {
+        Rule rule;
+        const qsizetype first = carries.indexOf(true);
+        const qsizetype last = carries.lastIndexOf(true);
+        if (first < 0)
+            return rule;
+        switch (outcome) {
+        case Outcome::SilentAtTheEntry: rule.silentFrom = UnitOfText(writes[first]); break;
+        case Outcome::SilentAfterTheEntry:
+            if (last + 1 < writes.size())
+                rule.silentFrom = UnitOfText(writes[last + 1]);
+            break;
+        case Outcome::RefusedAtTheEntry:
+            for (qsizetype i = 0; i < writes.size(); ++i)
+                if (carries[i])
+                    rule.refused << UnitOfText(writes[i]);
+            break;
+        case Outcome::RefusedElsewhere:
+            for (qsizetype i = 0; i < writes.size(); ++i)
+                if (!carries[i])
+                    rule.refused << UnitOfText(writes[i]);
+            break;
+        }
+        return rule;
+    }
+    void Apply(const Rule& rule)
+    {
+        auto stopped = std::make_shared<std::atomic<bool>>(false);
+        const auto unit = [this](const QByteArray& adu) { return (serial ? adu.mid(1, adu.size() - 3) : adu.mid(7)).toHex(); };
+        slave->setSilenceRule([rule, stopped, unit](const QByteArray& adu) {
+            if (!*stopped && !rule.silentFrom.isEmpty() && unit(adu) == rule.silentFrom)
+                *stopped = true;
+            return bool(*stopped);
+        });
+        slave->setExceptionRule([rule, unit](const QByteArray& adu) { return rule.refused.contains(unit(adu)) ? 2 : 0; });
+    }
+    void Lift()
+    {
+        slave->setSilenceRule(nullptr);
+        slave->setExceptionRule(nullptr);
+    }
+};
+
+TEST_P(UnsentNoticePeer, AnEntryKeepsTheNoticeUntilTheMeterAcknowledgedItsBlocks)
+{
+    const NoticeCase c = GetParam();
+    const bool keeps = c.outcome == Outcome::SilentAtTheEntry || c.outcome == Outcome::RefusedAtTheEntry;
+    const bool silent = c.outcome == Outcome::SilentAtTheEntry || c.outcome == Outcome::SilentAfterTheEntry;
+    GoingOnPrompt boxes;
+    const FirstShowTimers::LetRun rebuilt;
+    TFormDeviceLogic* form = MeterInUse();
+    ASSERT_TRUE(form && Settled(*form)) << "the meter is identified and learnt";
+
+    bool happened = false;
+    for (int leaf = 0; SettingsLeaf(*form, leaf) && !happened; ++leaf) {
+        QPushButton* update = nullptr;
+        if (!ShowSettingsLeaf(*form, leaf) || !(update = UpdateButton(*form)))
+            continue;
+        TDevicePage* page = qobject_cast<TDevicePage*>(form->UIFrame->CurrentPage.data());
+        ASSERT_NE(page, nullptr);
+        QList<QPointer<QLineEdit>> entries;
+        for (QLineEdit* edit : page->findChildren<QLineEdit*>())
+            if (edit->isEnabled() && !edit->isReadOnly() && edit->isVisibleTo(page) && SettingsRecord::Noted(edit))
+                entries << edit;
+        for (int tried = 0; tried < std::min<qsizetype>(entries.size(), 4) && !happened; ++tried) {
+            QLineEdit* entry = entries[tried];
+            if (!entry || !UpdateButton(*form))
+                break;
+            ASSERT_TRUE(Settled(*form));
+            const std::vector<uint16_t> before = slave->holdingRegisters(0, 0x10000);
+            const QString shown = entry->text();
+            const QString typed = TypedOtherwise(shown);
+            entry->setText(typed);
+            if (!SettingsRecord::Changed(entry)) {
+                entry->setText(shown);
+                continue;
+            }
+            boxes.texts.clear();
+            // No reply is handled until the command has queued what it writes.
+            UpdateButton(*form)->click();
+            QStringList writes;
+            QList<bool> carries;
+            for (const QString& request : form->WriteQueue()) {
+                const uint8_t function = uint8_t(request.section(u',', 1, 1).toInt(nullptr, 16));
+                if (!IsWrite(function))
+                    continue;
+                const QueuedWrite write = ParseWrite(request);
+                bool differs = false;
+                for (qsizetype i = 0; i < write.words.size(); ++i)
+                    differs = differs || write.start + i >= qsizetype(before.size()) || before[write.start + i] != write.words[i];
+                writes << request;
+                carries << differs;
+            }
+            const Rule rule = RuleFor(c.outcome, writes, carries);
+            if (rule.Empty() || !QList<int>{0x06, 0x10}.contains(writes.isEmpty() ? 0 : writes.first().section(u',', 1, 1).toInt(nullptr, 16))) {
+                // Not this row's case: the command goes as it is, or nothing went (the entry refused).
+                EXPECT_TRUE(Settled(*form));
+                QTest::qWait(4 * kIntervalMs);
+                if (writes.isEmpty())
+                    entry->setText(shown);
+                continue;
+            }
+            Apply(rule);
+            SCOPED_TRACE(("page " + page->CommandName() + ", entry " + entry->objectName() + " " + shown + " -> " + typed
+                          + "\nwrites: " + writes.join(u' '))
+                             .toStdString());
+            const QString key = silent ? QStringLiteral("did not answer") : QStringLiteral("refused the write");
+            const auto told = [&] {
+                for (const QString& text : boxes.texts)
+                    if (text.contains(key))
+                        return true;
+                return false;
+            };
+            ASSERT_TRUE(WaitFor([&] { return told() && (silent || form->PageQueue.isEmpty()); }))
+                << "boxes: " << boxes.texts.join(u'|').toStdString();
+            Lift();
+            QCoreApplication::processEvents();
+            happened = true;
+            ASSERT_EQ(form->UIFrame->CurrentPage.data(), page);
+            SCOPED_TRACE(("told: " + boxes.texts.join(u'|')).toStdString());
+            if (keeps && entry->text() != typed) {
+                // The refused block's read-back brought the meter's own word: the entry shows it,
+                // as an entry the user left alone.
+                EXPECT_FALSE(silent);
+                EXPECT_EQ(entry->text(), shown) << "what the meter holds";
+                EXPECT_FALSE(SettingsRecord::Changed(entry));
+                EXPECT_FALSE(NoticeOnPage(page));
+            } else {
+                EXPECT_EQ(entry->text(), typed) << "what was typed stays";
+                EXPECT_EQ(SettingsRecord::Changed(entry), keeps);
+                EXPECT_EQ(NoticeOnPage(page), keeps);
+            }
+            // The row's case: the meter holds what was typed where it acknowledged its blocks, and
+            // not where it did not.
+            bool held = false;
+            const std::vector<uint16_t> now = slave->holdingRegisters(0, 0x10000);
+            for (qsizetype i = 0; i < writes.size(); ++i)
+                if (carries[i]) {
+                    const QueuedWrite write = ParseWrite(writes[i]);
+                    for (qsizetype w = 0; w < write.words.size(); ++w)
+                        held = held || now[write.start + w] != before[write.start + w];
+                }
+            EXPECT_EQ(held, !keeps) << "the meter's words";
+        }
+    }
+    EXPECT_TRUE(happened) << "a settings page whose Update Device has the case";
+}
+
+// The settings group (as its page is labelled) each write of a command was queued by: its
+// settings path as the logic form holds it when the write is queued.
+class QueuedGroups final : public QObject {
+public:
+    explicit QueuedGroups(TFormDeviceLogic& form)
+        : m_form(&form)
+    {
+        form.installEventFilter(this);
+    }
+    ~QueuedGroups() override
+    {
+        if (m_form)
+            m_form->removeEventFilter(this);
+    }
+    struct Queued {
+        QString request;
+        QString group;  // as its page is labelled
+        QString path;   // its settings path
+    };
+    QList<Queued> writes;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_form || event->type() != QEvent::DynamicPropertyChange
+            || static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() != kWritesQueuedProperty)
+            return false;
+        const qint64 count = WritesQueued(*m_form);
+        const QStringList queue = m_form->WriteQueue();
+        const QString group = m_form->UIFrame ? m_form->UIFrame->SettingsPageLabel(m_form->SettingsPath) : QString();
+        for (const QString& request : queue.mid(std::max<qsizetype>(0, queue.size() - (count - m_count))))
+            if (IsWrite(uint8_t(request.section(u',', 1, 1).toInt(nullptr, 16))))
+                writes.append({request, group, m_form->SettingsPath});
+        m_count = count;
+        return false;
+    }
+
+private:
+    QPointer<TFormDeviceLogic> m_form;
+    qint64 m_count = 0;
+};
+
+// Send All of what the pages read: the page shown when it ends holds changes not sent where a write
+// of its group went unacknowledged (refused, unanswered or not sent after one unanswered), and
+// none where each write of its group was acknowledged and one of another group was not.
+// Over TCP: a Send All refused at one block sends its whole command (a Selvar 680's, some 140
+// requests), which the serial line takes too long for.
+class UnsentNoticeSendAllPeer : public UnsentNoticePeer {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartLine(GetParam().type, false, PeerPace{kIntervalMs, kTimeoutMs}));
+    }
+};
+
+TEST_P(UnsentNoticeSendAllPeer, SendAllLeavesTheNoticeOnThePageOfAGroupNotAcknowledged)
+{
+    const NoticeCase c = GetParam();
+    const bool silent = c.outcome == Outcome::SilentAtTheEntry || c.outcome == Outcome::SilentAfterTheEntry;
+    const bool pagesGroup = c.outcome == Outcome::SilentAtTheEntry || c.outcome == Outcome::RefusedAtTheEntry;
+    GoingOnPrompt boxes;
+    const FirstShowTimers::LetRun rebuilt;
+    TFormDeviceLogic* form = MeterWithSettingsRead();
+    ASSERT_TRUE(form) << "the meter is identified and learnt";
+    ASSERT_TRUE(Settled(*form));
+    boxes.texts.clear();
+    QueuedGroups groups(*form);
+    groups.writes.clear();
+    // No reply is handled until the command has queued what it writes.
+    form->SendAllSettings();
+    ASSERT_FALSE(groups.writes.isEmpty());
+    // The page shown: the first group's, shown before anything of the command went.
+    const QueuedGroups::Queued& pageOf = groups.writes.first();
+    form->UIFrame->SelectSettingsPath(pageOf.path);
+    TDevicePage* page = qobject_cast<TDevicePage*>(form->UIFrame->CurrentPage.data());
+    ASSERT_NE(page, nullptr);
+    const QString shownGroup = page->CommandName();
+    ASSERT_EQ(shownGroup, pageOf.group);
+    // The write the meter does not acknowledge: the page group's first, or one of another group
+    // after which none of the page's group is left to send. A write of a function the slave serves.
+    qsizetype target = -1;
+    for (qsizetype i = 0; i < groups.writes.size() && target < 0; ++i) {
+        const QueuedGroups::Queued& write = groups.writes[i];
+        if (!QList<int>{0x06, 0x10}.contains(write.request.section(u',', 1, 1).toInt(nullptr, 16)))
+            continue;
+        if (pagesGroup ? write.group == shownGroup
+                       : write.group != shownGroup
+                             && std::none_of(groups.writes.cbegin() + i, groups.writes.cend(),
+                                             [&](const auto& w) { return silent && w.group == shownGroup; }))
+            target = i;
+    }
+    QStringList trace;
+    for (const QueuedGroups::Queued& write : groups.writes)
+        trace << write.group + QStringLiteral(" ") + write.request.left(14);
+    ASSERT_GE(target, 0) << "the row's case: page " << shownGroup.toStdString() << "\n" << trace.join(u'\n').toStdString();
+    const QString request = groups.writes[target].request;
+    Rule rule;
+    if (silent)
+        rule.silentFrom = UnitOfText(request);
+    else
+        rule.refused << UnitOfText(request);
+    Apply(rule);
+    const QString key = silent ? QStringLiteral("did not answer") : QStringLiteral("refused");
+    const auto told = [&] {
+        QString said;
+        for (const QString& text : boxes.texts)
+            if (text.contains(key))
+                said = text;
+        return said;
+    };
+    ASSERT_TRUE(WaitFor([&] { return !told().isEmpty() && (silent || form->PageQueue.isEmpty()); }))
+        << "boxes: " << boxes.texts.join(u'|').toStdString();
+    Lift();
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(("page " + shownGroup + ", write " + request + "\nbox: " + told()).toStdString());
+    ASSERT_EQ(form->UIFrame->CurrentPage.data(), page);
+    // The row's write is the one told (a command of one write refused is told without its registers).
+    ASSERT_TRUE(told().contains(TFormDeviceLogic::RequestTargetText(request)) || groups.writes.size() == 1);
+    EXPECT_EQ(NoticeOnPage(page), pagesGroup);
+    EXPECT_EQ(SettingsRecord::HoldsChanges(page), pagesGroup);
+}
+
+// Each series' rows; those of a write elsewhere where the command has another block (Update
+// Device: the classic Dornix writes every command of its settings as one block) or another group
+// (Send All: a Falko 350 writes its general group alone).
+std::vector<NoticeCase> NoticeCases(bool sendAll)
+{
+    std::vector<NoticeCase> cases;
+    for (const int type : {1, 6, 8, 12, 15, 16})  // Dornix-Z, Dornix-N, Dornix VI, classic, Falko 350, Selvar 680
+        for (const Outcome outcome : {Outcome::SilentAtTheEntry, Outcome::SilentAfterTheEntry,
+                                      Outcome::RefusedAtTheEntry, Outcome::RefusedElsewhere}) {
+            const bool elsewhere = outcome == Outcome::SilentAfterTheEntry || outcome == Outcome::RefusedElsewhere;
+            if (!elsewhere || (type != 12 && (!sendAll || type != 15)))
+                cases.push_back({type, outcome});
+        }
+    return cases;
+}
+
+std::string NoticeCaseName(const testing::TestParamInfo<NoticeCase>& info)
+{
+    static const char* const outcomes[] = {"SilentAtTheEntry", "SilentAfterTheEntry", "RefusedAtTheEntry",
+                                           "RefusedElsewhere"};
+    return std::string(RowOf(info.param.type).series) + "_" + outcomes[int(info.param.outcome)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, UnsentNoticePeer, testing::ValuesIn(NoticeCases(false)), NoticeCaseName);
+INSTANTIATE_TEST_SUITE_P(Series, UnsentNoticeSendAllPeer, testing::ValuesIn(NoticeCases(true)), NoticeCaseName);
 
 }  // namespace
