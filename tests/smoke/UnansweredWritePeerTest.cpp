@@ -609,20 +609,20 @@ void CommandStopPeer::JudgeCommandAt(TFormDeviceLogic& form, GoingOnPrompt& boxe
             units << UnitOfText(request);
         }
         ASSERT_FALSE(command.isEmpty()) << row.name << " sends; told: " << boxes.texts.join(u'|').toStdString();
-        // Every k of the command (those of this test's part), or of a page's the first, the first
-        // read-back after a write and the last.
+        // Every k of the command (those of this test's part), or of a page's the first write, the
+        // first read-back after it and the last request.
         QList<int> ks;
         if (row.everyPage) {
-            if (!eligible.isEmpty())
-                ks << eligible.first();
-            const auto firstWrite = std::find_if(command.cbegin(), command.cend(), [](const QString& request) {
-                return IsWrite(uint8_t(request.section(u',', 1, 1).toInt(nullptr, 16)));
-            });
-            for (const int at : eligible)
-                if (at > firstWrite - command.cbegin() && !IsWrite(uint8_t(command[at].section(u',', 1, 1).toInt(nullptr, 16)))) {
-                    ks << at;
-                    break;
-                }
+            const auto writes = [&command](int at) {
+                return IsWrite(uint8_t(command[at].section(u',', 1, 1).toInt(nullptr, 16)));
+            };
+            const auto firstWrite = std::find_if(eligible.cbegin(), eligible.cend(), writes);
+            if (firstWrite != eligible.cend()) {
+                ks << *firstWrite;
+                const auto readBack = std::find_if(firstWrite, eligible.cend(), [&](int at) { return !writes(at); });
+                if (readBack != eligible.cend())
+                    ks << *readBack;
+            }
             if (!eligible.isEmpty())
                 ks << eligible.last();
             std::sort(ks.begin(), ks.end());
