@@ -197,6 +197,8 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
         SplitSemicolonList(s.Text(LogKey(log, "DataLogSet")), list);
         QString data;
         int count = 0;
+        // The words data holds: the list block takes kDataLogListRegisters, the rest zeros.
+        int dataWords = 0;
         const int registers = int(s.Integer(LogKey(log, "Registers")));
         // The list the meter reported goes back as its words, registers no entry names included.
         const QList<quint16> heldList = s.Words.Held(LogKey(log, "DataLogSet"), s.Text(LogKey(log, "DataLogSet")),
@@ -205,12 +207,14 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
             for (const quint16 word : heldList)
                 data += WordToQueryBytes(WireWord::Bits(word));
             count = registers;
+            dataWords = int(heldList.size());
         } else {
             if (ListRefused(kRegistersWrong, QStringLiteral("Data Log %1").arg(log + 1), list, kDataLogMaxRegisters,
                             &DornixVICatalogue::DataLogRegisterName, &DornixVICatalogue::DataLogRegisterSize))
                 return {};
             for (const QString& entry : list)
                 AppendDataLogRegister(entry, data, count);
+            dataWords = count;
         }
         // A list longer than a record would overrun the list block, so it is refused as a wrong count.
         if (registers != count || count > kDataLogMaxRegisters) {
@@ -251,7 +255,7 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
         const QString head = QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(at.head)) + QStringLiteral(",00,02,04")
             + ByteToQueryByte(ProgramByte(registers)) + ByteToQueryByte(sectors) + WordToQueryBytes(interval);
         const QString registerList = QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(at.list))
-            + QStringLiteral(",00,75,EA") + data + Zeros(2 * (kDataLogListRegisters - count));
+            + QStringLiteral(",00,75,EA") + data + Zeros(2 * (kDataLogListRegisters - dataWords));
         const QString modeWrite = QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(at.mode))
             + QStringLiteral(",00,07,0E") + WordToQueryBytes(modeWord)
             + StampBytes(s, startHeld, LogKey(log, "StartDate"),

@@ -4,18 +4,22 @@
 #include "device/SettingsControls.h"
 #include "device/SettingsWrite.h"
 #include "device/frmDeviceUI.h"
+#include "series/tou/TOUEditors.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -60,6 +64,8 @@ public:
     std::optional<QString> password(const QString&, const QString& label) override
     {
         texts << label;
+        if (meterPassword)
+            return meterPassword();
         return std::nullopt;
     }
     std::optional<QString> openFile(const QString&, const QString&, const QString&, QString*, const QString&) override
@@ -73,6 +79,8 @@ public:
     std::optional<QString> chooseFolder(const QString&, const QString&) override { return std::nullopt; }
 
     QStringList texts;
+    // The password the user types at the write gate, where the user knows it.
+    std::function<QString()> meterPassword;
 
 private:
     UserPrompt* m_previous;
@@ -97,6 +105,9 @@ struct Write {
     int count = 0;
     bool operator==(const Write&) const = default;
 };
+
+// Where a command is started: a tree's pages, or the window itself (Send All).
+enum class Tree { Window, Settings, Readings };
 
 // A window on a line to the slave, and what its settings commands put on the wire.
 class CommandPeer : public SeriesLinePeer {
@@ -150,31 +161,38 @@ protected:
         });
     }
 
-    // The settings leaf at index in tree order, or null.
-    static QTreeWidgetItem* SettingsLeaf(TFormDeviceLogic& form, int index)
+    // The leaf at index in tree order of a tree, or null.
+    static QTreeWidgetItem* Leaf(TFormDeviceLogic& form, Tree tree, int index)
     {
-        if (!form.UIFrame)
+        QTreeWidget* view = !form.UIFrame             ? nullptr
+                            : tree == Tree::Settings ? form.UIFrame->TreeViewSettings
+                            : tree == Tree::Readings ? form.UIFrame->TreeViewData
+                                                     : nullptr;
+        if (!view)
             return nullptr;
         int at = 0;
-        for (QTreeWidgetItemIterator it(form.UIFrame->TreeViewSettings); *it; ++it)
+        for (QTreeWidgetItemIterator it(view); *it; ++it)
             if ((*it)->childCount() == 0 && at++ == index)
                 return *it;
         return nullptr;
     }
+    static QTreeWidgetItem* SettingsLeaf(TFormDeviceLogic& form, int index) { return Leaf(form, Tree::Settings, index); }
 
-    // Shows the settings leaf at index, as a click does, and lets the meter answer its reads.
-    bool ShowSettingsLeaf(TFormDeviceLogic& form, int index)
+    // Shows the leaf at index of a tree, as a click does, and lets the meter answer its reads.
+    bool ShowLeaf(TFormDeviceLogic& form, Tree tree, int index)
     {
-        QTreeWidgetItem* node = SettingsLeaf(form, index);
+        QTreeWidgetItem* node = Leaf(form, tree, index);
         if (!node)
             return false;
-        form.UIFrame->PageControlIndex->setCurrentWidget(form.UIFrame->TabSheetParaSet);
-        form.UIFrame->TreeViewSettings->setCurrentItem(node);
+        form.UIFrame->PageControlIndex->setCurrentWidget(tree == Tree::Settings ? form.UIFrame->TabSheetParaSet
+                                                                                : form.UIFrame->TabSheetDataView);
+        node->treeWidget()->setCurrentItem(node);
         Settled(form);
         // A real peer answers the page's last read meanwhile.
         QTest::qWait(4 * kIntervalMs);
         return Settled(form);
     }
+    bool ShowSettingsLeaf(TFormDeviceLogic& form, int index) { return ShowLeaf(form, Tree::Settings, index); }
 
     // The Update Device button of the settings page shown, if it has one enabled.
     static QPushButton* UpdateButton(TFormDeviceLogic& form)
@@ -357,28 +375,109 @@ INSTANTIATE_TEST_SUITE_P(Series, UnansweredWritePeer, testing::ValuesIn(Cases())
 
 namespace {
 
-// Send All of each series (one firmware band) over TCP and over a serial line: the meter stops
-// answering at the k-th request of the command (a write or one of its own read-backs) and answers
-// again once the box is shown; or it refuses the k-th write with 02, or with 04. Judged from the
-// wire, with a readings page shown: after a stop nothing of the command reaches the meter but the
-// tries of the k-th, and nothing of it goes once the meter answers again; after a refusal every
-// other request of the command goes in its order. The one box names exactly the writes the meter
-// acknowledged, the request it did not answer or the write it refused (with its reason), and the
-// writes not sent. Every k is taken, split over the tests of a series by its remainder.
+// A user's command that writes, of each series (one firmware band) over TCP and over a serial
+// line: the meter stops answering at the k-th request of the command (a write or one of its own
+// read-backs) and answers again once the box is shown; or it refuses the k-th write with 02, or
+// with 04. Judged from the wire, with a readings page shown: after a stop nothing of the command
+// reaches the meter but the tries of the k-th, and nothing of it goes once the meter answers
+// again; after a refusal every other request of the command goes in its order. The one box names
+// exactly the writes the meter acknowledged, the request it did not answer or the write it refused
+// (with its reason), and the writes not sent. The commands: Send All, the Update Device of every
+// settings page, the time-of-use and holiday editors' Update Device, a relay's Control and Set
+// Device Clock of an entered time. Every k of a command is taken (split over the tests of a series
+// by its remainder); of each page's Update Device the first request, the first read-back and the
+// last request (the pages split over the tests instead).
 enum class Stop { Silent, Refused02, Refused04 };
+
+enum class Command { SendAll, UpdateDevice, TOUUpdate, HolidayUpdate, Relay, Clock };
 
 struct StopCase {
     int type;
     bool serial;
     Stop stop;
-    int part;   // the ks of this test: those whose place among the eligible requests is part
+    int part;   // the ks (or pages) of this test: those whose place among the eligible is part
     int parts;  // modulo parts
+    Command command = Command::SendAll;
 };
+
+// The button on the page that starts the command, made ready to be clicked; null where the page
+// has none.
+using StartButton = QPushButton* (*)(TDevicePage&);
+
+QPushButton* EnabledButton(QWidget& in, const std::function<bool(const QPushButton&)>& which, const QWidget& page)
+{
+    for (QPushButton* button : in.findChildren<QPushButton*>())
+        if (which(*button) && button->isEnabled() && button->isVisibleTo(&page))
+            return button;
+    return nullptr;
+}
+
+bool Labelled(const QPushButton& button, QLatin1String text) { return button.text().remove(u'&') == text; }
+
+struct CommandRow {
+    Command command;
+    const char* name;
+    Tree tree;
+    // Each page that has the command (split over the tests), else the first page.
+    bool everyPage;
+    StartButton button;
+};
+
+const CommandRow kCommands[] = {
+    {Command::SendAll, "SendAll", Tree::Window, false, nullptr},
+    {Command::UpdateDevice, "UpdateDevice", Tree::Settings, true,
+     [](TDevicePage& page) {
+         return EnabledButton(page, [](const QPushButton& b) { return Labelled(b, QLatin1String("Update Device")); }, page);
+     }},
+    {Command::TOUUpdate, "TOUUpdate", Tree::Settings, false,
+     [](TDevicePage& page) -> QPushButton* {
+         for (TOUEditorBase* editor : page.findChildren<TOUEditorBase*>())
+             if (!qobject_cast<TenYearHolidayEditor*>(editor))
+                 return EnabledButton(*editor, [](const QPushButton& b) { return Labelled(b, QLatin1String("Update Device")); }, page);
+         return nullptr;
+     }},
+    {Command::HolidayUpdate, "HolidayUpdate", Tree::Settings, false,
+     [](TDevicePage& page) -> QPushButton* {
+         auto* editor = page.findChild<TenYearHolidayEditor*>();
+         return editor && editor->ButtonUpdate && editor->ButtonUpdate->isEnabled() ? editor->ButtonUpdate : nullptr;
+     }},
+    {Command::Relay, "Relay", Tree::Readings, false,
+     [](TDevicePage& page) {
+         return EnabledButton(page, [](const QPushButton& b) { return Labelled(b, QLatin1String("Control")); }, page);
+     }},
+    // The time entered on the page: its write is queued at the click, as the command's.
+    {Command::Clock, "Clock", Tree::Readings, false,
+     [](TDevicePage& page) -> QPushButton* {
+         auto* custom = page.findChild<QRadioButton*>(QStringLiteral("RadioButtonCustomTime"));
+         QPushButton* button = EnabledButton(
+             page, [](const QPushButton& b) { return b.objectName() == QLatin1String("ButtonCaliClock"); }, page);
+         if (!custom || !button)
+             return nullptr;
+         custom->setChecked(true);
+         return button;
+     }},
+};
+
+// Where a meter keeps its holiday tables' first and last year, where the words of a meter in use
+// would not make a span the holiday editor sends (the flag before them, then the two years).
+const struct {
+    int type;
+    int start;
+    std::vector<uint16_t> words;
+} kHolidayYears[] = {{10, 0x7AEA, {1, 2024, 2033}}};
+
+const CommandRow& CommandRowOf(Command command)
+{
+    for (const CommandRow& row : kCommands)
+        if (row.command == command)
+            return row;
+    return kCommands[0];
+}
 
 std::ostream& operator<<(std::ostream& os, const StopCase& c)
 {
-    return os << "type " << c.type << (c.serial ? " serial" : " TCP") << " stop " << int(c.stop) << " part "
-              << c.part << "/" << c.parts;
+    return os << "type " << c.type << " " << CommandRowOf(c.command).name << (c.serial ? " serial" : " TCP") << " stop "
+              << int(c.stop) << " part " << c.part << "/" << c.parts;
 }
 
 // A request as its protocol data unit (function on, no address, header or check sum), in hex.
@@ -451,21 +550,26 @@ protected:
         }
         return box.mid(at + label.size(), end - at - label.size());
     }
+
+    // Judges the command started at the page at leaf of its tree (-1: the window's), each of
+    // its ks this test takes.
+    void JudgeCommandAt(TFormDeviceLogic& form, GoingOnPrompt& boxes, int leaf);
 };
 
-TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
+void CommandStopPeer::JudgeCommandAt(TFormDeviceLogic& form, GoingOnPrompt& boxes, int leaf)
 {
     const StopCase c = GetParam();
+    const CommandRow& row = CommandRowOf(c.command);
     const bool silent = c.stop == Stop::Silent;
-    GoingOnPrompt boxes;
-    const FirstShowTimers::LetRun rebuilt;
-    TFormDeviceLogic* form = MeterWithSettingsRead();
-    ASSERT_TRUE(form) << "the meter is identified and learnt";
-    ShowReadings(*form);
-    ASSERT_TRUE(Settled(*form));
-    // What the readings page reads on its own, a few passes of it: such a read on the wire may be
-    // the page's as well as the command's, and judges neither.
+    // What the readings page reads on its own (the command's page where that is a readings page),
+    // from its first show and a few passes of it: such a read on the wire may be the page's as
+    // well as the command's, and judges neither.
     const qsizetype readingsFrom = slave->requests().size();
+    if (row.tree == Tree::Readings)
+        ASSERT_TRUE(ShowLeaf(form, row.tree, leaf));
+    else
+        ShowReadings(form);
+    ASSERT_TRUE(Settled(form));
     QTest::qWait(25 * kIntervalMs);
     QList<QByteArray> pageReads = Received(readingsFrom);
     // And what the meter's probe and the reads that learn it read, which a rest brings again.
@@ -483,16 +587,28 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
     const std::vector<uint16_t> served = slave->holdingRegisters(0, 0x10000);
 
     int taken = 0;
-    for (int place = c.part;; place += c.parts) {
+    for (int turn = 0;; ++turn) {
         slave->setSilenceRule(nullptr);
         slave->setExceptionRule(nullptr);
         slave->setHoldingRegisters(0, served);
-        ASSERT_TRUE(Settled(*form)) << "the meter answers again";
+        if (leaf >= 0)
+            ASSERT_TRUE(ShowLeaf(form, row.tree, leaf)) << "the command's page";
+        ASSERT_TRUE(Settled(form)) << "the meter answers again";
+        auto* page = qobject_cast<TDevicePage*>(form.UIFrame ? form.UIFrame->CurrentPage.data() : nullptr);
+        QPushButton* button = leaf >= 0 && page ? row.button(*page) : nullptr;
+        ASSERT_TRUE(leaf < 0 || button) << "the page's " << row.name;
         const qsizetype from = slave->requests().size();
         boxes.texts.clear();
         // No reply is handled until the command has queued what it sends.
-        form->SendAllSettings();
-        const QStringList command = form->WriteQueue();
+        const qsizetype queuedBefore = form.WriteQueue().size();
+        if (button)
+            button->click();
+        else
+            form.SendAllSettings();
+        const QStringList command = form.WriteQueue().mid(queuedBefore);
+        // The user goes on to a readings page.
+        if (row.tree == Tree::Settings)
+            ShowReadings(form);
         QList<QByteArray> units;
         QList<int> eligible;
         // The slave serves the standard functions only: the ks stop before the first request of
@@ -506,10 +622,32 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
                 eligible << int(units.size());
             units << UnitOfText(request);
         }
-        ASSERT_FALSE(command.isEmpty()) << "Send All sends";
-        if (place >= eligible.size())
+        ASSERT_FALSE(command.isEmpty()) << row.name << " sends; told: " << boxes.texts.join(u'|').toStdString();
+        // Every k of the command (those of this test's part), or of a page's the first write, the
+        // first read-back after it and the last request.
+        QList<int> ks;
+        if (row.everyPage) {
+            const auto writes = [&command](int at) {
+                return IsWrite(uint8_t(command[at].section(u',', 1, 1).toInt(nullptr, 16)));
+            };
+            const auto firstWrite = std::find_if(eligible.cbegin(), eligible.cend(), writes);
+            if (firstWrite != eligible.cend()) {
+                ks << *firstWrite;
+                const auto readBack = std::find_if(firstWrite, eligible.cend(), [&](int at) { return !writes(at); });
+                if (readBack != eligible.cend())
+                    ks << *readBack;
+            }
+            if (!eligible.isEmpty())
+                ks << eligible.last();
+            std::sort(ks.begin(), ks.end());
+            ks.erase(std::unique(ks.begin(), ks.end()), ks.end());
+        } else {
+            for (qsizetype place = c.part; place < eligible.size(); place += c.parts)
+                ks << eligible[place];
+        }
+        if (turn >= ks.size())
             break;
-        const int k = eligible[place];
+        const int k = ks[turn];
         ++taken;
         const QString kth = command[k];
         const bool kthWrites = IsWrite(uint8_t(kth.section(u',', 1, 1).toInt(nullptr, 16)));
@@ -547,8 +685,14 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
                     said << text;
             return said;
         };
-        ASSERT_TRUE(WaitFor([&] { return !told().isEmpty() && (silent || form->PageQueue.isEmpty()); }))
-            << "boxes: " << boxes.texts.join(u'|').toStdString();
+        ASSERT_TRUE(WaitFor([&] { return !told().isEmpty() && (silent || form.PageQueue.isEmpty()); }))
+            << "boxes: " << boxes.texts.join(u'|').toStdString() << "\nwire: " << [&] {
+                   QStringList wire;
+                   for (const QByteArray& unit : Received(from))
+                       wire << QString::fromLatin1(unit.left(12)) + QStringLiteral("@")
+                                   + QString::number(units.indexOf(unit));
+                   return wire.mid(0, 80).join(u' ').toStdString();
+               }();
         // The meter answers again; what the command still had would go now.
         slave->setSilenceRule(nullptr);
         slave->setExceptionRule(nullptr);
@@ -634,6 +778,8 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
             EXPECT_EQ(box.contains(QStringLiteral("Writing failed")),
                   acknowledged.isEmpty() || c.stop == Stop::Refused04 && kth.section(u',', 1, 1) == QLatin1String("10"));
         const QString target = TFormDeviceLogic::RequestTargetText(kth);
+        const QString reason = c.stop == Stop::Refused02 ? QStringLiteral(" (illegal data address)")
+                                                         : QStringLiteral(" (device failure)");
         if (silent) {
             EXPECT_TRUE(box.contains((kthWrites ? QStringLiteral("did not answer the write of ")
                                                 : QStringLiteral("did not answer the read of "))))
@@ -643,11 +789,10 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
             // The command's one write, refused: the meter's words, or its reason.
             EXPECT_TRUE(c.stop == Stop::Refused04 && kth.section(u',', 1, 1) == QLatin1String("10")
                             ? box == QStringLiteral("Parameters are over limit. Writing failed.")
-                            : box.endsWith(QStringLiteral(": the device refused the write (illegal data address). "
-                                                          "Writing failed.")));
+                            : box.endsWith(QStringLiteral(": the device refused the write") + reason
+                                           + QStringLiteral(". Writing failed.")))
+                << "the write refused, with the meter's reason";
         } else {
-            const QString reason = c.stop == Stop::Refused02 ? QStringLiteral(" (illegal data address)")
-                                                             : QStringLiteral(" (device failure)");
             EXPECT_TRUE(box.contains(target + reason)) << "the block refused, with the meter's reason";
             if (c.stop == Stop::Refused04 && kth.section(u',', 1, 1) == QLatin1String("10"))
                 EXPECT_TRUE(box.startsWith(QStringLiteral("Parameters are over limit. Writing failed. ")));
@@ -658,24 +803,105 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
     EXPECT_GT(taken, 0) << "the command has a request at this test's first place";
 }
 
+TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
+{
+    const StopCase c = GetParam();
+    const CommandRow& row = CommandRowOf(c.command);
+    GoingOnPrompt boxes;
+    const FirstShowTimers::LetRun rebuilt;
+    TFormDeviceLogic* form = MeterInUse();
+    ASSERT_TRUE(form && Settled(*form)) << "the meter is identified and learnt";
+    // The holiday tables' years as the holiday editor sends them (ten years at most).
+    for (const auto& [holidayType, start, years] : kHolidayYears)
+        if (holidayType == c.type)
+            slave->setHoldingRegisters(start, years);
+    // The user knows the meter's password (on a network line the gate asks for it).
+    boxes.meterPassword = [form] { return form->MeterPassword; };
+    // Send All writes what the settings pages read: each is shown first.
+    if (row.tree == Tree::Window)
+        for (int leaf = 0; SettingsLeaf(*form, leaf); ++leaf)
+            ShowSettingsLeaf(*form, leaf);
+    // The pages the command is started at in this test.
+    QList<int> pages;
+    if (row.tree == Tree::Window)
+        pages << -1;
+    // (Of a command on every page, the part-th page that has it; the test of the last part walks
+    // on to see that there are no more than its parts.)
+    int ordinal = 0;
+    for (int leaf = 0; row.tree != Tree::Window && Leaf(*form, row.tree, leaf); ++leaf) {
+        if (!ShowLeaf(*form, row.tree, leaf))
+            continue;
+        auto* page = qobject_cast<TDevicePage*>(form->UIFrame->CurrentPage.data());
+        if (!page || !row.button(*page))
+            continue;
+        if (!row.everyPage || ordinal == c.part)
+            pages << leaf;
+        ++ordinal;
+        if (!pages.isEmpty() && (!row.everyPage || c.part < c.parts - 1))
+            break;
+    }
+    ASSERT_FALSE(pages.isEmpty()) << "the window has the command " << row.name;
+    if (row.everyPage && c.part == c.parts - 1)
+        EXPECT_EQ(ordinal, c.parts) << "the pages of the type that have " << row.name;
+    for (const int leaf : pages) {
+        if (leaf >= 0)
+            ASSERT_TRUE(ShowLeaf(*form, row.tree, leaf));
+        SCOPED_TRACE(leaf >= 0 && form->UIFrame->LabelSheetPath ? form->UIFrame->LabelSheetPath->text().toStdString()
+                                                                : std::string());
+        JudgeCommandAt(*form, boxes, leaf);
+        if (HasFailure())
+            break;
+    }
+}
+
 std::vector<StopCase> StopCases()
 {
-    // Each series' parts of its Send All's requests (silent) and writes (refused), so that a test
+    std::vector<StopCase> cases;
+    // The parts take the serial line and TCP in turn (from one type to the next as well, where a
+    // command's stop is one part).
+    const auto add = [&cases](int type, Command command, Stop stop, int parts) {
+        const int turn = command == Command::SendAll ? 0 : type;
+        for (int part = 0; part < parts; ++part)
+            cases.push_back({type, (part + int(stop) + turn) % 2 == 0, stop, part, parts, command});
+    };
+    // Send All of each series, its requests (silent) and writes (refused) in parts so that a test
     // stays within its time on the serial line, where a refused k sends the whole command (a Selvar
-    // 680's, some 140 requests, takes some 11 s there: two ks a test); the parts take the serial
-    // line and TCP in turn.
+    // 680's, some 140 requests, takes some 11 s there: two ks a test).
     const struct {
         int type;
         int silentParts;
         int refusedParts;
-    } series[] = {{1, 9, 5}, {6, 16, 20}, {8, 16, 12}, {12, 1, 1}, {15, 2, 1}, {16, 31, 64}};
-    std::vector<StopCase> cases;
-    for (const auto& s : series)
-        for (const Stop stop : {Stop::Silent, Stop::Refused02, Stop::Refused04}) {
-            const int parts = stop == Stop::Silent ? s.silentParts : s.refusedParts;
-            for (int part = 0; part < parts; ++part)
-                cases.push_back({s.type, (part + int(stop)) % 2 == 0, stop, part, parts});
-        }
+    } sendAll[] = {{1, 9, 5}, {6, 16, 20}, {8, 16, 12}, {12, 1, 1}, {15, 2, 1}, {16, 31, 64}};
+    for (const auto& s : sendAll)
+        for (const Stop stop : {Stop::Silent, Stop::Refused02, Stop::Refused04})
+            add(s.type, Command::SendAll, stop, stop == Stop::Silent ? s.silentParts : s.refusedParts);
+    // The editors', relay and clock commands of each series that has them: every k.
+    const struct {
+        int type;
+        Command command;
+        int silentParts;
+        int refusedParts;
+    } commands[] = {
+        {6, Command::TOUUpdate, 12, 10},    {10, Command::TOUUpdate, 14, 10},    {16, Command::TOUUpdate, 6, 5},
+        {6, Command::HolidayUpdate, 4, 7},  {10, Command::HolidayUpdate, 5, 8},  {16, Command::HolidayUpdate, 5, 7},
+        {1, Command::Relay, 1, 1},         {6, Command::Relay, 1, 1},         {8, Command::Relay, 1, 1},
+        {12, Command::Relay, 1, 1},        {15, Command::Relay, 1, 1},        {16, Command::Relay, 1, 1},
+        {1, Command::Clock, 1, 1},         {6, Command::Clock, 1, 1},         {8, Command::Clock, 1, 1},
+        {12, Command::Clock, 1, 1},        {15, Command::Clock, 1, 1},        {16, Command::Clock, 1, 1},
+    };
+    for (const auto& s : commands)
+        for (const Stop stop : {Stop::Silent, Stop::Refused02, Stop::Refused04})
+            add(s.type, s.command, stop, stop == Stop::Silent ? s.silentParts : s.refusedParts);
+    // The Update Device of every settings page of every device type (one firmware band), a page a
+    // test: the pages of each type that have it.
+    const struct {
+        int type;
+        int pages;
+    } updatePages[] = {{0, 7},  {1, 6},  {2, 8},   {3, 8},   {4, 1},   {5, 2},  {6, 4},   {7, 1},   {8, 8},
+                       {9, 11}, {10, 13}, {11, 12}, {12, 1}, {13, 2}, {14, 1}, {15, 1}, {16, 11}, {17, 11}};
+    for (const auto& type : updatePages)
+        for (const Stop stop : {Stop::Silent, Stop::Refused02, Stop::Refused04})
+            add(type.type, Command::UpdateDevice, stop, type.pages);
     return cases;
 }
 
@@ -683,8 +909,10 @@ std::string StopCaseName(const testing::TestParamInfo<StopCase>& info)
 {
     const StopCase& c = info.param;
     static const char* const stops[] = {"Silent", "Refused02", "Refused04"};
-    return std::string(RowOf(c.type).series) + (c.serial ? "_Serial_" : "_Tcp_") + stops[int(c.stop)] + "_Part"
-           + std::to_string(c.part) + "of" + std::to_string(c.parts);
+    const std::string command = c.command == Command::SendAll ? std::string() : CommandRowOf(c.command).name + std::string("_");
+    const std::string type = c.command == Command::UpdateDevice ? "Type" + std::to_string(c.type) + "_" : std::string();
+    return std::string(RowOf(c.type).series) + "_" + type + command + (c.serial ? "Serial_" : "Tcp_")
+           + stops[int(c.stop)] + "_Part" + std::to_string(c.part) + "of" + std::to_string(c.parts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, CommandStopPeer, testing::ValuesIn(StopCases()), StopCaseName);

@@ -614,6 +614,35 @@ TEST_F(DornixVIWritersLogsTest, ListsAMeterHoldsWithARepeatGoBackThroughItsFile)
     }
 }
 
+// An untouched list goes back as the map words the meter held, whatever its header's count: the
+// list block's 117 words and nothing past them (the byte count says 234 bytes).
+TEST_F(DornixVIWritersLogsTest, AnUntouchedListGoesBackAsTheWordsTheMeterHeldAndNoMore)
+{
+    const auto bytes = [](const QList<uint16_t>& words) {
+        QString text;
+        for (const uint16_t word : words)
+            text += QStringLiteral(",%1,%2").arg(word >> 8, 2, 16, QLatin1Char('0')).arg(word & 0xFF, 2, 16, QLatin1Char('0'));
+        return text.toUpper();
+    };
+    // Frequency (float) and Harmonic V A 2nd; a word the meter keeps past the count.
+    QList<uint16_t> list = {0x4000, 0x4001, 0x4062};
+    list.resize(117);
+    list[116] = 0x5000;
+    for (const uint16_t registers : {uint16_t(0), uint16_t(3)}) {
+        SCOPED_TRACE(registers);
+        Make("3.53");
+        const DataLogAt at = kLogsAt[0];
+        form->F03Response(at.head, {uint16_t(registers << 8 | 10), 15});
+        form->F03Response(at.list, list);
+        form->F03Response(at.mode, {0, 0x1803, 0x0506, 0x0708, 0x1901, 0x0203, 0x0405, 0});
+        form->PageQueue.clear();
+        ScriptedPrompt prompt;
+        ASSERT_TRUE(Send(1));
+        ASSERT_GE(form->PageQueue.size(), 2);
+        EXPECT_EQ(form->PageQueue[1], QStringLiteral("01,10,11,02,00,75,EA") + bytes(list));
+    }
+}
+
 // --- custom read ----------------------------------------------------------------------------------
 
 TEST_F(DornixVIWritersLogsTest, CustomReadWritesTheMapOf64Bytes)
