@@ -273,6 +273,7 @@ std::optional<bool> TFormDeviceLogic::ReportedCoilFor(const QString& command, in
 void TFormDeviceLogic::TellNotReported(const QString& command, const QString& read, const QString& what)
 {
     const bool polling = Connection && Connection->IsPolling();
+    m_groupWaits = true;
     if (polling && !PageQueue.contains(read) && !m_heldPage.contains(read))
         WriteQueue() << read;
     // Marked for the command pass, which runs whatever the window options: "It is being read" holds.
