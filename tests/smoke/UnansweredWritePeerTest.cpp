@@ -1,4 +1,4 @@
-#include "tests/smoke/SeriesLinePeer.h"
+#include "tests/smoke/CommandPeer.h"
 
 #include "device/DevicePage.h"
 #include "device/SettingsControls.h"
@@ -28,53 +28,7 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 100;
-constexpr int kIntervalMs = 20;
-constexpr uint8_t kMeter = 5;
-
-bool IsWrite(uint8_t function)
-{
-    return function == 0x05 || function == 0x06 || function == 0x0F || function == 0x10 || function == 0x6A;
-}
-
-// Every box noted, every question answered Yes (the user goes on with the command).
-class GoingOnPrompt final : public UserPrompt {
-public:
-    GoingOnPrompt() : m_previous(&InstalledPrompt()) { SetPrompt(this); }
-    ~GoingOnPrompt() override { SetPrompt(m_previous); }
-    GoingOnPrompt(const GoingOnPrompt&) = delete;
-    GoingOnPrompt& operator=(const GoingOnPrompt&) = delete;
-
-    Answer message(const QString&, const QString& text, Icon, Buttons buttons) override
-    {
-        texts << text;
-        return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
-    }
-    std::optional<QString> input(const QString&, const QString& label, const QString&, const QFont*) override
-    {
-        texts << label;
-        return std::nullopt;
-    }
-    std::optional<QString> password(const QString&, const QString& label) override
-    {
-        texts << label;
-        return std::nullopt;
-    }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return std::nullopt; }
-
-    QStringList texts;
-
-private:
-    UserPrompt* m_previous;
-};
+using namespace command_peer;
 
 struct WriteCase {
     int type;
@@ -87,103 +41,6 @@ std::ostream& operator<<(std::ostream& os, const WriteCase& c)
     return os << "type " << c.type << (c.sendAll ? " Send All" : " Update Device")
               << (c.betweenBlocks ? " between blocks" : " before the first block");
 }
-
-// A write as the slave received it: function, start and count.
-struct Write {
-    uint8_t function = 0;
-    int start = 0;
-    int count = 0;
-    bool operator==(const Write&) const = default;
-};
-
-// A window on a line to the slave, and what its settings commands put on the wire.
-class CommandPeer : public SeriesLinePeer {
-protected:
-    QList<Write> Writes() const
-    {
-        QList<Write> writes;
-        for (const QByteArray& r : slave->requests()) {
-            // The meter alone on the line: a block it acknowledged may have moved its address.
-            if (r.size() < 6 || !IsWrite(uint8_t(r[1])))
-                continue;
-            const int start = (uint8_t(r[2]) << 8) | uint8_t(r[3]);
-            const int count = uint8_t(r[1]) == 0x05 || uint8_t(r[1]) == 0x06 ? 1 : (uint8_t(r[4]) << 8) | uint8_t(r[5]);
-            writes.append({uint8_t(r[1]), start, count});
-        }
-        return writes;
-    }
-
-    // A meter in use behind the window, polled: its settings words small values, none zero. Null
-    // when polling does not start.
-    TFormDeviceLogic* MeterInUse()
-    {
-        std::vector<uint16_t> words(0xF000);
-        for (size_t i = 0; i < words.size(); ++i)
-            words[i] = uint16_t(1 + (i * 7) % 5);
-        slave->setHoldingRegisters(0, words);
-        slave->setHoldingRegisters(probe.start, Words(Identity()));
-        TFormDeviceLogic* form = Add(kMeter);
-        form->AddressChangePauseMs = 0;
-        return connection->StartPolling() ? form : nullptr;
-    }
-
-    // The window's meter settled: identified, learnt, its page's reads done.
-    bool Settled(TFormDeviceLogic& form)
-    {
-        return WaitFor([&] {
-            return form.Identified() && form.OwedLearningReads().isEmpty() && form.IdentityReads().isEmpty()
-                   && form.PageQueue.isEmpty() && !form.FirstPagesPending();
-        });
-    }
-
-    // The settings leaf at index in tree order, or null.
-    static QTreeWidgetItem* SettingsLeaf(TFormDeviceLogic& form, int index)
-    {
-        if (!form.UIFrame)
-            return nullptr;
-        int at = 0;
-        for (QTreeWidgetItemIterator it(form.UIFrame->TreeViewSettings); *it; ++it)
-            if ((*it)->childCount() == 0 && at++ == index)
-                return *it;
-        return nullptr;
-    }
-
-    // Shows the settings leaf at index, as a click does, and lets the meter answer its reads.
-    bool ShowSettingsLeaf(TFormDeviceLogic& form, int index)
-    {
-        QTreeWidgetItem* node = SettingsLeaf(form, index);
-        if (!node)
-            return false;
-        form.UIFrame->PageControlIndex->setCurrentWidget(form.UIFrame->TabSheetParaSet);
-        form.UIFrame->TreeViewSettings->setCurrentItem(node);
-        Settled(form);
-        // A real peer answers the page's last read meanwhile.
-        QTest::qWait(4 * kIntervalMs);
-        return Settled(form);
-    }
-
-    // The Update Device button of the settings page shown, if it has one enabled.
-    static QPushButton* UpdateButton(TFormDeviceLogic& form)
-    {
-        if (!form.UIFrame || !form.UIFrame->CurrentPage)
-            return nullptr;
-        for (QPushButton* button : form.UIFrame->CurrentPage->findChildren<QPushButton*>())
-            if (button->text().remove(u'&') == QLatin1String("Update Device") && button->isEnabled()
-                && button->isVisibleTo(form.UIFrame->CurrentPage))
-                return button;
-        return nullptr;
-    }
-
-    // The writes waiting on the window's queues, as a box names them.
-    static QStringList QueuedWrites(TFormDeviceLogic& form)
-    {
-        QStringList queued;
-        for (const QString& request : form.WriteQueue())
-            if (IsWrite(uint8_t(request.section(u',', 1, 1).toInt(nullptr, 16))))
-                queued << TFormDeviceLogic::RequestTargetText(request);
-        return queued;
-    }
-};
 
 class UnansweredWritePeer : public CommandPeer, public ::testing::WithParamInterface<WriteCase> {
 protected:
@@ -342,6 +199,8 @@ INSTANTIATE_TEST_SUITE_P(Series, UnansweredWritePeer, testing::ValuesIn(Cases())
 }  // namespace
 
 namespace {
+
+using namespace command_peer;
 
 // Send All of each series (one firmware band) over TCP and over a serial line: the meter stops
 // answering at the k-th request of the command (a write or one of its own read-backs) and answers
