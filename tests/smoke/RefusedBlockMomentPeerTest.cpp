@@ -98,8 +98,11 @@ TEST_P(RefusedBlockMomentPeer, UpdateDeviceOfThePageWritesToTheMeterThatRefusedI
     ASSERT_TRUE(Quiet(*form)) << "identified " << form->Identified() << ", owed " << form->OwedLearningReads().join(u' ').toStdString()
                                 << ", identity reads " << form->IdentityReads().join(u' ').toStdString() << ", page queue "
                                 << form->PageQueue.join(u' ').toStdString() << ", first pages " << form->FirstPagesPending();
-    ASSERT_TRUE(ShowSettingsPage(*form, page));
+    // The page stays shown: the frame made anew for the new meter shows it again and reads it.
+    ASSERT_TRUE(form->UIFrame && form->UIFrame->CurrentView().path.endsWith(page));
     ASSERT_GT(ReceivedAt(other, 0x03, row.start), 0) << "the new meter was asked for the block, and refused it";
+    // Once its reads came, the refusal among them, the page holds the new meter's answer.
+    ASSERT_TRUE(WaitFor([&] { return !form->GroupsReadFromFormerMeter().contains(page); }));
 
     const std::vector<uint16_t> before = slave->holdingRegisters(0, 0x10000);
     const qsizetype from = slave->requests().size();
