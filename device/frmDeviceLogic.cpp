@@ -510,6 +510,7 @@ TFormDeviceLogic::WritingCommand::~WritingCommand()
 void TFormDeviceLogic::SendingGroup(std::optional<WritingCommand>& command, const QString& path)
 {
     SettingsPath = path;
+    m_groupWaits = false;
     // The groups after the first go on the run of the first.
     const bool sameRun = command.has_value();
     const int run = m_commandRun;

@@ -741,6 +741,10 @@ public:
     // settings page is labelled, while it lives. The groups' writes are one command: a write of
     // it the meter never answered takes the others still waiting with it (WriteGivenUp).
     void SendingGroup(std::optional<WritingCommand>& command, const QString& path);
+    // Whether the group Send All or "Import and Update" runs now (since SendingGroup) waits for a
+    // block the meter has not reported (ReportedWordsFor told it, naming the group's command): it
+    // is said as waiting, and the groups after it go.
+    bool GroupWaits() const { return m_groupWaits; }
     // The text of a write given up after its tries without an answer: what was not written, and
     // the writes of the same command that were not sent for it (notSent, as RequestTargetText
     // and its command name them).
@@ -941,6 +945,7 @@ private:
     // The reads queued at the identity reply, and the marks of those waiting commands queued.
     QStringList m_identityReads;
     QStringList m_commandReads;
+    bool m_groupWaits = false;
     // The reads that learn the meter owed until answered with data, the earliest time each one
     // that rests may go again, those that wait for the connection's rule, each one's failures in
     // a row, when the last one failed, and the one taken last.

@@ -275,6 +275,7 @@ void TFormDeviceLogic::TellNotReported(const QString& command, const QString& re
     if (m_rehearsal)
         return;
     const bool polling = Connection && Connection->IsPolling();
+    m_groupWaits = true;
     if (polling && !PageQueue.contains(read) && !m_heldPage.contains(read))
         WriteQueue() << read;
     // Marked for the command pass, which runs whatever the window options: "It is being read" holds.

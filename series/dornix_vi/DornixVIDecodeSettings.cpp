@@ -653,9 +653,14 @@ void TFormDornixVIForm::ReadRefusedAsLacking(uint16_t first, int count)
         DecodeSetpointsAgain(*this);
     }
     // No I/O module (unless the meter reported the block since the moment: its words stand): the
-    // analog outputs' points read by the parameters and types of the meter's record.
-    if (covers(kIOModuleBlock))
+    // module fields are those of a meter without the block, never a former meter's, and the analog
+    // outputs' points read by the parameters and types of the meter's record.
+    if (covers(kIOModuleBlock)) {
+        const std::optional<Words> modules = KnownWords(kIOModuleBlock, kIOModuleCount);
+        if (modules && !ReportedWords(kIOModuleBlock, kIOModuleCount))
+            DecodeIOModules(*this, *modules);
         DecodeAnalogOutputPointsAgain(*this);
+    }
     RefusedDataLogHeaders(*this, first, count);
 }
 

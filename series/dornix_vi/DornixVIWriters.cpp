@@ -533,8 +533,9 @@ void TFormDornixVIForm::SendAllSettings()
         SendingGroup(command, tr("Power Meter") + QStringLiteral(" > ") + QLatin1String(group.caption));
         RatioRefused = false;
         if (!(this->*group.send)()) {
-            // Refused for a ratio that forms none, said: the groups after it go.
-            if (std::exchange(RatioRefused, false))
+            // Refused for a ratio that forms none, or waiting for a block the meter has not
+            // reported (the frequency option, the current input), said: the groups after it go.
+            if (std::exchange(RatioRefused, false) || GroupWaits())
                 continue;
             // The failed group's page is shown; the groups after it are not written.
             TFormDeviceLogic::SendAllSettings();

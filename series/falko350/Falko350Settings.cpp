@@ -466,6 +466,15 @@ std::optional<int> DecodedDividerKind(const Falko350Settings& settings, const QL
     return std::nullopt;
 }
 
+bool DividerFieldsChanged(const Falko350Settings& settings, const QList<Falko350Field>& fields)
+{
+    return std::any_of(fields.begin(), fields.end(), [&settings](const Falko350Field& field) {
+        const QString key = QLatin1String(field.key);
+        return field.kind == K::DividerOutput
+               && !settings.Record.Held(key, ValueOf(settings, field), settings.Record.Context(key));
+    });
+}
+
 void DecodeDividerOutputAgain(Falko350Settings& settings, const QList<Falko350Field>& fields, int dividerOutputKind,
                                const std::function<std::optional<quint16>(uint16_t)>& reported)
 {

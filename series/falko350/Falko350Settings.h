@@ -158,6 +158,10 @@ void DecodeSettingsBlock(Falko350Settings& settings, const QList<Falko350Field>&
 // may answer), while it still holds what that word decoded to; one the user changed keeps its text.
 void DecodeDividerOutputAgain(Falko350Settings& settings, const QList<Falko350Field>& fields, int dividerOutputKind,
                               const std::function<std::optional<quint16>(uint16_t)>& reported);
+// Whether a field of fields in the divider's unit (Umax) would go other than as the word the meter
+// reported for it (typed, imported, or never read): what the meter makes of it is read by its
+// divider output kind.
+bool DividerFieldsChanged(const Falko350Settings& settings, const QList<Falko350Field>& fields);
 // The divider output kind the field of fields shown from text (Umax) was decoded under, as its
 // record holds it; none before the meter's word was decoded under a kind the meter reported (or
 // for a field not in the divider's unit).

@@ -330,7 +330,17 @@ bool TFormFalko350Form::SendGeneralSettings360()
     // and the write waits for it.
     if (IsNetworkConnection() && !MeterPasswordFor(QStringLiteral("General Settings")))
         return false;
-    return QueueWrite(BuildGeneralSettings360Write(*this, IsNetworkConnection() ? MeterPassword : Password, MeterPassword));
+    const Falko350Write write =
+        BuildGeneralSettings360Write(*this, IsNetworkConnection() ? MeterPassword : Password, MeterPassword);
+    // U-max is a number in the unit of the meter's divider output: one typed or imported goes only
+    // once the meter reported its divider output kind (or refused the option block as lacking),
+    // never under a kind it did not report.
+    if (write.ok() && !DividerOutputKind && DividerFieldsChanged(*this, Falko360Fields())) {
+        ReportedWordsFor(QStringLiteral("General Settings"), Falko350Blocks::Options, 6,
+                         QStringLiteral("divider output kind"));
+        return false;
+    }
+    return QueueWrite(write);
 }
 
 bool TFormFalko350Form::SendGeneralSettings380(bool* addressRefused)

@@ -5,6 +5,7 @@
 
 #include "foundation/SettingsFileValues.h"
 #include "foundation/UserPrompt.h"
+#include "foundation/WireWord.h"
 #include "foundation/glbMain.h"
 #include "device/DataLogPage.h"
 #include "device/EntryCheck.h"
@@ -159,8 +160,7 @@ void ShowRecordBytes(F& form, int log)
         return;
     }
     s.BytesUsed = DecimalText(2 * *registers);
-    form.Meter.DataLogStatus[log].FreeBytes = kValueBytes - 2 * *registers;
-    s.BytesRemaining = DecimalText(form.Meter.DataLogStatus[log].FreeBytes);
+    s.BytesRemaining = DecimalText(kValueBytes - 2 * *registers);
 }
 
 // What the header of log `came` makes, as the meter's record holds it (reported, or the default
@@ -172,7 +172,6 @@ void ShowByHeader(F& form, int came)
     TDataLogSettings& s = form.DataLogSettings[came];
     if (const std::optional<QList<uint16_t>> header = reports.Header(form, came)) {
         s.Registers = DecimalText(*reports.Registers(form, came));
-        form.Meter.DataLogStatus[came].RegisterCount = *reports.Registers(form, came);
         s.Sectors = DecimalText(*reports.Sectors(form, came));
         s.Interval = DecimalText(header->value(1));
         if (form.ReportedWords(reports.HeaderBlock(came), 2))
@@ -182,10 +181,8 @@ void ShowByHeader(F& form, int came)
     }
     // The logs' sectors follow one another: each sector end counts from the start of memory.
     for (int log = 0; log < DataLogReports::Logs; ++log) {
-        if (const std::optional<int> end = reports.SectorEndDue(form, log, came)) {
+        if (const std::optional<int> end = reports.SectorEndDue(form, log, came))
             form.DataLogSettings[log].SectorEnd = *end;
-            form.Meter.DataLogStatus[log].SectorTotal = *end;
-        }
     }
     ShowRegisterList(form, came, false);
     ShowRecordBytes(form, came);
@@ -502,14 +499,21 @@ void TFormSelvar680Form::RequestDataLogWindow(int log, int continuation)
         }
         const qint32 first = NextFirstRecord[log];
         reader.RequestedFirstRecord = first;
-        // Before a record size was shown, the size follows from the registers per record.
+        // Before a record size was shown, the size follows from the registers per record of the
+        // log's header as the meter reported it.
         qint32 recordSize = Meter.DataLogStatus[log].RecordSize;
-        if (recordSize <= 0)
-            recordSize = 12 + 2 * Meter.DataLogStatus[log].RegisterCount;
-        const qint32 n = qint32(DataLogWindowRecords(first, ReadLastRecord, recordSize));
-        RecordsPerWindow[log] = n;
+        if (recordSize <= 0) {
+            const std::optional<int> registers = Meter.DataLogs.Registers(*this, log);
+            recordSize = registers ? 12 + 2 * *registers : 0;
+        }
         // The first record may be one a settings write reset (-1) or a meter's reply set.
         QueueRetrieval(DataLogRetrieval, [&] {
+            // Neither size known (a write of the log's layout since Read): no window can be asked
+            // for, and the read ends.
+            if (recordSize <= 0)
+                throw WireRangeError("data-log record size not known");
+            const qint32 n = qint32(DataLogWindowRecords(first, ReadLastRecord, recordSize));
+            RecordsPerWindow[log] = n;
             return QStringList{QStringLiteral("01,10,3B,00,00,04,08") + ByteToQueryByte(ProgramByte(log)) + QStringLiteral(",00")
                                    + ByteToQueryByte(ProgramByte(n)) + QStringLiteral(",00") + PairToQueryBytes(ProgramPair(first)),
                                ReadRequest(0x3B00, 124)};

@@ -31,12 +31,12 @@ void WriteDataLogScheduleWords(IniFile& file, const QString& section, const QStr
 // what they decode to; other suffixes are no part.
 void RecordDataLogScheduleWords(TDataLogSettings& s, const QString& suffix, const QString& filed);
 
-// What the meter reported of a log, and the counts the reader works with.
+// What the reader of a log works with beside the meter's record: the bytes per record of the read
+// that runs, as the meter's information block reported it at Read (0: none reported; the log's
+// header in the record gives it then). The header's counts are read from the record
+// (DataLogReports), never kept here.
 struct TDataLogStatus {
-    qint32 RecordSize = 0;     // bytes per record of the read that runs, as the meter reported it at Read
-    qint32 FreeBytes = 0;      // 228 - 2 x registers
-    qint32 RegisterCount = 0;  // registers per record from the header
-    qint32 SectorTotal = 0;    // sector end from the header
+    qint32 RecordSize = 0;
 };
 
 // The window reader of one log.

@@ -526,8 +526,9 @@ void Form::SendAllSettings()
         } catch (const ConversionError& error) {
             sent = ReportConversionError(*this, error);
         }
-        // The group that failed is shown; the groups after it are not sent.
-        if (!sent) {
+        // The group that failed is shown; the groups after it are not sent. One that waits for a
+        // block the meter has not reported is said so, and the groups after it go.
+        if (!sent && !GroupWaits()) {
             TFormDeviceLogic::SendAllSettings();
             return;
         }

@@ -48,7 +48,7 @@ struct Selvar680MeterReports {
     // The module passwords read from the meter; Send All leaves out a group whose password is
     // neither read nor typed.
     KnownSecrets Secrets;
-    // What each data log's header and list reported, and the counts its settings page works with.
+    // The record size each data log's running read was given at Read.
     std::array<TDataLogStatus, 3> DataLogStatus{};
     // The data logs' headers and register lists, read from the meter's record: each log's list is
     // cut by its own header's count and the sector ends sum the headers' sectors, whatever order

@@ -1,4 +1,4 @@
-#include "tests/smoke/SeriesLinePeer.h"
+#include "tests/smoke/CommandPeer.h"
 
 #include "device/DevicePage.h"
 #include "device/SettingsControls.h"
@@ -34,57 +34,7 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 100;
-constexpr int kIntervalMs = 20;
-constexpr uint8_t kMeter = 5;
-
-bool IsWrite(uint8_t function)
-{
-    return function == 0x05 || function == 0x06 || function == 0x0F || function == 0x10 || function == 0x6A;
-}
-
-// Every box noted, every question answered Yes (the user goes on with the command).
-class GoingOnPrompt final : public UserPrompt {
-public:
-    GoingOnPrompt() : m_previous(&InstalledPrompt()) { SetPrompt(this); }
-    ~GoingOnPrompt() override { SetPrompt(m_previous); }
-    GoingOnPrompt(const GoingOnPrompt&) = delete;
-    GoingOnPrompt& operator=(const GoingOnPrompt&) = delete;
-
-    Answer message(const QString&, const QString& text, Icon, Buttons buttons) override
-    {
-        texts << text;
-        return buttons == Buttons::Ok || buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
-    }
-    std::optional<QString> input(const QString&, const QString& label, const QString&, const QFont*) override
-    {
-        texts << label;
-        return std::nullopt;
-    }
-    std::optional<QString> password(const QString&, const QString& label) override
-    {
-        texts << label;
-        if (meterPassword)
-            return meterPassword();
-        return std::nullopt;
-    }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&, QString*, const QString&) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> chooseFolder(const QString&, const QString&) override { return std::nullopt; }
-
-    QStringList texts;
-    // The password the user types at the write gate, where the user knows it.
-    std::function<QString()> meterPassword;
-
-private:
-    UserPrompt* m_previous;
-};
+using namespace command_peer;
 
 struct WriteCase {
     int type;
@@ -97,125 +47,6 @@ std::ostream& operator<<(std::ostream& os, const WriteCase& c)
     return os << "type " << c.type << (c.sendAll ? " Send All" : " Update Device")
               << (c.betweenBlocks ? " between blocks" : " before the first block");
 }
-
-// A write as the slave received it: function, start and count.
-struct Write {
-    uint8_t function = 0;
-    int start = 0;
-    int count = 0;
-    bool operator==(const Write&) const = default;
-};
-
-// Where a command is started: a tree's pages, or the window itself (Send All).
-enum class Tree { Window, Settings, Readings };
-
-// A window on a line to the slave, and what its settings commands put on the wire.
-class CommandPeer : public SeriesLinePeer {
-protected:
-    QList<Write> Writes() const
-    {
-        QList<Write> writes;
-        for (const QByteArray& r : slave->requests()) {
-            // The meter alone on the line: a block it acknowledged may have moved its address.
-            if (r.size() < 6 || !IsWrite(uint8_t(r[1])))
-                continue;
-            const int start = (uint8_t(r[2]) << 8) | uint8_t(r[3]);
-            const int count = uint8_t(r[1]) == 0x05 || uint8_t(r[1]) == 0x06 ? 1 : (uint8_t(r[4]) << 8) | uint8_t(r[5]);
-            writes.append({uint8_t(r[1]), start, count});
-        }
-        return writes;
-    }
-
-    // A meter in use behind the window, polled: its settings words small values, none zero. Null
-    // when polling does not start.
-    TFormDeviceLogic* MeterInUse()
-    {
-        std::vector<uint16_t> words(0xF000);
-        for (size_t i = 0; i < words.size(); ++i)
-            words[i] = uint16_t(1 + (i * 7) % 5);
-        slave->setHoldingRegisters(0, words);
-        slave->setHoldingRegisters(probe.start, Words(Identity()));
-        TFormDeviceLogic* form = Add(kMeter);
-        form->AddressChangePauseMs = 0;
-        return connection->StartPolling() ? form : nullptr;
-    }
-
-    // A meter in use (MeterInUse), settled, each of its settings pages shown once, as Send All
-    // writes what they read. Null where it is not.
-    TFormDeviceLogic* MeterWithSettingsRead()
-    {
-        TFormDeviceLogic* form = MeterInUse();
-        if (!form || !Settled(*form))
-            return nullptr;
-        for (int leaf = 0; SettingsLeaf(*form, leaf); ++leaf)
-            ShowSettingsLeaf(*form, leaf);
-        return form;
-    }
-
-    // The window's meter settled: identified, learnt, its page's reads done.
-    bool Settled(TFormDeviceLogic& form)
-    {
-        return WaitFor([&] {
-            return form.Identified() && form.OwedLearningReads().isEmpty() && form.IdentityReads().isEmpty()
-                   && form.PageQueue.isEmpty() && !form.FirstPagesPending();
-        });
-    }
-
-    // The leaf at index in tree order of a tree, or null.
-    static QTreeWidgetItem* Leaf(TFormDeviceLogic& form, Tree tree, int index)
-    {
-        QTreeWidget* view = !form.UIFrame             ? nullptr
-                            : tree == Tree::Settings ? form.UIFrame->TreeViewSettings
-                            : tree == Tree::Readings ? form.UIFrame->TreeViewData
-                                                     : nullptr;
-        if (!view)
-            return nullptr;
-        int at = 0;
-        for (QTreeWidgetItemIterator it(view); *it; ++it)
-            if ((*it)->childCount() == 0 && at++ == index)
-                return *it;
-        return nullptr;
-    }
-    static QTreeWidgetItem* SettingsLeaf(TFormDeviceLogic& form, int index) { return Leaf(form, Tree::Settings, index); }
-
-    // Shows the leaf at index of a tree, as a click does, and lets the meter answer its reads.
-    bool ShowLeaf(TFormDeviceLogic& form, Tree tree, int index)
-    {
-        QTreeWidgetItem* node = Leaf(form, tree, index);
-        if (!node)
-            return false;
-        form.UIFrame->PageControlIndex->setCurrentWidget(tree == Tree::Settings ? form.UIFrame->TabSheetParaSet
-                                                                                : form.UIFrame->TabSheetDataView);
-        node->treeWidget()->setCurrentItem(node);
-        Settled(form);
-        // A real peer answers the page's last read meanwhile.
-        QTest::qWait(4 * kIntervalMs);
-        return Settled(form);
-    }
-    bool ShowSettingsLeaf(TFormDeviceLogic& form, int index) { return ShowLeaf(form, Tree::Settings, index); }
-
-    // The Update Device button of the settings page shown, if it has one enabled.
-    static QPushButton* UpdateButton(TFormDeviceLogic& form)
-    {
-        if (!form.UIFrame || !form.UIFrame->CurrentPage)
-            return nullptr;
-        for (QPushButton* button : form.UIFrame->CurrentPage->findChildren<QPushButton*>())
-            if (button->text().remove(u'&') == QLatin1String("Update Device") && button->isEnabled()
-                && button->isVisibleTo(form.UIFrame->CurrentPage))
-                return button;
-        return nullptr;
-    }
-
-    // The writes waiting on the window's queues, as a box names them.
-    static QStringList QueuedWrites(TFormDeviceLogic& form)
-    {
-        QStringList queued;
-        for (const QString& request : form.WriteQueue())
-            if (IsWrite(uint8_t(request.section(u',', 1, 1).toInt(nullptr, 16))))
-                queued << TFormDeviceLogic::RequestTargetText(request);
-        return queued;
-    }
-};
 
 class UnansweredWritePeer : public CommandPeer, public ::testing::WithParamInterface<WriteCase> {
 protected:
@@ -374,6 +205,8 @@ INSTANTIATE_TEST_SUITE_P(Series, UnansweredWritePeer, testing::ValuesIn(Cases())
 }  // namespace
 
 namespace {
+
+using namespace command_peer;
 
 // A user's command that writes, of each series (one firmware band) over TCP and over a serial
 // line: the meter stops answering at the k-th request of the command (a write or one of its own
@@ -816,7 +649,7 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
         if (holidayType == c.type)
             slave->setHoldingRegisters(start, years);
     // The user knows the meter's password (on a network line the gate asks for it).
-    boxes.meterPassword = [form] { return form->MeterPassword; };
+    boxes.enterPassword = [form]() -> std::optional<QString> { return form->MeterPassword; };
     // Send All writes what the settings pages read: each is shown first.
     if (row.tree == Tree::Window)
         for (int leaf = 0; SettingsLeaf(*form, leaf); ++leaf)

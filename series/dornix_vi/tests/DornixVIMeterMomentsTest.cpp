@@ -447,12 +447,19 @@ protected:
         form->PageQueue.clear();
 
         EXPECT_EQ(form->GroupsOfUnknownPasswords(), QStringList{QStringLiteral("Net Module 2")});
-        prompt.answer(Answer::No).answer(Answer::Ok).answer(Answer::Ok);
+        // Each group that waits for what the new meter has not reported is said so, and the groups
+        // after it go (up to the first refused: the net module's settings never read).
+        prompt.answer(Answer::No).answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok).answer(Answer::Ok);
+        prompt.answer(Answer::Ok);
         form->SendAllSettings();
         const QStringList told = Told();
-        ASSERT_EQ(told.size(), 3) << told.join(u'\n').toStdString();
+        ASSERT_EQ(told.size(), 7) << told.join(u'\n').toStdString();
         EXPECT_TRUE(told[1].contains(QLatin1String("not sent to the device: Net Module 2."))) << told[1].toStdString();
         EXPECT_EQ(told[2], Waits("General Settings", "energy reading type"));
+        EXPECT_EQ(told[3], Waits("I/O Module Settings", "PT and CT ratios"));
+        EXPECT_EQ(told[4], Waits("I/O Module Settings", "PT and CT ratios"));
+        EXPECT_EQ(told[5], Waits("Alarm Settings", "PT and CT ratios"));
+        EXPECT_TRUE(told[6].contains(QLatin1String("is not a valid IP address"))) << told[6].toStdString();
         form->PageQueue.clear();
 
         auto* page = Open<TFrameQMG_DataLog>(F::PageDataLog);

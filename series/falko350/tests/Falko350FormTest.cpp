@@ -776,6 +776,8 @@ TEST_F(Falko350FormTest, SendAllSettingsWritesEveryGroupOfTheModel)
     EXPECT_TRUE(form->PageQueue[0].startsWith(QStringLiteral("01,10,05,00,00,25,4A")));
 
     Identified(0, "1.00");
+    // U-max goes in the unit of the divider output the meter reported.
+    form->F03Response(0xF200, {0, 0, 0, 0, 0, 2});
     form->Address = QStringLiteral("3");
     form->Password = QStringLiteral("0000");
     for (QString* text : {&form->Baudrate, &form->Imax, &form->Umax, &form->RO1MomentaryOnTime,

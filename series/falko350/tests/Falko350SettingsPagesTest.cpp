@@ -165,6 +165,8 @@ TEST_F(Falko350SettingsPageTest, UpdateDeviceAsksThenStoresAndQueuesTheGroup)
     // The 360 page sends its own group.
     Make(0);
     Fill360(*form);
+    // U-max goes in the unit of the divider output the meter reported.
+    form->F03Response(0xF200, {0, 0, 0, 0, 0, 2});
     auto* page360 = Open<TFrameFK36_GeneralSettings>("General", true);
     prompt.answer(UserPrompt::Answer::Yes, question);
     page360->ButtonUpdate->click();

@@ -102,9 +102,6 @@ TEST_F(Selvar680DataLogSettingsPageTest, AFullListTakesNoMoreItems)
 {
     TFrameSv680_DataLogSettings* page = Open(0);
     // The meter lists 113 registers no name stands for, one register each.
-    TDataLogStatus& status = form->Meter.DataLogStatus[0];
-    status.RegisterCount = 113;
-    status.FreeBytes = 2;
     for (int i = 0; i < 113; ++i)
         page->ListDataLogSet->addItem(RegisterListEntry(uint16_t(0x7000 + i), QString()));
     page->EditBytesRemaining->setText(QStringLiteral("2"));
@@ -242,7 +239,7 @@ TEST_F(Selvar680DataLogSettingsPageTest, PicksNeverSplitWhatTheMeterReports)
     EXPECT_EQ(s.Registers, QStringLiteral("4"));
     EXPECT_EQ(s.BytesUsed, QStringLiteral("8"));
     EXPECT_EQ(s.BytesRemaining, QStringLiteral("220"));
-    EXPECT_EQ(form->Meter.DataLogStatus[0].RegisterCount, 4) << "the records are read at the meter's size";
+    EXPECT_EQ(form->Meter.DataLogs.Registers(*form, 0), 4) << "the records are read at the meter's size";
     EXPECT_EQ(page->ListDataLogSet->count(), 3) << "the user's list stays through the replies";
     EXPECT_EQ(page->EditRegisters->text(), QStringLiteral("6"));
     EXPECT_EQ(page->EditBytesRemaining->text(), QStringLiteral("216"));

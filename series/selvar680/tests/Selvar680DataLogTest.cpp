@@ -54,12 +54,12 @@ TEST_F(Selvar680DataLogTest, HeadersAddTheSectorsOfTheLogsBefore)
     EXPECT_EQ(log1.Sectors, QStringLiteral("5"));
     EXPECT_EQ(log1.Interval, QStringLiteral("15"));
     EXPECT_EQ(log1.SectorEnd, 5);
-    EXPECT_EQ(form->Meter.DataLogStatus[0].RegisterCount, 10);
+    EXPECT_EQ(form->Meter.DataLogs.Registers(*form, 0), 10);
 
     form->F03Response(0x13C0, {0x0803, 0x0005});
     EXPECT_EQ(form->DataLogSettings[1].Sectors, QStringLiteral("3"));
     EXPECT_EQ(form->DataLogSettings[1].SectorEnd, 8);
-    EXPECT_EQ(form->Meter.DataLogStatus[1].SectorTotal, 8);
+    EXPECT_EQ(form->Meter.DataLogs.SectorEnd(*form, 1), 8);
     EXPECT_FALSE(form->DataLogListsReported());
 
     form->F03Response(0x1480, {0x0102, 0x0001});
@@ -112,7 +112,6 @@ TEST_F(Selvar680DataLogTest, SchedulesInTheirModes)
     EXPECT_EQ(s.EndTime, QTime(23, 59, 59));
     EXPECT_EQ(s.BytesUsed, QStringLiteral("20"));
     EXPECT_EQ(s.BytesRemaining, QStringLiteral("208"));
-    EXPECT_EQ(form->Meter.DataLogStatus[0].FreeBytes, 208);
 
     form->F03Response(0x13B2, {2, 0, 0x0F08, 0x1E00, 0, 0, 0, 0});
     EXPECT_EQ(s.ScheduledHour, QStringLiteral("8"));
@@ -630,6 +629,9 @@ TEST_F(Selvar680DataLogTest, ContinuationsStopAtTheLastRecordAndWhenStopped)
     EXPECT_EQ(form->PageQueue.size(), 6);
 }
 
+// Before any record size was given, a window's size follows from the log's header as the meter's
+// record holds it: after a write of the log's layout (its header not known until read back) no
+// window is asked for by the former count; the header read back gives the new one.
 TEST_F(Selvar680DataLogTest, WindowBeforeAnyRecordSizeTakesItFromTheHeader)
 {
     form->F03Response(0x13C0, {0x1402, 0x000F});  // 20 registers: records of 52 bytes
@@ -637,6 +639,18 @@ TEST_F(Selvar680DataLogTest, WindowBeforeAnyRecordSizeTakesItFromTheHeader)
     form->ReadLastRecord = 100;
     form->RequestDataLogWindow(1, 0);
     EXPECT_EQ(form->RecordsPerWindow[1], 4);
+
+    form->Meter.DataLogs.Written(*form, 1);
+    form->PageQueue.clear();
+    form->WindowFirstRecord = 0;
+    form->RequestDataLogWindow(1, 0);
+    EXPECT_TRUE(form->PageQueue.filter(QStringLiteral("01,10,3B,00")).isEmpty()) << form->PageQueue.join(u' ').toStdString();
+
+    form->F03Response(0x13C0, {0x0A02, 0x000F});  // read back: 10 registers, records of 32 bytes
+    form->RequestDataLogWindow(1, 0);
+    EXPECT_EQ(form->RecordsPerWindow[1], 7);
+    EXPECT_EQ(form->PageQueue.filter(QStringLiteral("01,10,3B,00")),
+              QStringList{QStringLiteral("01,10,3B,00,00,04,08,01,00,07,00,00,00,00,00")});
 }
 
 // --- logged values ------------------------------------------------------------------------------------

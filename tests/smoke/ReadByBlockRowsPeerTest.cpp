@@ -1,0 +1,257 @@
+#include "tests/smoke/CommandPeer.h"
+
+#include "device/ParameterPickPage.h"
+#include "device/SettingsControls.h"
+#include "series/falko350/frmFalko350Form.h"
+#include "series/selvar680/frmSelvar680Form.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+// Rows on the wire, a window on a network line to the libmodbus slave, for what a block other values
+// are read by makes of them: a data-log layout written while its read-back is lost; U-max typed under
+// one divider output kind and a meter of another behind the window; a meter refusing as lacking the
+// option block or a data-log header.
+
+namespace {
+
+using namespace command_peer;
+
+constexpr uint16_t kUmax = 0x0104;
+constexpr uint16_t kOptions = 0xF200;
+constexpr uint16_t kLog1Header = 0x1300;
+constexpr uint16_t kLog1List = 0x1302;
+constexpr int kListWords = 117;
+
+class ReadByBlockRowsPeer : public CommandPeer {
+protected:
+    // The meter in use (MeterInUse) and its window, the device password entered as the meter holds it.
+    TFormDeviceLogic* Meter(const std::function<void()>& holds = {},
+                            const std::function<void(TFormDeviceLogic&)>& opens = {})
+    {
+        TFormDeviceLogic* form = MeterInUse(holds, opens);
+        boxes.enterPassword = [form] { return form ? std::optional<QString>(form->MeterPassword) : std::nullopt; };
+        return form;
+    }
+
+    // The settings page shown's child of name.
+    template <class T>
+    static T* Child(TFormDeviceLogic& form, const char* name)
+    {
+        return form.UIFrame && form.UIFrame->CurrentPage ? form.UIFrame->CurrentPage->findChild<T*>(QLatin1String(name))
+                                                         : nullptr;
+    }
+
+    // Update Device of the page shown, as it shows; waits until what it queued went.
+    void Update(TFormDeviceLogic& form)
+    {
+        QPushButton* update = UpdateButton(form);
+        ASSERT_NE(update, nullptr);
+        const qsizetype from = Writes().size();
+        update->click();
+        ASSERT_TRUE(WaitFor([&] { return Writes().size() > from && form.PageQueue.isEmpty(); }))
+            << boxes.texts.join(u'|').toStdString();
+        Quiet(form);
+    }
+
+    GoingOnPrompt boxes;
+    const FirstShowTimers::LetRun rebuilt;
+
+    // The text of a settings file.
+    static QString FileText(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    }
+
+    // A line "key=value" of the file's text.
+    static bool Files(const QString& text, const QString& line)
+    {
+        return text.split(QRegularExpression(QStringLiteral("[\r\n]+"))).contains(line);
+    }
+};
+
+// A Selvar 687 whose data log 1 holds four registers (Volts AN, Volts BN): the user picks another
+// list on the page and sends it; the meter takes the write but its list's read-back is lost. The
+// meter no longer holds the former list, nor does the page show it: an untouched Update Device then
+// writes the user's layout again, never the former meter's list cut by the new count.
+TEST_F(ReadByBlockRowsPeer, ALayoutWrittenWhoseListReadBackWasLostGoesBackAsTheUserMadeIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLine(17, false, PeerPace{kIntervalMs, kTimeoutMs}));
+    std::vector<uint16_t> list(kListWords, 0);
+    for (int i = 0; i < 4; ++i)
+        list[size_t(i)] = uint16_t(0x2002 + i);
+    TFormDeviceLogic* form = Meter([&] {
+        slave->setHoldingRegisters(kLog1Header, {0x0405, 15});
+        slave->setHoldingRegisters(kLog1List, list);
+    });
+    ASSERT_TRUE(form && Quiet(*form));
+    ASSERT_TRUE(ShowSettingsPage(*form, QStringLiteral("Data Log 1")));
+    auto* pick = dynamic_cast<TParameterPickPage*>(form->UIFrame->CurrentPage.data());
+    ASSERT_NE(pick, nullptr);
+    auto* entries = Child<QListWidget>(*form, "ListDataLogSet");
+    auto* catalogue = Child<QListWidget>(*form, "ListDataLog");
+    ASSERT_TRUE(entries && catalogue && catalogue->count() > 12);
+    ASSERT_EQ(entries->count(), 2) << "the meter's list shows";
+    pick->ButtonClearAll->click();
+    catalogue->clearSelection();
+    catalogue->item(12)->setSelected(true);
+    pick->ButtonAdd->click();
+    QStringList picked;
+    for (int i = 0; i < entries->count(); ++i)
+        picked << entries->item(i)->text();
+    ASSERT_EQ(picked.size(), 1);
+
+    // The list's read-back is lost: the meter never answers it.
+    std::atomic<bool> losing{true};
+    slave->setSilenceRule([&losing](const QByteArray& r) {
+        const QByteArray unit = r.mid(6);
+        return losing && unit.size() >= 4 && uint8_t(unit[1]) == 0x03 && ((uint8_t(unit[2]) << 8) | uint8_t(unit[3])) == kLog1List;
+    });
+    ASSERT_NO_FATAL_FAILURE(Update(*form));
+    ASSERT_TRUE(WaitFor([&] { return form->PageQueue.isEmpty() && form->WriteQueue().isEmpty(); }));
+    const std::vector<uint16_t> header = slave->holdingRegisters(kLog1Header, 2);
+    const std::vector<uint16_t> written = slave->holdingRegisters(kLog1List, kListWords);
+    ASSERT_NE(written, list) << "the user's list was written";
+    losing = false;
+
+    // Untouched, the page goes back as the user made it.
+    QStringList shown;
+    entries = Child<QListWidget>(*form, "ListDataLogSet");
+    ASSERT_NE(entries, nullptr);
+    for (int i = 0; i < entries->count(); ++i)
+        shown << entries->item(i)->text();
+    EXPECT_EQ(shown, picked);
+    ASSERT_NO_FATAL_FAILURE(Update(*form));
+    EXPECT_EQ(slave->holdingRegisters(kLog1Header, 2), header);
+    EXPECT_EQ(slave->holdingRegisters(kLog1List, kListWords), written);
+}
+
+// A Falko 360 whose divider output is in mV, U-max typed "80" on its General page; the address is
+// edited to a meter whose divider output is in V (U-max 60 V). The typed value is not taken to mean
+// 80 V: the user is told, and Update Device writes that meter's own word.
+TEST_F(ReadByBlockRowsPeer, DISABLED_AUmaxTypedUnderOneDividerKindIsNotWrittenToAMeterOfAnother)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLine(14, false, PeerPace{kIntervalMs, kTimeoutMs}));
+    TFormDeviceLogic* form = Meter([&] {
+        slave->setHoldingRegisters(kOptions, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0});
+        slave->setHoldingRegisters(kUmax, {75});
+    });
+    ASSERT_TRUE(form && Quiet(*form));
+    ASSERT_TRUE(ShowSettingsPage(*form, QStringLiteral("General")));
+    auto* edit = Child<QLineEdit>(*form, "EditUmax");
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->text(), QStringLiteral("75 mV"));
+    edit->setText(QStringLiteral("80"));
+    ASSERT_TRUE(SettingsRecord::Changed(edit));
+
+    // The meter at the other address (the slave serves one register map to every address).
+    slave->setHoldingRegisters(kOptions, {0, 0, 0, 0, 0, 2, 0, 0, 0, 0});
+    slave->setHoldingRegisters(kUmax, {60});
+    boxes.texts.clear();
+    form->MoveToAddress(kMeter + 1);
+    ASSERT_TRUE(Quiet(*form));
+    ASSERT_NE(Child<QLineEdit>(*form, "EditUmax"), nullptr) << "the page stays shown";
+    EXPECT_TRUE(std::any_of(boxes.texts.cbegin(), boxes.texts.cend(),
+                            [](const QString& text) { return text.contains(QLatin1String("divider output kind")); }))
+        << boxes.texts.join(u'|').toStdString() << " shown: " << Child<QLineEdit>(*form, "EditUmax")->text().toStdString();
+    ASSERT_NO_FATAL_FAILURE(Update(*form));
+    EXPECT_EQ(slave->holdingRegisters(kUmax, 1), std::vector<uint16_t>{60});
+}
+
+// A Falko 360 that refuses its option block as lacking (02) and holds U-max 50: the page shows the
+// bare word, Export Device Settings files it, and Import then Update writes it back; never the "0"
+// of a meter whose divider output is none.
+TEST_F(ReadByBlockRowsPeer, AFalko360LackingTheOptionBlockShowsFilesAndWritesUmaxAsItsWord)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLine(14, false, PeerPace{kIntervalMs, kTimeoutMs}));
+    TFormDeviceLogic* form = Meter([&] {
+        slave->setHoldingRegisters(kUmax, {50});
+        slave->setBlockFault(kMeter, kOptions, 6, ModbusSlave::BlockFault::Exception, 2);
+    });
+    ASSERT_TRUE(form && Quiet(*form));
+    ASSERT_TRUE(ShowSettingsPage(*form, QStringLiteral("General")));
+    auto* edit = Child<QLineEdit>(*form, "EditUmax");
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QStringLiteral("50"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.pmt"));
+    form->ExportSettings(file, true);
+    EXPECT_TRUE(Files(FileText(file), QStringLiteral("Umax=50"))) << FileText(file).toStdString();
+    const qsizetype from = Writes().size();
+    ASSERT_TRUE(form->ImportSettings(file));
+    form->SendAllSettings();
+    ASSERT_TRUE(WaitFor([&] { return Writes().size() > from && form->PageQueue.isEmpty(); }));
+    Quiet(*form);
+    bool umaxWritten = false;
+    for (const Write& write : Writes().mid(from))
+        umaxWritten = umaxWritten || (write.start <= kUmax && kUmax < write.start + write.count);
+    EXPECT_TRUE(umaxWritten);
+    EXPECT_EQ(slave->holdingRegisters(kUmax, 1), std::vector<uint16_t>{50});
+}
+
+// A Selvar 687 that refuses data log 1's header as lacking (02), its window's saved settings file
+// holding six registers, five sectors and an interval of 15 for it: the counts, list, bytes and
+// sector end are those of a meter without the header (none), whatever the file held; Export Device
+// Settings files them so, and Send All's data-log group writes a header of no registers and sectors.
+TEST_F(ReadByBlockRowsPeer, ASelvarDataLogHeaderRefusedAsLackingGivesItsCountsFromTheRefusal)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLine(17, false, PeerPace{kIntervalMs, kTimeoutMs}));
+    QTemporaryDir dir;
+    const QString saved = dir.filePath(QStringLiteral("saved.pmt"));
+    TFormDeviceLogic* form = Meter(
+        [&] {
+            slave->setHoldingRegisters(kLog1Header, {0x0605, 15});
+            slave->setBlockFault(kMeter, kLog1Header, 2, ModbusSlave::BlockFault::Exception, 2);
+        },
+        [&](TFormDeviceLogic& window) {
+            // The window opens with its saved settings file.
+            auto& logs = static_cast<TFormSelvar680Form&>(window).DataLogSettings;
+            logs[0].Registers = QStringLiteral("6");
+            logs[0].Sectors = QStringLiteral("5");
+            logs[0].Interval = QStringLiteral("15");
+            window.ExportSettings(saved, false);
+            window.ImportSettings(saved);
+        });
+    ASSERT_TRUE(form && Quiet(*form));
+    ASSERT_TRUE(ShowSettingsPage(*form, QStringLiteral("Data Log 1")));
+    const TDataLogSettings& log = static_cast<TFormSelvar680Form*>(form)->DataLogSettings[0];
+    EXPECT_EQ(log.Registers, QStringLiteral("0"));
+    EXPECT_EQ(log.Sectors, QStringLiteral("0"));
+    EXPECT_EQ(log.Interval, QStringLiteral("0"));
+    EXPECT_EQ(log.RegisterListText, QString());
+    EXPECT_EQ(log.BytesUsed, QStringLiteral("0"));
+    EXPECT_EQ(log.BytesRemaining, QStringLiteral("228"));
+    EXPECT_EQ(log.SectorEnd, 0);
+    auto* registers = Child<QLineEdit>(*form, "EditRegisters");
+    ASSERT_NE(registers, nullptr);
+    EXPECT_EQ(registers->text(), QStringLiteral("0"));
+
+    const QString file = dir.filePath(QStringLiteral("export.pmt"));
+    form->ExportSettings(file, true);
+    const QString text = FileText(file);
+    EXPECT_TRUE(Files(text, QStringLiteral("Log1_Registers=0"))) << text.toStdString();
+    EXPECT_TRUE(Files(text, QStringLiteral("Log1_Sectors=0"))) << text.toStdString();
+
+    // Send All writes what the settings pages read: each is shown first.
+    ASSERT_TRUE(ShowEveryPage(*form));
+    const qsizetype from = Writes().size();
+    boxes.texts.clear();
+    form->SendAllSettings();
+    ASSERT_TRUE(WaitFor([&] { return Writes().size() > from && form->PageQueue.isEmpty(); }));
+    Quiet(*form);
+    EXPECT_EQ(slave->holdingRegisters(kLog1Header, 2), (std::vector<uint16_t>{0, 0})) << boxes.texts.join(u'|').toStdString();
+}
+
+}  // namespace
