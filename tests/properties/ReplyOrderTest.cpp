@@ -844,6 +844,9 @@ struct OpenPageBranch {
     std::string firmware;
     int image = 0;
     uint16_t block = 0;
+    // The share of the settings pages a test takes (every parts-th from part), so that it stays short.
+    int part = 0;
+    int parts = 1;
 };
 
 // Each series at a firmware with each layout of the blocks others are read by: the hardware block
@@ -857,6 +860,12 @@ const OpenPageMeterRow kOpenPageMeters[] = {
     {12, "3.01"}, {0, ""}, {4, "5.01"}, {4, "2.01"}, {11, "5.01"}, {9, "2.10"}, {14, "2.60"}, {15, "2.60"}, {16, "2.35"}, {17, "2.60"},
 };
 
+// The series of many settings pages take them in two tests.
+int OpenPageParts(const char* series)
+{
+    return QLatin1String(series) == QLatin1String("DornixVI") || QLatin1String(series) == QLatin1String("Selvar680") ? 2 : 1;
+}
+
 std::vector<OpenPageBranch> OpenPageBranches()
 {
     std::vector<OpenPageBranch> branches;
@@ -865,14 +874,16 @@ std::vector<OpenPageBranch> OpenPageBranches()
             if (row.type == meter.type)
                 for (int image = 0; image < OpenPageImages(row.series); ++image)
                     for (uint16_t block : ReadByStarts(row.series))
-                        branches.push_back({row, meter.firmware, image, block});
+                        for (int part = 0; part < OpenPageParts(row.series); ++part)
+                            branches.push_back({row, meter.firmware, image, block, part, OpenPageParts(row.series)});
     return branches;
 }
 
 void PrintTo(const OpenPageBranch& branch, std::ostream* os)
 {
     *os << branch.row.series << " type " << branch.row.type << " firmware " << branch.firmware << " image "
-        << branch.image + 1 << " block 0x" << std::hex << branch.block << std::dec;
+        << branch.image + 1 << " block 0x" << std::hex << branch.block << std::dec << " pages " << branch.part + 1 << " of "
+        << branch.parts;
 }
 
 std::string OpenPageName(const ::testing::TestParamInfo<OpenPageBranch>& info)
@@ -880,7 +891,8 @@ std::string OpenPageName(const ::testing::TestParamInfo<OpenPageBranch>& info)
     std::string firmware = info.param.firmware.empty() ? "any" : info.param.firmware;
     std::replace(firmware.begin(), firmware.end(), '.', '_');
     return std::string(info.param.row.series) + "_" + std::to_string(info.param.row.type) + "_fw" + firmware + "_image"
-        + std::to_string(info.param.image + 1) + "_block" + QString::number(info.param.block, 16).toUpper().toStdString();
+        + std::to_string(info.param.image + 1) + "_block" + QString::number(info.param.block, 16).toUpper().toStdString()
+        + (info.param.parts > 1 ? "_pages" + std::to_string(info.param.part + 1) + "of" + std::to_string(info.param.parts) : "");
 }
 
 // An order of the replies as the open page meets them, the window it is judged against (the meter
@@ -967,12 +979,12 @@ void PressUpdate(OrderWindow& window, const TDevicePage* page, PropertyPrompt& p
     met.said = prompt.messages;
 }
 
-// The settings pages of a walked window, each shown anew, its reads answered and its Update
-// Device pressed untouched, by path.
-QHash<QString, MetPage> SettingsPagesOf(OrderWindow& window, PropertyPrompt& prompt)
+// The settings pages of the paths of a walked window, each shown anew, its reads answered and its
+// Update Device pressed untouched, by path.
+QHash<QString, MetPage> SettingsPagesOf(OrderWindow& window, PropertyPrompt& prompt, const QStringList& paths)
 {
     QHash<QString, MetPage> pages;
-    for (const QString& path : window.SettingsPaths()) {
+    for (const QString& path : paths) {
         const TDevicePage* page = window.ShowAndAnswer(path);
         if (!page)
             continue;
@@ -1061,8 +1073,10 @@ TEST_P(ReplyOrderOnTheOpenPage, ThePageShownFollowsTheRepliesAndWritesBackTheMet
         ASSERT_NE(walked.Frame(), nullptr);
         walked.WalkTrees();
         replies = walked.Replies();
-        paths = walked.SettingsPaths();
-        natural = SettingsPagesOf(walked, prompt);
+        const QStringList all = walked.SettingsPaths();
+        for (qsizetype k = branch.part; k < all.size(); k += branch.parts)
+            paths << all[k];
+        natural = SettingsPagesOf(walked, prompt, paths);
     }
     const auto isBlock = [&](const Reply& reply) { return reply.function == 3 && reply.start == branch.block; };
     if (std::none_of(replies.begin(), replies.end(), isBlock))
@@ -1075,7 +1089,7 @@ TEST_P(ReplyOrderOnTheOpenPage, ThePageShownFollowsTheRepliesAndWritesBackTheMet
         ASSERT_NE(walked.Frame(), nullptr);
         walked.WalkTrees();
         refusedReplies = walked.Replies();
-        refusedNatural = SettingsPagesOf(walked, prompt);
+        refusedNatural = SettingsPagesOf(walked, prompt, paths);
     }
     QStringList faults;
     for (const OpenPageOrder& order : OpenPageOrders(replies, refusedReplies, branch.block)) {
