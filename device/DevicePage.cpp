@@ -206,6 +206,12 @@ QHash<const QWidget*, QStringList> TDevicePage::BlocksOfEntries(const std::funct
         return requests;
     };
     const QStringList sent = rehearse();
+    // A write of one block: every entry that goes at all goes in it.
+    if (sent.size() <= 1) {
+        for (QWidget* control : changed)
+            blocks[control] = sent;
+        return blocks;
+    }
     for (QWidget* control : changed) {
         const SettingsRecord::OtherValueShown other(control);
         if (!other.Shown())

@@ -13,7 +13,9 @@ QString RefusalOnPage(const TFormDeviceLogic& device, const QString& message)
 
 bool ReportRefusal(const TFormDeviceLogic& device, const QString& message)
 {
-    Prompt().error(RefusalOnPage(device, message));
+    // A write rehearsed tells nobody: its refusal is not named either.
+    if (!device.Rehearsing())
+        Prompt().error(RefusalOnPage(device, message));
     return false;
 }
 
@@ -34,12 +36,15 @@ QString InvalidAddressMessage(const QString& field)
 
 void ReportInvalidAddress(const TFormDeviceLogic& device, const QString& field)
 {
-    Prompt().info(RefusalOnPage(device, InvalidAddressMessage(field)));
+    if (!device.Rehearsing())
+        Prompt().info(RefusalOnPage(device, InvalidAddressMessage(field)));
 }
 
 bool QueueSettingsWrite(TFormDeviceLogic& device, const SettingsWrite& write)
 {
     if (!write.ok()) {
+        if (device.Rehearsing())
+            return false;
         if (write.addressRefused)
             Prompt().message(QStringLiteral("Prompt"), RefusalOnPage(device, write.error), UserPrompt::Icon::Information,
                              UserPrompt::Buttons::Ok);
