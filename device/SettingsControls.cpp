@@ -316,10 +316,10 @@ void SettingsRecord::MarkAllChanged(QWidget* widget)
 {
     if (!widget)
         return;
-    // The controls of a part inside the page that keeps its own record (a time-of-use editor) too:
-    // that part tells of them.
+    // A part inside the page that keeps its own record (a time-of-use editor) is that part's: its
+    // entries are checked as typed once marked, and a meter's word no date names would be refused.
     for (QWidget* child : widget->findChildren<QWidget*>())
-        if (Noted(child))
+        if (Noted(child) && RecordPage(child) == widget)
             MarkChanged(child);
 }
 
