@@ -1,6 +1,7 @@
 #include "tests/smoke/CommandPeer.h"
 
 #include "device/ParameterPickPage.h"
+#include "device/SeriesRegistration.h"
 #include "device/SettingsControls.h"
 #include "series/falko350/frmFalko350Form.h"
 #include "series/selvar680/frmSelvar680Form.h"
@@ -140,9 +141,18 @@ TEST_F(ReadByBlockRowsPeer, ALayoutWrittenWhoseListReadBackWasLostGoesBackAsTheU
 // A Falko 360 whose divider output is in mV, U-max typed "80" on its General page; the address is
 // edited to a meter whose divider output is in V (U-max 60 V). The typed value is not taken to mean
 // 80 V: the user is told, and Update Device writes that meter's own word.
-TEST_F(ReadByBlockRowsPeer, DISABLED_AUmaxTypedUnderOneDividerKindIsNotWrittenToAMeterOfAnother)
+TEST_F(ReadByBlockRowsPeer, AUmaxTypedUnderOneDividerKindIsNotWrittenToAMeterOfAnother)
 {
     ASSERT_NO_FATAL_FAILURE(StartLine(14, false, PeerPace{kIntervalMs, kTimeoutMs}));
+    // The window's frame is made anew at the moment as the program's shell makes it, what was typed
+    // carried over to it.
+    struct AdoptingShell final : FakeShell {
+        void AdoptReportedModel(TFormDeviceLogic* device, int modelIndex) override
+        {
+            FakeShell::AdoptReportedModel(device, modelIndex);
+            AdoptModelOfSeries(device, modelIndex);
+        }
+    } adopting;
     TFormDeviceLogic* form = Meter([&] {
         slave->setHoldingRegisters(kOptions, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0});
         slave->setHoldingRegisters(kUmax, {75});
@@ -160,12 +170,25 @@ TEST_F(ReadByBlockRowsPeer, DISABLED_AUmaxTypedUnderOneDividerKindIsNotWrittenTo
     slave->setHoldingRegisters(kUmax, {60});
     boxes.texts.clear();
     form->MoveToAddress(kMeter + 1);
-    ASSERT_TRUE(Quiet(*form));
+    ASSERT_TRUE(Settled(*form) && Quiet(*form));
     ASSERT_NE(Child<QLineEdit>(*form, "EditUmax"), nullptr) << "the page stays shown";
     EXPECT_TRUE(std::any_of(boxes.texts.cbegin(), boxes.texts.cend(),
                             [](const QString& text) { return text.contains(QLatin1String("divider output kind")); }))
         << boxes.texts.join(u'|').toStdString() << " shown: " << Child<QLineEdit>(*form, "EditUmax")->text().toStdString();
-    ASSERT_NO_FATAL_FAILURE(Update(*form));
+    // A block of the page the new meter has not answered yet is read first: the user tries again
+    // once it is shown.
+    QPushButton* update = UpdateButton(*form);
+    ASSERT_NE(update, nullptr);
+    const qsizetype before = Writes().size();
+    update->click();
+    if (!boxes.texts.isEmpty() && boxes.texts.last().contains(QLatin1String("It is being read"))) {
+        ASSERT_TRUE(Quiet(*form));
+        ASSERT_NO_FATAL_FAILURE(Update(*form));
+    } else {
+        ASSERT_TRUE(WaitFor([&] { return Writes().size() > before && form->PageQueue.isEmpty(); }))
+            << boxes.texts.join(u'|').toStdString();
+        Quiet(*form);
+    }
     EXPECT_EQ(slave->holdingRegisters(kUmax, 1), std::vector<uint16_t>{60});
 }
 
