@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -82,9 +83,11 @@ inline const LaidWord kLaidWords[] = {
     {"Selvar680", 0x1481, {kDrawnInterval}},
 };
 
-// The meter of a type at a firmware: seeded words, the series' image words, and each laid word at
-// the value of the seed's turn.
-inline RegisterImage LaidMeterOf(const smoke::TypeRow& row, const QString& firmware, uint32_t seed)
+// The meter of a type at a firmware: seeded words, the series' image words, and each word of the
+// series in table laid at the value pick chooses of its values (a drawn header or interval drawn).
+template <size_t N>
+RegisterImage LaidMeterOf(const smoke::TypeRow& row, const QString& firmware, uint32_t seed, const LaidWord (&table)[N],
+                          const std::function<size_t(size_t values)>& pick)
 {
     QList<ExceptionRow> rows;
     for (const ExceptionRow& r : SeriesExceptions::Of(QLatin1String(row.series), firmware))
@@ -93,10 +96,10 @@ inline RegisterImage LaidMeterOf(const smoke::TypeRow& row, const QString& firmw
     RegisterImage image(Fill::Random, seed, rows, row.type);
     std::mt19937 draw(seed * 7919u + 13u);
     QHash<uint16_t, uint16_t> laid;
-    for (const LaidWord& word : kLaidWords) {
+    for (const LaidWord& word : table) {
         if (QLatin1String(word.series) != QLatin1String(row.series))
             continue;
-        const uint16_t value = word.values[(seed - 1) % word.values.size()];
+        const uint16_t value = word.values[pick(word.values.size())];
         if (value == kDrawnHeader)
             laid.insert(word.address, uint16_t(((1 + draw() % 40) << 8) | (1 + draw() % 30)));
         else if (value == kDrawnInterval)
@@ -106,6 +109,12 @@ inline RegisterImage LaidMeterOf(const smoke::TypeRow& row, const QString& firmw
     }
     image.Lay(laid);
     return image;
+}
+
+// The meter of a type at a firmware with the laid words of kLaidWords at the value of the seed's turn.
+inline RegisterImage LaidMeterOf(const smoke::TypeRow& row, const QString& firmware, uint32_t seed)
+{
+    return LaidMeterOf(row, firmware, seed, kLaidWords, [seed](size_t values) { return (seed - 1) % values; });
 }
 
 }  // namespace props

@@ -298,31 +298,8 @@ private:
                 m_connection.ModbusRtuF03Response(slave, start, words);
                 break;
             }
-            case 0x06: {
-                const uint16_t word = uint16_t(std::max(parsed->word(5), 0));
-                m_image.Write(start, word);
-                m_writes.append({request, start, {word}});
-                break;
-            }
-            // The meters' private write functions 0x6A and 0xB0 have the layout of function 0x10.
-            case 0x10:
-            case 0x6A:
-            case 0xB0: {
-                Written write{request, start, {}};
-                for (int k = 0; k < count; ++k) {
-                    const int word = parsed->word(8 + 2 * k);
-                    if (word < 0)
-                        break;
-                    write.words << uint16_t(word);
-                    m_image.Write(uint16_t(start + k), uint16_t(word));
-                }
-                m_writes.append(write);
-                if (parsed->function() == 0x10)
-                    m_connection.ModbusRtuF10Response(slave, start, uint16_t(count));
-                break;
-            }
             default:
-                m_writes.append({request, start, {}});
+                TakeWrite(*parsed, request, m_image, m_writes, m_connection);
                 break;
             }
             // The identity that came first starts both windows alike.
@@ -815,27 +792,8 @@ int OpenPageImages(const char* series)
 
 RegisterImage OpenPageMeter(const smoke::TypeRow& row, const QString& firmware, int image)
 {
-    QList<ExceptionRow> rows;
-    for (const ExceptionRow& r : SeriesExceptions::Of(QLatin1String(row.series), firmware))
-        if (r.kind == RowKind::ImageWord)
-            rows << r;
-    const auto seed = uint32_t(101 + 17 * row.type + image);
-    RegisterImage meter(Fill::Random, seed, rows, row.type);
-    std::mt19937 draw(seed * 7919u + 13u);
-    QHash<uint16_t, uint16_t> laid;
-    for (const LaidWord& word : kOpenPageWords) {
-        if (QLatin1String(word.series) != QLatin1String(row.series))
-            continue;
-        const uint16_t value = word.values[std::min(size_t(image), word.values.size() - 1)];
-        if (value == kDrawnHeader)
-            laid.insert(word.address, uint16_t(((1 + draw() % 40) << 8) | (1 + draw() % 30)));
-        else if (value == kDrawnInterval)
-            laid.insert(word.address, uint16_t(1 + draw() % 3600));
-        else
-            laid.insert(word.address, value);
-    }
-    meter.Lay(laid);
-    return meter;
+    return LaidMeterOf(row, firmware, uint32_t(101 + 17 * row.type + image), kOpenPageWords,
+                       [image](size_t values) { return std::min(size_t(image), values - 1); });
 }
 
 // One meter of one series, firmware and image, and one block others are read by.

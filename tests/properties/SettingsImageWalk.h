@@ -114,6 +114,44 @@ struct Written {
     QList<uint16_t> words;
 };
 
+// A write the meter of image takes: its words written there and noted in writes, function 06 and
+// 10 acknowledged (the meters' private write functions 0x6A and 0xB0 have the layout of 10 and are
+// noted unanswered; another function is noted without words).
+template <class Connection>
+void TakeWrite(const ModbusRequest& parsed, const QString& request, RegisterImage& image, QList<Written>& writes,
+               Connection& connection)
+{
+    const auto start = uint16_t(std::max(parsed.word(3), 0));
+    const int count = std::max(parsed.word(5), 0);
+    switch (parsed.function()) {
+    case 0x06: {
+        const uint16_t word = uint16_t(std::max(parsed.word(5), 0));
+        image.Write(start, word);
+        writes.append({request, start, {word}});
+        break;
+    }
+    case 0x10:
+    case 0x6A:
+    case 0xB0: {
+        Written write{request, start, {}};
+        for (int k = 0; k < count; ++k) {
+            const int word = parsed.word(8 + 2 * k);
+            if (word < 0)
+                break;
+            write.words << uint16_t(word);
+            image.Write(uint16_t(start + k), uint16_t(word));
+        }
+        writes.append(write);
+        if (parsed.function() == 0x10)
+            connection.ModbusRtuF10Response(parsed.slave(), start, uint16_t(count));
+        break;
+    }
+    default:
+        writes.append({request, start, {}});
+        break;
+    }
+}
+
 // Every box: a question is answered Yes (the user confirms the write), but No where it holds a text
 // of answerNo (each such question noted in asked); a message is noted (a refusal names its field in
 // it), an entry box or chooser is cancelled unless a file is scripted.
@@ -312,31 +350,8 @@ private:
                 m_connection.ModbusRtuF03Response(slave, start, words);
                 break;
             }
-            case 0x06: {
-                const uint16_t word = uint16_t(std::max(parsed->word(5), 0));
-                m_image.Write(start, word);
-                m_writes.append({request, start, {word}});
-                break;
-            }
-            // The meters' private write functions 0x6A and 0xB0 have the layout of function 0x10.
-            case 0x10:
-            case 0x6A:
-            case 0xB0: {
-                Written write{request, start, {}};
-                for (int k = 0; k < count; ++k) {
-                    const int word = parsed->word(8 + 2 * k);
-                    if (word < 0)
-                        break;
-                    write.words << uint16_t(word);
-                    m_image.Write(uint16_t(start + k), uint16_t(word));
-                }
-                m_writes.append(write);
-                if (parsed->function() == 0x10)
-                    m_connection.ModbusRtuF10Response(slave, start, uint16_t(count));
-                break;
-            }
             default:
-                m_writes.append({request, start, {}});
+                TakeWrite(*parsed, request, m_image, m_writes, m_connection);
                 break;
             }
         }
