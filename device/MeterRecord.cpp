@@ -99,3 +99,15 @@ bool MeterRecord::ReadBeforeMoment(uint16_t start) const
     const auto at = m_readAt.constFind(start);
     return at != m_readAt.cend() && *at < m_moment;
 }
+
+bool MeterRecord::ReadSinceMoment(uint16_t start) const
+{
+    const auto at = m_readAt.constFind(start);
+    return at != m_readAt.cend() && *at == m_moment;
+}
+
+void MeterRecord::ForgetReadMoments()
+{
+    for (auto it = m_readAt.begin(); it != m_readAt.end();)
+        it = *it < m_moment ? m_readAt.erase(it) : std::next(it);
+}

@@ -60,8 +60,12 @@ public:
     // The block starting at start was read (answered or refused as lacking) before the last moment
     // and not since.
     bool ReadBeforeMoment(uint16_t start) const;
-    // A settings file loaded: no page holds a former meter's words any longer.
-    void ForgetReadMoments() { m_readAt.clear(); }
+    // The block starting at start was read (answered or refused as lacking) since the last moment,
+    // whether its words are still known or the program forgot them by a write of its own since.
+    bool ReadSinceMoment(uint16_t start) const;
+    // A settings file loaded: no page holds a former meter's words any longer. What was read since
+    // the moment stays read.
+    void ForgetReadMoments();
 
 private:
     static quint32 BlockKey(uint16_t first, int count) { return (quint32(first) << 16) | quint32(count & 0xFFFF); }

@@ -290,6 +290,9 @@ public:
     // KnownWords: the words the meter reported, else the default of a block it refused so, else
     // none (not come yet).
     std::optional<QList<uint16_t>> KnownWords(uint16_t first, int count) const;
+    // The block starting at start was answered, or refused as lacking, since the last moment another
+    // meter may answer (its words may have been forgotten since by a write of the program's own).
+    bool ReadSinceMoment(uint16_t start) const;
     bool RefusedAsLacking(uint16_t first, int count) const;
     // The refusal of the read taken last (request: its text), noted before the series hears of it
     // (ReadRefusedAsLacking).

@@ -195,6 +195,11 @@ QStringList TFormDeviceLogic::GroupsReadFromFormerMeter() const
     return groups;
 }
 
+bool TFormDeviceLogic::ReadSinceMoment(uint16_t start) const
+{
+    return m_record.ReadSinceMoment(start);
+}
+
 std::optional<uint16_t> TFormDeviceLogic::ReportedWord(uint16_t reg) const
 {
     return m_record.Word(reg);

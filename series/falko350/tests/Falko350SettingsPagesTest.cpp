@@ -139,6 +139,7 @@ TEST_F(Falko350SettingsPageTest, UpdateDeviceAsksThenStoresAndQueuesTheGroup)
     Make(1, "2.11");
     static_cast<Falko350Settings&>(*form) = Model380();
     auto* page = Open<TFrameFK38_GeneralSettings>("General", true);
+    AnswerPageReads(BuildGeneralSettings380Write(*form, form->Password, form->FirmwareVersion).requests);
     page->Control<QLineEdit>("EditIMaxInput")->setText(QStringLiteral("200"));
 
     const QString question = QStringLiteral("Are you sure you want to send these parameters to the device?");
@@ -168,6 +169,7 @@ TEST_F(Falko350SettingsPageTest, UpdateDeviceAsksThenStoresAndQueuesTheGroup)
     // U-max goes in the unit of the divider output the meter reported.
     form->F03Response(0xF200, {0, 0, 0, 0, 0, 2});
     auto* page360 = Open<TFrameFK36_GeneralSettings>("General", true);
+    AnswerPageReads(BuildGeneralSettings360Write(*form, form->Password).requests, {{0xF205, 2}});
     prompt.answer(UserPrompt::Answer::Yes, question);
     page360->ButtonUpdate->click();
     EXPECT_EQ(form->PageQueue, BuildGeneralSettings360Write(*form, form->Password).requests);
@@ -353,6 +355,7 @@ TEST_F(Falko350DataLogSettingsTest, UpdateDeviceAsksThenSendsTheBlock)
 {
     Make(1, "2.11", true);
     auto* page = Open<TFrameFK38_DataLogSettings>("Data Log", true);
+    AnswerPageReads({});  // a meter whose block holds zeros: no log laid out
     page->EditLoggingInterval->setText(QStringLiteral("5"));
     page->CheckDataLogEnabled->setChecked(true);
     const QString question = QStringLiteral("Are you sure you want to send these parameters to the device?");

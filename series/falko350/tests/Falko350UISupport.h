@@ -14,6 +14,7 @@
 #include "tests/support/kit/FirstShowTimers.h"
 #include "tests/support/kit/ScriptedPrompt.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 // A DC device window with its own frame on a connection that polls, built as an
 // identification leaves it: for the model, firmware and data log reported.
@@ -64,9 +66,38 @@ protected:
         EXPECT_TRUE(node) << caption;
         tree->setCurrentItem(nullptr);
         tree->setCurrentItem(node);
+        pageReads = form->PageQueue;
         form->PageQueue.clear();
         return qobject_cast<T*>(Frame()->CurrentPage.data());
     }
+
+    // The meter holds what the model says: each read the page shown asked for when it opened is
+    // answered with the words the writes (function 16 requests) put in its registers, 0 where they
+    // put none. The page then shows what the meter reported, and its commands write from it.
+    // held: registers the meter holds beside them.
+    void AnswerPageReads(const QStringList& writes, QHash<uint16_t, uint16_t> held = {})
+    {
+        for (const QString& write : writes) {
+            const QStringList bytes = write.split(u',');
+            if (bytes.size() < 7 || bytes[1] != QLatin1String("10"))
+                continue;
+            const uint16_t start = uint16_t((bytes[2] + bytes[3]).toUInt(nullptr, 16));
+            const int count = int((bytes[4] + bytes[5]).toUInt(nullptr, 16));
+            for (int k = 0; k < count && 8 + 2 * k < bytes.size(); ++k)
+                held.insert(uint16_t(start + k), uint16_t((bytes[7 + 2 * k] + bytes[8 + 2 * k]).toUInt(nullptr, 16)));
+        }
+        for (const QString& read : std::exchange(pageReads, {})) {
+            const QStringList bytes = read.split(u',');
+            if (bytes.size() < 6 || bytes[1] != QLatin1String("03"))
+                continue;
+            const uint16_t start = uint16_t((bytes[2] + bytes[3]).toUInt(nullptr, 16));
+            QList<uint16_t> words;
+            for (int k = 0; k < int((bytes[4] + bytes[5]).toUInt(nullptr, 16)); ++k)
+                words << held.value(uint16_t(start + k), 0);
+            form->F03Response(start, words);
+        }
+    }
+    QStringList pageReads;
 
     template <class T = QLabel>
     T* Find(const char* name) const
