@@ -1125,6 +1125,19 @@ TEST_P(ReplyOrderOnTheOpenPage, ThePageShownFollowsTheRepliesAndWritesBackTheMet
         if (wire(met[1].writes) != wire(met[0].writes))
             faults << QStringLiteral("%1, Update Device wrote %2, not answered yet %3")
                           .arg(where, wire(met[1].writes).join(QStringLiteral(" ")), wire(met[0].writes).join(QStringLiteral(" ")));
+        // Not answered yet, the untouched page writes the meter's words or waits for the block, saying
+        // so; it never writes a default or refuses a field nobody typed.
+        const QString waiting = QStringLiteral("the block's words not come yet, page %1").arg(path);
+        if (met[0].writes) {
+            for (const QString& fault : WritesNotOfTheImage(*met[0].writes, meter, rows, path, {}, {}))
+                faults << QStringLiteral("%1, Update Device: %2").arg(waiting, fault);
+            const bool waits = std::any_of(met[0].said.begin(), met[0].said.end(), [](const QString& text) {
+                return text.contains(QStringLiteral("has not reported"));
+            });
+            if (met[0].writes->isEmpty() && natural.value(path).writes.value_or(QList<Written>()).size() > 0 && !waits)
+                faults << QStringLiteral("%1, Update Device wrote nothing and said '%2'")
+                              .arg(waiting, met[0].said.join(QStringLiteral(" | ")));
+        }
     }
     QStringList listed = faults.mid(0, 30);
     if (faults.size() > listed.size())
