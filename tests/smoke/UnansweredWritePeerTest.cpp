@@ -6,6 +6,7 @@
 #include "device/frmDeviceUI.h"
 #include "series/tou/TOUEditors.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -222,7 +223,7 @@ using namespace command_peer;
 // last request (the pages split over the tests instead).
 enum class Stop { Silent, Refused02, Refused04 };
 
-enum class Command { SendAll, UpdateDevice, TOUUpdate, HolidayUpdate, Relay, Clock };
+enum class Command { SendAll, UpdateDevice, TOUUpdate, TOURestore, HolidayUpdate, Relay, Clock };
 
 struct StopCase {
     int type;
@@ -267,6 +268,20 @@ const CommandRow kCommands[] = {
          for (TOUEditorBase* editor : page.findChildren<TOUEditorBase*>())
              if (!qobject_cast<TenYearHolidayEditor*>(editor))
                  return EnabledButton(*editor, [](const QPushButton& b) { return Labelled(b, QLatin1String("Update Device")); }, page);
+         return nullptr;
+     }},
+    // The time-of-use editor's Restore to Defaults, its box ticked as the user ticks it first.
+    {Command::TOURestore, "TOURestore", Tree::Settings, false,
+     [](TDevicePage& page) -> QPushButton* {
+         for (TOUEditorBase* editor : page.findChildren<TOUEditorBase*>()) {
+             auto* tick = editor->findChild<QCheckBox*>(QStringLiteral("CheckResetInitialization"));
+             if (qobject_cast<TenYearHolidayEditor*>(editor) || !tick || !tick->isEnabled())
+                 continue;
+             tick->setChecked(true);
+             return EnabledButton(
+                 *editor, [](const QPushButton& b) { return b.objectName() == QLatin1String("ButtonResetInitiallization"); },
+                 page);
+         }
          return nullptr;
      }},
     {Command::HolidayUpdate, "HolidayUpdate", Tree::Settings, false,
@@ -716,6 +731,7 @@ std::vector<StopCase> StopCases()
         int refusedParts;
     } commands[] = {
         {6, Command::TOUUpdate, 12, 10},    {10, Command::TOUUpdate, 14, 10},    {16, Command::TOUUpdate, 6, 5},
+        {6, Command::TOURestore, 6, 1},     {10, Command::TOURestore, 6, 1},     {16, Command::TOURestore, 3, 1},
         {6, Command::HolidayUpdate, 4, 7},  {10, Command::HolidayUpdate, 5, 8},  {16, Command::HolidayUpdate, 5, 7},
         {1, Command::Relay, 1, 1},         {6, Command::Relay, 1, 1},         {8, Command::Relay, 1, 1},
         {12, Command::Relay, 1, 1},        {15, Command::Relay, 1, 1},        {16, Command::Relay, 1, 1},
