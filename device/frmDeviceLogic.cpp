@@ -35,6 +35,19 @@ QHash<int, TFormDeviceLogic*>& deviceRegistry()
 
 int nextDeviceId = 1;
 
+// Send All and "Import and Update" write a settings group from the model, which the page of that
+// group shows while it is the page shown: once the group's writes are queued, the page's entries
+// are sent as an Update Device of it sends them, and stay marked as not sent only where the meter
+// does not acknowledge the group (TFormDeviceLogic::MarkGroupNotAcknowledged).
+void SettleGroupPageShown(TFormDeviceLogic& logic, const QString& group)
+{
+    auto* page = logic.UIFrame ? qobject_cast<TDevicePage*>(logic.UIFrame->CurrentPage.data()) : nullptr;
+    if (!page || page->CommandName() != group || !SettingsRecord::HoldsChanges(page))
+        return;
+    SettingsRecord::SettleChanges(page);
+    page->RefreshUnsentNotice();
+}
+
 bool isHexDigit(QChar c)
 {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
@@ -346,6 +359,8 @@ void TFormDeviceLogic::QueueNamed(const QString& command, const QStringList& req
     const bool writes = std::any_of(requests.cbegin(), requests.cend(),
                                     [](const QString& request) { return IsWriteFunction(functionOf(request)); });
     NoteOwners(command, requests, m_commandDepth > 0 || writes);
+    if (writes && m_commandDepth > 0 && m_commandRun == m_groupsRun)
+        SettleGroupPageShown(*this, command);
 }
 
 void TFormDeviceLogic::NoteOwners(const QString& command, const QStringList& requests, bool readsToo)

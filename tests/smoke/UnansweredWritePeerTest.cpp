@@ -1,5 +1,6 @@
 #include "tests/smoke/CommandPeer.h"
 
+#include "app/DeviceSettingsTools.h"
 #include "device/DevicePage.h"
 #include "device/SettingsControls.h"
 #include "device/SettingsWrite.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -1108,6 +1110,100 @@ TEST_P(UnsentNoticeSendAllPeer, SendAllLeavesTheNoticeOnThePageOfAGroupNotAcknow
     EXPECT_EQ(NoticeOnPage(page), pagesGroup);
     EXPECT_EQ(SettingsRecord::HoldsChanges(page), pagesGroup);
 }
+
+// "Import and Update Device" over a settings page: the file the meter's settings were exported to
+// is imported while the page of a group Send All writes is shown, which then shows each entry as a
+// change not sent; Send All writes the groups. Where the meter acknowledged each write of the page's
+// group, the page shows nothing as not sent; where it refused the group's first write, the notice
+// stays. Over TCP, as the Send All rows.
+struct ImportCase {
+    int type;
+    bool refused;
+};
+
+std::ostream& operator<<(std::ostream& os, const ImportCase& c)
+{
+    return os << "type " << c.type << (c.refused ? " refused" : " acknowledged");
+}
+
+class ImportAndUpdateNoticePeer : public CommandPeer, public ::testing::WithParamInterface<ImportCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartLine(GetParam().type, false, PeerPace{kIntervalMs, kTimeoutMs}));
+    }
+};
+
+TEST_P(ImportAndUpdateNoticePeer, TheImportedPageShowsWhatTheMeterDidNotAcknowledge)
+{
+    const ImportCase c = GetParam();
+    GoingOnPrompt boxes;
+    const FirstShowTimers::LetRun rebuilt;
+    TFormDeviceLogic* form = MeterWithSettingsRead();
+    ASSERT_TRUE(form) << "the meter is identified and learnt";
+    ASSERT_TRUE(Settled(*form));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.pmt"));
+    form->ExportSettings(file, false);
+    // The groups Send All writes, and the first of them, from a Send All the meter took whole.
+    QList<QueuedGroups::Queued> writes;
+    {
+        QueuedGroups groups(*form);
+        form->SendAllSettings();
+        writes = groups.writes;
+    }
+    ASSERT_TRUE(Settled(*form));
+    const auto served = [](const QString& request) {
+        return QList<int>{0x06, 0x10}.contains(request.section(u',', 1, 1).toInt(nullptr, 16));
+    };
+    const auto first = std::find_if(writes.cbegin(), writes.cend(), [&](const auto& w) { return served(w.request); });
+    ASSERT_NE(first, writes.cend()) << "Send All writes a group";
+    form->UIFrame->SelectSettingsPath(first->path);
+    TDevicePage* page = qobject_cast<TDevicePage*>(form->UIFrame->CurrentPage.data());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->CommandName(), first->group);
+    ASSERT_TRUE(Settled(*form));
+    // Imported as the program imports it, then sent as its "Import and Update Device" sends it.
+    DeviceLogicSettingsHost host(*form);
+    QString error;
+    ASSERT_TRUE(host.ImportSettings(file, &error)) << error.toStdString();
+    ASSERT_TRUE(NoticeOnPage(page)) << "the imported page shows its entries as not sent";
+
+    boxes.texts.clear();
+    const QString refused = UnitOfText(first->request);
+    if (c.refused)
+        slave->setExceptionRule([this, refused](const QByteArray& adu) {
+            return (serial ? adu.mid(1, adu.size() - 3) : adu.mid(7)).toHex() == refused ? 2 : 0;
+        });
+    host.SendAllSettings();
+    ASSERT_TRUE(Settled(*form));
+    if (c.refused)
+        ASSERT_TRUE(WaitFor([&] {
+            return std::any_of(boxes.texts.cbegin(), boxes.texts.cend(),
+                               [](const QString& text) { return text.contains(QStringLiteral("refused")); });
+        })) << boxes.texts.join(u'|').toStdString();
+    slave->setExceptionRule(nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->UIFrame->CurrentPage.data(), page);
+    EXPECT_EQ(NoticeOnPage(page), c.refused) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(SettingsRecord::HoldsChanges(page), c.refused);
+}
+
+std::vector<ImportCase> ImportCases()
+{
+    std::vector<ImportCase> cases;
+    for (const int type : {1, 6, 8, 12, 15, 16})
+        for (const bool refused : {false, true})
+            cases.push_back({type, refused});
+    return cases;
+}
+
+std::string ImportCaseName(const testing::TestParamInfo<ImportCase>& info)
+{
+    return std::string(RowOf(info.param.type).series) + (info.param.refused ? "_PageGroupRefused" : "_Acknowledged");
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, ImportAndUpdateNoticePeer, testing::ValuesIn(ImportCases()), ImportCaseName);
 
 // Each series' rows; those of a write elsewhere where the command has another block (Update
 // Device: the classic Dornix writes every command of its settings as one block) or another group
