@@ -43,6 +43,9 @@ struct WaitRow {
     uint16_t word;
     // Registers a group that does not wait writes, with the words of the entries, in the first Send All.
     std::vector<std::pair<uint16_t, std::vector<uint16_t>>> writtenFirst;
+    // The settings page that reads the block again once the meter answers it, as the user opens it
+    // (none: the window reads it again by itself, or the waiting group's read does).
+    const char* page = nullptr;
 
     bool Decides(const Write& write) const
     {
@@ -71,6 +74,14 @@ const WaitRow kRows[] = {
          s.SetText(QStringLiteral("AlarmRule1TargetValue"), QStringLiteral("5"));
      },
      "PT and CT ratios", {{0x1046, 0x1046 + 88}, {0x109E, 0x10D0 + 36}}, 0x1050, 250, {}},
+    // An analog output of the first I/O modules whose parameter the meter holds as Frequency (code 0
+    // at 0x10C2), its first input point typed: the first modules' group waits, the second's goes.
+    {"Dornix VI analog output on Frequency", 10, TFormDornixVIForm::FrequencyOptionBlock, {3},
+     {{TFormDornixVIForm::CurrentInputBlock, {5, 0}}, {0x10C2, {0}}},
+     [](TFormDeviceLogic& form) {
+         static_cast<TFormDornixVIForm&>(form).Settings.SetText(QStringLiteral("M21_AO1InputPoint1"), QStringLiteral("49.5"));
+     },
+     "frequency option", {{0x109E, 0x10B0}, {0x10C2, 0x10C4}, {0x10D0, 0x10E2}}, 0x10D1, 495, {}},
     {"Falko 360 option block", 14, Falko350Blocks::Options, {0, 0, 0, 0, 0, 2}, {},
      [](TFormDeviceLogic& form) { static_cast<TFormFalko350Form&>(form).Umax = QStringLiteral("80"); },
      "divider output kind", {{0x0100, 0x0119}}, 0x0104, 80, {}},
@@ -83,6 +94,17 @@ const WaitRow kRows[] = {
          s.Interval = QStringLiteral("15");
      },
      nullptr, {}, 0, 0, {{0x1300, {0x0205, 15}}, {0x1302, {0x2002, 0x2003}}}},
+    // Every field of data log 1's header typed, and its list: the log goes as typed, its schedule
+    // block as the meter holds it.
+    {"Dornix VI data-log header", 10, 0x1100, {0x0405, 15}, {{0x1102, {0x4002, 0x4003, 0x4004, 0x4005}}},
+     [](TFormDeviceLogic& form) {
+         DornixVISettings& s = static_cast<TFormDornixVIForm&>(form).Settings;
+         s.SetText(QStringLiteral("Log1_DataLogSet"), QStringLiteral("4000: Frequency;"));
+         s.SetText(QStringLiteral("Log1_Registers"), QStringLiteral("2"));
+         s.SetText(QStringLiteral("Log1_Sectors"), QStringLiteral("5"));
+         s.SetText(QStringLiteral("Log1_Interval"), QStringLiteral("15"));
+     },
+     nullptr, {}, 0, 0, {{0x1100, {0x0205, 15}}, {0x1102, {0x4000, 0x4001, 0, 0}}}, "Data Log 1"},
 };
 
 struct WaitCase {
@@ -169,6 +191,8 @@ TEST_P(ReadByBlockWaitPeer, TheGroupsNotReadByTheBlockGoAndTheOneItDecidesWaitsF
     // The meter answers the block: Send All again writes every group, the one the block decides
     // as the meter means it; the others as before.
     slave->clearBlockFaults();
+    if (row.page)
+        ASSERT_TRUE(ShowSettingsPage(*form, QLatin1String(row.page)));
     ASSERT_TRUE(WaitFor([&] { return form->ReportedWords(row.start, int(row.words.size())).has_value(); }));
     ASSERT_TRUE(Quiet(*form));
     if (GetParam().fromFile) {
