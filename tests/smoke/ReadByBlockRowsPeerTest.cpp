@@ -317,6 +317,9 @@ TEST_F(ReadByBlockRowsPeer, ADornixVIDataLogPageWaitsForItsHeaderThenWritesBackT
     const qsizetype before = Writes().size();
     update->click();
     ASSERT_TRUE(Quiet(*form));
+    // A write queued behind the password's would come meanwhile.
+    QTest::qWait(10 * kIntervalMs);
+    ASSERT_TRUE(Quiet(*form));
     EXPECT_EQ(Writes().size(), before) << "written before the header came";
     EXPECT_TRUE(std::any_of(boxes.texts.cbegin(), boxes.texts.cend(),
                             [](const QString& text) { return text.contains(QLatin1String("has not reported")); }))
@@ -329,12 +332,14 @@ TEST_F(ReadByBlockRowsPeer, ADornixVIDataLogPageWaitsForItsHeaderThenWritesBackT
     ASSERT_TRUE(Quiet(*form));
     const qsizetype from = Writes().size();
     ASSERT_NO_FATAL_FAILURE(Update(*form));
-    const auto writes = [&](uint16_t start) {
-        return std::any_of(Writes().cbegin() + from, Writes().cend(), [&](const Write& write) {
-            return write.start == start;
-        });
+    const auto written = [&] {
+        QList<int> starts;
+        for (const Write& write : Writes().mid(from))
+            starts << write.start;
+        return starts.contains(kViLog1Header) && starts.contains(kViLog1List) && starts.contains(kViLog1Mode);
     };
-    EXPECT_TRUE(writes(kViLog1Header) && writes(kViLog1List) && writes(kViLog1Mode)) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(WaitFor(written)) << boxes.texts.join(u'|').toStdString();
+    ASSERT_TRUE(Quiet(*form));
     EXPECT_EQ(held(), meter);
 }
 
