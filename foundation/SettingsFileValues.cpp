@@ -146,7 +146,10 @@ std::optional<QString> ReadSettingsDecimal(const IniFile& file, const QString& s
 {
     if (!file.valueExists(section, key))
         return std::nullopt;
-    return RegionalDecimalText(file.readString(section, key).trimmed());
+    const QString text = file.readString(section, key).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return RegionalDecimalText(text);
 }
 
 bool SettingsFileHoldsKey(const IniFile& file, const QString& section, const QString& key)

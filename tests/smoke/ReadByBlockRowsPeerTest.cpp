@@ -22,7 +22,7 @@
 // Rows on the wire, a window on a network line to the libmodbus slave, for what a block other values
 // are read by makes of them: a data-log layout written while its read-back is lost; U-max typed under
 // one divider output kind and a meter of another behind the window; a meter refusing as lacking the
-// option block or a data-log header.
+// option block or a data-log header; a data-log header answered only as busy while its page is shown.
 
 namespace {
 
@@ -33,6 +33,10 @@ constexpr uint16_t kOptions = 0xF200;
 constexpr uint16_t kLog1Header = 0x1300;
 constexpr uint16_t kLog1List = 0x1302;
 constexpr int kListWords = 117;
+// A Dornix VI's data log 1: header, register map, schedule block.
+constexpr uint16_t kViLog1Header = 0x1100;
+constexpr uint16_t kViLog1List = 0x1102;
+constexpr uint16_t kViLog1Mode = 0x11B2;
 
 class ReadByBlockRowsPeer : public CommandPeer {
 protected:
@@ -275,6 +279,68 @@ TEST_F(ReadByBlockRowsPeer, ASelvarDataLogHeaderRefusedAsLackingGivesItsCountsFr
     ASSERT_TRUE(WaitFor([&] { return Writes().size() > from && form->PageQueue.isEmpty(); }));
     Quiet(*form);
     EXPECT_EQ(slave->holdingRegisters(kLog1Header, 2), (std::vector<uint16_t>{0, 0})) << boxes.texts.join(u'|').toStdString();
+}
+
+// A Dornix VIT that answers data log 1's header only as busy (06) while its "Data Log 1" page is
+// shown: the page's counts are not known, so an untouched Update Device writes nothing and says the
+// page's settings are being read. Once the header is answered and the page's reads are in, Update
+// Device writes back exactly the words the meter holds: its header, its map (the words past the
+// count included) and its schedule.
+TEST_F(ReadByBlockRowsPeer, ADornixVIDataLogPageWaitsForItsHeaderThenWritesBackTheMetersWords)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLine(10, false, PeerPace{kIntervalMs, kTimeoutMs}));
+    std::vector<uint16_t> map(kListWords, 0);
+    for (size_t i = 0; i < 4; ++i)
+        map[i] = uint16_t(0x4002 + i);
+    map[kListWords - 1] = 0x4000;  // past the count: no entry names it
+    // Scheduled from 2024-03-05 10:20:30 to 2025-12-31 23:59:00.
+    const std::vector<uint16_t> schedule = {2, 0x1803, 0x050A, 0x141E, 0x190C, 0x1F17, 0x3B00};
+    TFormDeviceLogic* form = Meter([&] {
+        slave->setHoldingRegisters(kViLog1Header, {0x0405, 15});
+        slave->setHoldingRegisters(kViLog1List, map);
+        slave->setHoldingRegisters(kViLog1Mode, schedule);
+        slave->setBlockFault(kMeter, kViLog1Header, 2, ModbusSlave::BlockFault::Exception, 6);
+    });
+    ASSERT_TRUE(form && Quiet(*form));
+    ASSERT_TRUE(ShowSettingsPage(*form, QStringLiteral("Data Log 1")));
+    ASSERT_FALSE(form->ReportedWords(kViLog1Header, 2)) << "the header is not known";
+    const auto held = [&] {
+        return std::vector<std::vector<uint16_t>>{slave->holdingRegisters(kViLog1Header, 2),
+                                                  slave->holdingRegisters(kViLog1List, kListWords),
+                                                  slave->holdingRegisters(kViLog1Mode, int(schedule.size()))};
+    };
+    const std::vector<std::vector<uint16_t>> meter = held();
+
+    QPushButton* update = UpdateButton(*form);
+    ASSERT_NE(update, nullptr);
+    boxes.texts.clear();
+    const qsizetype before = Writes().size();
+    update->click();
+    ASSERT_TRUE(Quiet(*form));
+    // A write queued behind the password's would come meanwhile.
+    QTest::qWait(10 * kIntervalMs);
+    ASSERT_TRUE(Quiet(*form));
+    EXPECT_EQ(Writes().size(), before) << "written before the header came";
+    EXPECT_TRUE(std::any_of(boxes.texts.cbegin(), boxes.texts.cend(),
+                            [](const QString& text) { return text.contains(QLatin1String("has not reported")); }))
+        << boxes.texts.join(u'|').toStdString();
+
+    // The meter answers: the page, opened again, reads it.
+    slave->clearBlockFaults();
+    ASSERT_TRUE(ShowSettingsPage(*form, QStringLiteral("Data Log 1")));
+    ASSERT_TRUE(WaitFor([&] { return form->ReportedWords(kViLog1Header, 2).has_value(); }));
+    ASSERT_TRUE(Quiet(*form));
+    const qsizetype from = Writes().size();
+    ASSERT_NO_FATAL_FAILURE(Update(*form));
+    const auto written = [&] {
+        QList<int> starts;
+        for (const Write& write : Writes().mid(from))
+            starts << write.start;
+        return starts.contains(kViLog1Header) && starts.contains(kViLog1List) && starts.contains(kViLog1Mode);
+    };
+    EXPECT_TRUE(WaitFor(written)) << boxes.texts.join(u'|').toStdString();
+    ASSERT_TRUE(Quiet(*form));
+    EXPECT_EQ(held(), meter);
 }
 
 }  // namespace

@@ -38,11 +38,14 @@ struct WaitRow {
     const char* waitsFor;  // what the box says the group waits for; none: no group waits
     // The registers [first, end) the group the block decides writes.
     QList<std::pair<int, int>> dependent;
-    // A register that group writes and its word once the block came, as the meter means it.
-    uint16_t reg;
-    uint16_t word;
+    // Registers that group writes and their words once the block came: a typed entry as the meter
+    // means it, an untouched one as the meter holds it.
+    std::vector<std::pair<uint16_t, uint16_t>> known;
     // Registers a group that does not wait writes, with the words of the entries, in the first Send All.
     std::vector<std::pair<uint16_t, std::vector<uint16_t>>> writtenFirst;
+    // The settings page that reads the block again once the meter answers it, as the user opens it
+    // (none: the window reads it again by itself, or the waiting group's read does).
+    const char* page = nullptr;
 
     bool Decides(const Write& write) const
     {
@@ -62,7 +65,7 @@ const WaitRow kRows[] = {
          s.SetChoice(QStringLiteral("AlarmRule1Items"), 0);  // Frequency
          s.SetText(QStringLiteral("AlarmRule1TargetValue"), QStringLiteral("49.5"));
      },
-     "frequency option", {{0x1046, 0x1046 + 88}}, 0x1050, 495, {}},
+     "frequency option", {{0x1046, 0x1046 + 88}}, {{0x1050, 495}}, {}},
     {"Dornix VI current input", 10, TFormDornixVIForm::CurrentInputBlock, {5, 0},
      {{TFormDornixVIForm::FrequencyOptionBlock, {3}}, {0x1008, {100, 5}}},
      [](TFormDeviceLogic& form) {
@@ -70,10 +73,20 @@ const WaitRow kRows[] = {
          s.SetChoice(QStringLiteral("AlarmRule1Items"), 9);  // I A
          s.SetText(QStringLiteral("AlarmRule1TargetValue"), QStringLiteral("5"));
      },
-     "PT and CT ratios", {{0x1046, 0x1046 + 88}, {0x109E, 0x10D0 + 36}}, 0x1050, 250, {}},
+     "PT and CT ratios", {{0x1046, 0x1046 + 88}, {0x109E, 0x10D0 + 36}}, {{0x1050, 250}}, {}},
+    // An analog output of the first I/O modules whose parameter the meter holds as Frequency (code 0
+    // at 0x10C2), its first input point typed: the first modules' group waits, the second's goes;
+    // once the option came, the points nobody typed go back as the meter holds them.
+    {"Dornix VI analog output on Frequency", 10, TFormDornixVIForm::FrequencyOptionBlock, {3},
+     {{TFormDornixVIForm::CurrentInputBlock, {5, 0}}, {0x10C2, {0}}, {0x10D0, {1, 100, 200, 300, 400}}},
+     [](TFormDeviceLogic& form) {
+         static_cast<TFormDornixVIForm&>(form).Settings.SetText(QStringLiteral("M21_AO1InputPoint1"), QStringLiteral("49.5"));
+     },
+     "frequency option", {{0x109E, 0x10B0}, {0x10C2, 0x10C4}, {0x10D0, 0x10E2}},
+     {{0x10D1, 495}, {0x10D2, 200}, {0x10D3, 300}, {0x10D4, 400}}, {}},
     {"Falko 360 option block", 14, Falko350Blocks::Options, {0, 0, 0, 0, 0, 2}, {},
      [](TFormDeviceLogic& form) { static_cast<TFormFalko350Form&>(form).Umax = QStringLiteral("80"); },
-     "divider output kind", {{0x0100, 0x0119}}, 0x0104, 80, {}},
+     "divider output kind", {{0x0100, 0x0119}}, {{0x0104, 80}}, {}},
     {"Selvar 687 data-log header", 17, 0x1300, {0x0405, 15}, {},
      [](TFormDeviceLogic& form) {
          TDataLogSettings& s = static_cast<TFormSelvar680Form&>(form).DataLogSettings[0];
@@ -82,7 +95,18 @@ const WaitRow kRows[] = {
          s.Sectors = QStringLiteral("5");
          s.Interval = QStringLiteral("15");
      },
-     nullptr, {}, 0, 0, {{0x1300, {0x0205, 15}}, {0x1302, {0x2002, 0x2003}}}},
+     nullptr, {}, {}, {{0x1300, {0x0205, 15}}, {0x1302, {0x2002, 0x2003}}}},
+    // Every field of data log 1's header typed, and its list: the log goes as typed, its schedule
+    // block as the meter holds it.
+    {"Dornix VI data-log header", 10, 0x1100, {0x0405, 15}, {{0x1102, {0x4002, 0x4003, 0x4004, 0x4005}}},
+     [](TFormDeviceLogic& form) {
+         DornixVISettings& s = static_cast<TFormDornixVIForm&>(form).Settings;
+         s.SetText(QStringLiteral("Log1_DataLogSet"), QStringLiteral("4000: Frequency;"));
+         s.SetText(QStringLiteral("Log1_Registers"), QStringLiteral("2"));
+         s.SetText(QStringLiteral("Log1_Sectors"), QStringLiteral("5"));
+         s.SetText(QStringLiteral("Log1_Interval"), QStringLiteral("15"));
+     },
+     nullptr, {}, {}, {{0x1100, {0x0205, 15}}, {0x1102, {0x4000, 0x4001, 0, 0}}}, "Data Log 1"},
 };
 
 struct WaitCase {
@@ -169,6 +193,8 @@ TEST_P(ReadByBlockWaitPeer, TheGroupsNotReadByTheBlockGoAndTheOneItDecidesWaitsF
     // The meter answers the block: Send All again writes every group, the one the block decides
     // as the meter means it; the others as before.
     slave->clearBlockFaults();
+    if (row.page)
+        ASSERT_TRUE(ShowSettingsPage(*form, QLatin1String(row.page)));
     ASSERT_TRUE(WaitFor([&] { return form->ReportedWords(row.start, int(row.words.size())).has_value(); }));
     ASSERT_TRUE(Quiet(*form));
     if (GetParam().fromFile) {
@@ -186,8 +212,9 @@ TEST_P(ReadByBlockWaitPeer, TheGroupsNotReadByTheBlockGoAndTheOneItDecidesWaitsF
     for (qsizetype i = 0; i < std::min(first.size(), independent.size()); ++i)
         EXPECT_TRUE(first[i] == independent[i]) << "write " << i << ": 0x" << std::hex << first[i].start << " where 0x"
                                                 << independent[i].start << " goes once the block is known";
-    if (row.reg)
-        EXPECT_EQ(slave->holdingRegisters(row.reg, 1), std::vector<uint16_t>{row.word}) << boxes.texts.join(u'|').toStdString();
+    for (const auto& [reg, word] : row.known)
+        EXPECT_EQ(slave->holdingRegisters(reg, 1), std::vector<uint16_t>{word})
+            << "0x" << std::hex << reg << ": " << boxes.texts.join(u'|').toStdString();
 }
 
 std::vector<WaitCase> Cases()
