@@ -146,10 +146,7 @@ std::optional<QString> ReadSettingsDecimal(const IniFile& file, const QString& s
 {
     if (!file.valueExists(section, key))
         return std::nullopt;
-    const QString text = file.readString(section, key).trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return RegionalDecimalText(text);
+    return RegionalDecimalText(file.readString(section, key).trimmed());
 }
 
 bool SettingsFileHoldsKey(const IniFile& file, const QString& section, const QString& key)

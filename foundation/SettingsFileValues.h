@@ -47,9 +47,7 @@ QString RegionalDecimalText(const QString& fileText);
 
 // Every decimal text of a settings model (ratios, setpoints, limits typed or shown in the
 // user's form) goes to and from a file through these: written in the invariant form, read
-// back in the user's form; none for a missing key, and none for a blank one: a blank is no
-// number (the window showed none when the file was written, its meter's words not readable yet),
-// so the field keeps what the window holds, as for a key the file lacks.
+// back in the user's form; none for a missing key.
 void WriteSettingsDecimal(IniFile& file, const QString& section, const QString& key, const QString& regionalText);
 std::optional<QString> ReadSettingsDecimal(const IniFile& file, const QString& section, const QString& key);
 

@@ -110,14 +110,6 @@ TEST(SettingsFileValues, DecimalTextsAreFiledInvariantAndReadBackInTheUsersForm)
         EXPECT_EQ(ReadSettingsDecimal(file, "S", "Missing"), std::nullopt);
     }
 
-    // A blank (the window showed no number when the file was written) gives no number: the field
-    // keeps what the window holds, as for a missing key.
-    for (const char* blank : {"", "  "}) {
-        IniFile file;
-        file.writeString("S", "Key", QLatin1String(blank));
-        EXPECT_EQ(ReadSettingsDecimal(file, "S", "Key"), std::nullopt) << '"' << blank << '"';
-    }
-
     // Files of earlier versions hold the regional form they were written under.
     const struct {
         QLocale read;

@@ -185,9 +185,6 @@ void ReadField(SettingsFileReader& reader, const QString& section, const DornixV
     const QString& key = field.key;
     if (!SettingsFileHoldsKey(file, section, key))
         return;
-    // A decimal the file gives no number for keeps what the window holds, its words with it.
-    if (field.kind == K::Text && IsDecimalText(key) && !ReadSettingsDecimal(file, section, key))
-        return;
     // The file's value is encoded when sent, not taken for the words this meter sent; a field of
     // some bits of a word keeps its record, which stands for the bits no field takes.
     if (settings.Words.Mask(key) == 0xFFFF)

@@ -549,29 +549,6 @@ TEST_F(DornixVISettingsFileTest, UnreadableFilesChangeNothing)
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("folder.pmt"))).isDir());
 }
 
-// A decimal filed blank (the window could not show its meter's word yet when the file was written:
-// a setpoint on Frequency before the frequency option came, an analog output's point before the
-// I/O-module block) gives no number: the window keeps its value and the meter's word for it, so
-// Import then Update sends it back as the meter holds it, never refused as a blank nobody typed. A
-// number filed replaces both.
-TEST_F(DornixVISettingsFileTest, ADecimalFiledBlankKeepsTheWindowsValueAndTheMetersWord)
-{
-    for (const char* key : {"M21_AO1InputPoint2", "AlarmRule3TargetValue", "PT1"}) {
-        for (const char* filed : {"", " ", "12.5"}) {
-            SCOPED_TRACE(std::string(key) + "=" + filed);
-            writeText(QStringLiteral("[DornixVI]\nVoltageWiring=0\n%1=%2\n").arg(QLatin1String(key), QLatin1String(filed)));
-            DornixVISettings s;
-            s.SetText(QLatin1String(key), QStringLiteral("0.3"));
-            s.Decoded(QLatin1String(key), {3});
-            ASSERT_TRUE(import(s));
-            const bool blank = QString::fromLatin1(filed).trimmed().isEmpty();
-            EXPECT_EQ(s.Text(QLatin1String(key)), blank ? QStringLiteral("0.3") : QLatin1String(filed));
-            EXPECT_EQ(s.Words.Held(QLatin1String(key), s.Text(QLatin1String(key))),
-                      blank ? std::optional<QList<quint16>>(QList<quint16>{3}) : std::nullopt);
-        }
-    }
-}
-
 // A BACnet baud code no rate names is filed by the kit's rule (-2 minus the code) and comes back
 // as the meter's code; a named rate is filed as its text, and texts of older files read as before.
 TEST_F(DornixVISettingsFileTest, BACnetBaudCodeNoRateNamesComesBackAsTheMetersCode)
