@@ -146,6 +146,31 @@ void ReadScheduleWords(const IniFile& file, const QString& section, const QStrin
                          field->filed, field->context);
 }
 
+// The choice a setpoint is read by: an alarm rule's parameter for its target value, an analog
+// output's parameter for its input points; none for any other key.
+std::optional<QString> SetpointParameterKey(const QString& key)
+{
+    static const QRegularExpression setpoint(QStringLiteral("^(?:(AlarmRule\\d+)TargetValue|(M\\d\\d_AO\\d)InputPoint\\d)$"));
+    const QRegularExpressionMatch m = setpoint.match(key);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).isEmpty() ? m.captured(2) + QLatin1String("Object") : m.captured(1) + QLatin1String("Items");
+}
+
+// A setpoint on a frequency filed blank: the window showed no number for the meter's word when the
+// file was written (the frequency option not reported yet). The file gives it none, so the window
+// keeps what it holds, the meter's word with it; a setpoint of another quantity filed empty reads
+// as before.
+bool FrequencySetpointFiledBlank(const IniFile& file, const QString& section, const QString& key,
+                                 const DornixVISettings& settings)
+{
+    const std::optional<QString> parameter = SetpointParameterKey(key);
+    if (!parameter || !settings.Words.Has(key) || !file.readString(section, key).trimmed().isEmpty())
+        return false;
+    const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(settings.Choice(*parameter));
+    return row && row->conversion == DornixVIConversion::Frequency;
+}
+
 void WriteField(IniFile& file, const QString& section, const DornixVIField& field, const DornixVISettings& settings)
 {
     const QString& key = field.key;
@@ -183,7 +208,7 @@ void ReadField(SettingsFileReader& reader, const QString& section, const DornixV
 {
     const IniFile& file = reader.File();
     const QString& key = field.key;
-    if (!SettingsFileHoldsKey(file, section, key))
+    if (!SettingsFileHoldsKey(file, section, key) || FrequencySetpointFiledBlank(file, section, key, settings))
         return;
     // The file's value is encoded when sent, not taken for the words this meter sent; a field of
     // some bits of a word keeps its record, which stands for the bits no field takes.

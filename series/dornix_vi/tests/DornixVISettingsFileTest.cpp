@@ -549,6 +549,41 @@ TEST_F(DornixVISettingsFileTest, UnreadableFilesChangeNothing)
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("folder.pmt"))).isDir());
 }
 
+// A setpoint on Frequency filed blank (the window showed no number for the meter's word when the
+// file was written, the frequency option not reported yet) gives no number: the window keeps its
+// value and the meter's word for it, so Import then Update sends it back as the meter holds it,
+// never refused as a blank nobody typed. A number filed replaces both, and a setpoint of another
+// quantity filed empty reads empty as before.
+TEST_F(DornixVISettingsFileTest, ASetpointOnFrequencyFiledBlankKeepsTheWindowsValueAndTheMetersWord)
+{
+    const struct {
+        const char* key;
+        const char* parameter;
+        int code;  // 0 Frequency, 1 Volts AN
+        const char* filed;
+        bool kept;
+    } rows[] = {
+        {"M21_AO1InputPoint2", "M21_AO1Object", 0, "", true},
+        {"M22_AO2InputPoint4", "M22_AO2Object", 0, " ", true},
+        {"AlarmRule3TargetValue", "AlarmRule3Items", 0, "", true},
+        {"AlarmRule3TargetValue", "AlarmRule3Items", 0, "12.5", false},
+        {"M21_AO1InputPoint2", "M21_AO1Object", 1, "", false},
+        {"AlarmRule3TargetValue", "AlarmRule3Items", 1, "", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + "=" + row.filed + " on code " + std::to_string(row.code));
+        writeText(QStringLiteral("[DornixVI]\nVoltageWiring=0\n%1=%2\n%3=%4\n")
+                      .arg(QLatin1String(row.parameter)).arg(row.code).arg(QLatin1String(row.key), QLatin1String(row.filed)));
+        const QString key = QLatin1String(row.key);
+        DornixVISettings s;
+        s.SetText(key, QStringLiteral("0.3"));
+        s.Decoded(key, {3});
+        ASSERT_TRUE(import(s));
+        EXPECT_EQ(s.Text(key), row.kept ? QStringLiteral("0.3") : QString::fromLatin1(row.filed).trimmed());
+        EXPECT_EQ(s.Words.Held(key, s.Text(key)), row.kept ? std::optional<QList<quint16>>(QList<quint16>{3}) : std::nullopt);
+    }
+}
+
 // A BACnet baud code no rate names is filed by the kit's rule (-2 minus the code) and comes back
 // as the meter's code; a named rate is filed as its text, and texts of older files read as before.
 TEST_F(DornixVISettingsFileTest, BACnetBaudCodeNoRateNamesComesBackAsTheMetersCode)
