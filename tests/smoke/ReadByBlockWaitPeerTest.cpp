@@ -221,14 +221,8 @@ std::vector<WaitCase> Cases()
 {
     std::vector<WaitCase> cases;
     for (const WaitRow& row : kRows)
-        for (const bool fromFile : {false, true}) {
-            // A file exported while the frequency option is not known files the output's other
-            // points blank, and a blank point of a file is read as the files of earlier versions
-            // hold it: this row goes by typed entries only.
-            if (fromFile && QLatin1String(row.name) == QLatin1String("Dornix VI analog output on Frequency"))
-                continue;
+        for (const bool fromFile : {false, true})
             cases.push_back({row, fromFile});
-        }
     return cases;
 }
 
