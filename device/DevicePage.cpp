@@ -552,7 +552,11 @@ bool TDevicePage::ConfirmCommand(const std::function<QString()>& question, const
 {
     if (!m_logic || !PageReadFromMeterBehind(*m_logic, this, CommandName()) || !m_logic->ConfirmDevicePassword())
         return false;
-    return Prompt().message(caption, question(), icon, buttons) == UserPrompt::Answer::Yes;
+    if (Prompt().message(caption, question(), icon, buttons) != UserPrompt::Answer::Yes)
+        return false;
+    // Replies came while the boxes were open: another meter may answer now, whose words the page
+    // does not show yet. Asked again where the command goes.
+    return m_logic && PageReadFromMeterBehind(*m_logic, this, CommandName());
 }
 
 void TDevicePage::SetDeviceClock(const TClockChoice& choice, const std::function<void()>& writeEntered,

@@ -351,6 +351,26 @@ TEST_F(Falko350DataLogSettingsTest, ModelRoundTripAndTheModes)
     EXPECT_EQ(form->LogStartDate, QDate(2025, 2, 3));
 }
 
+// Another meter may answer while the send question is open (an identity unlike the one before, an
+// address edit): the page shows no word of it yet, so Update Device writes nothing, says what is
+// being read and reads the page again.
+TEST_F(Falko350SettingsPageTest, AMomentWhileTheQuestionIsOpenHoldsTheWriteBackUntilThePageIsRead)
+{
+    Make(1, "2.11");
+    static_cast<Falko350Settings&>(*form) = Model380();
+    auto* page = Open<TFrameFK38_GeneralSettings>("General", true);
+    AnswerPageReads(BuildGeneralSettings380Write(*form, form->Password, form->FirmwareVersion).requests);
+    const QString question = QStringLiteral("Are you sure you want to send these parameters to the device?");
+    prompt.answer(UserPrompt::Answer::Yes, question).whileOpen([&] { form->ForgetMeterReports(); });
+    prompt.answer(UserPrompt::Answer::Ok);
+    form->PageQueue.clear();
+    page->ButtonUpdate->click();
+    EXPECT_TRUE(prompt.texts().last().contains(QStringLiteral("has not reported"))) << prompt.texts().join(u'|').toStdString();
+    ASSERT_FALSE(form->PageQueue.isEmpty()) << "the page's reads go again";
+    for (const QString& request : form->PageQueue)
+        EXPECT_EQ(request.section(u',', 1, 1), QStringLiteral("03")) << request.toStdString();
+}
+
 TEST_F(Falko350DataLogSettingsTest, UpdateDeviceAsksThenSendsTheBlock)
 {
     Make(1, "2.11", true);
