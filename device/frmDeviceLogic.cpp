@@ -774,6 +774,7 @@ void TFormDeviceLogic::DropMeterQueues(QueueDrop drop)
     LogQueue.clear();
     m_heldLog.clear();
     m_commandReads.clear();
+    m_readsAgain.clear();
     m_identityReads.clear();
     ForgetLearningReads();
     QStringList owners;
@@ -1466,6 +1467,7 @@ bool TFormDeviceLogic::TakeCommandRequest(QString& request)
     ClearTakenRequest(request);
     if (!IsValidAddress(DeviceAddress) || HoldingRequests() || m_resting || ProbeOwed() || !Identified())
         return false;
+    QueueReadsAgainDue();
     // A marked read the page pass took meanwhile has gone.
     m_commandReads.removeIf([this](const QString& read) { return !PageQueue.contains(read); });
     if (m_commandReads.isEmpty())
@@ -1669,6 +1671,7 @@ void TFormDeviceLogic::TakePollRequest(QString& request)
     // or rests after four failures, is not sent: it would be one more try of that failing read, outside the spacing
     // that keeps its tries from costing the other meters their turns; the learning read brings
     // the same block when its turn comes. A read a reading or a command waits for still goes.
+    QueueReadsAgainDue();
     while (!PageQueue.isEmpty() && LearningReadHeldBack(PageQueue.constFirst()))
         PageQueue.removeFirst();
     if (!PageQueue.isEmpty()) {

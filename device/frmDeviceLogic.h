@@ -948,6 +948,22 @@ private:
     // The reads queued at the identity reply, and the marks of those waiting commands queued.
     QStringList m_identityReads;
     QStringList m_commandReads;
+    // A read of the page shown, or one a command waits for, that the meter answered busy (or with
+    // another exception that says nothing of the block: acknowledged, gateway, a device failure
+    // not yet repeated): the meter has the block but did not tell it. It is asked again at a
+    // silent meter's pace, one query time-out after the answer, and after four such answers in a
+    // row one rest interval (ProbeRestMs) after each; until the meter answers it, refuses it as
+    // lacking, or it is no longer wanted (its page left; the queues dropped: Stop, another meter).
+    struct ReadAgain {
+        QString read;
+        bool command = false;
+        int answers = 0;
+        qint64 dueMs = 0;
+    };
+    QList<ReadAgain> m_readsAgain;
+    void NoteReadAgain(const QString& request, uint16_t first);
+    // Queues the reads asked again that are due and still wanted.
+    void QueueReadsAgainDue();
     bool m_groupWaits = false;
     // The reads that learn the meter owed until answered with data, the earliest time each one
     // that rests may go again, those that wait for the connection's rule, each one's failures in

@@ -9,6 +9,7 @@
 #include "device/frmPModbus.h"
 
 #include <QMetaObject>
+#include <limits>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -241,10 +242,63 @@ void TFormDeviceLogic::NoteReadRefused(const QString& request, uint8_t functionC
     // A block refused as lacking was read: the page that asked for it holds this meter's answer.
     if (refusal.read)
         NoteBlockOfPageShown(first, count);
+    else
+        NoteReadAgain(request, first);
     // What the series makes of the block, and the settings page shown, follow its default now.
     if (refusal.madeLacking) {
         ReadRefusedAsLacking(first, count);
         ShowReadByAgain(first, count, false);
+    }
+}
+
+void TFormDeviceLogic::NoteReadAgain(const QString& request, uint16_t first)
+{
+    // A command's own read-back and a reading's or a retrieval's read end with their command.
+    const bool command = RequestSource == rsCommandReads;
+    if ((!command && RequestSource != rsPageQueue) || m_takenWriteRun != 0 || !m_takenReading.isEmpty()
+        || TakenRetrieval() || m_record.ReadSinceMoment(first))
+        return;
+    const auto same = [&request](const ReadAgain& again) {
+        return again.read.mid(2).compare(request.mid(2), Qt::CaseInsensitive) == 0;
+    };
+    auto again = std::find_if(m_readsAgain.begin(), m_readsAgain.end(), same);
+    if (again == m_readsAgain.end())
+        again = m_readsAgain.insert(m_readsAgain.end(), {request, command, 0, 0});
+    again->command = again->command || command;
+    const int timeout = Connection ? Connection->QueryTimeoutMs() : TFormPModbus::DefaultProbeRestMs / 6;
+    const int rest = Connection ? Connection->ProbeRestMs() : TFormPModbus::DefaultProbeRestMs;
+    again->dueMs = NowMs() + (++again->answers < 4 ? timeout : rest);
+}
+
+void TFormDeviceLogic::QueueReadsAgainDue()
+{
+    if (m_readsAgain.isEmpty())
+        return;
+    const qint64 now = NowMs();
+    const QStringList pageReads = UIFrame ? PageReads(PolledPage()) : QStringList();
+    const auto samePart = [](const QString& a, const QString& b) {
+        return a.mid(2).compare(b.mid(2), Qt::CaseInsensitive) == 0;
+    };
+    const auto contains = [&samePart](const QStringList& list, const QString& read) {
+        return std::any_of(list.cbegin(), list.cend(), [&](const QString& r) { return samePart(r, read); });
+    };
+    for (auto again = m_readsAgain.begin(); again != m_readsAgain.end();) {
+        const QStringList bytes = again->read.split(u',');
+        const uint16_t first = bytes.size() >= 4 ? uint16_t((bytes[2] + bytes[3]).toUInt(nullptr, 16)) : 0;
+        // Answered meanwhile (another read brought it), or asked by a page no longer shown.
+        if (m_record.ReadSinceMoment(first) || (!again->command && !contains(pageReads, again->read))) {
+            again = m_readsAgain.erase(again);
+            continue;
+        }
+        if (now >= again->dueMs) {
+            // Once queued, it waits for its answer: the next refusal sets its time again.
+            again->dueMs = std::numeric_limits<qint64>::max();
+            if (!contains(PageQueue, again->read) && !contains(m_heldPage, again->read))
+                WriteQueue() << again->read;
+            if (again->command && !m_commandReads.contains(again->read))
+                m_commandReads << again->read;
+        }
+        ++again;
     }
 }
 

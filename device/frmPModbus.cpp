@@ -275,7 +275,12 @@ qint64 TFormPModbus::ElapsedMs() const
 
 int TFormPModbus::ProbeRestMs() const
 {
-    return 6 * (IsNetwork ? ModbusTcp->QueryTimeout() : ModbusRtu->QueryTimeout());
+    return 6 * QueryTimeoutMs();
+}
+
+int TFormPModbus::QueryTimeoutMs() const
+{
+    return IsNetwork ? ModbusTcp->QueryTimeout() : ModbusRtu->QueryTimeout();
 }
 
 void TFormPModbus::AddDevice(TFormDeviceLogic* device)
@@ -452,7 +457,7 @@ void TFormPModbus::ModbusRtuQueryData(QString& fmtData)
                 if (!wait.passDone.contains(other))
                     return false;
             }
-            const int timeout = IsNetwork ? ModbusTcp->QueryTimeout() : ModbusRtu->QueryTimeout();
+            const int timeout = QueryTimeoutMs();
             return !othersRead || AnsweredLineMs >= 2 * qint64(timeout);
         };
         // A page turn of a device: a cyclic read taken again, or a turn with nothing to read,

@@ -65,6 +65,8 @@ public:
     // probes: six query time-outs, so a silent meter takes a small share of the line.
     qint64 ElapsedMs() const;
     int ProbeRestMs() const;
+    // The line's query time-out: the pace of a silent meter's tries.
+    int QueryTimeoutMs() const;
     static constexpr int DefaultProbeRestMs = 30000;
     void AddDevice(TFormDeviceLogic* device);
     // The user changed what the connection reaches (COM port, host, TCP port or type): other

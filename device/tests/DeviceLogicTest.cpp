@@ -1719,6 +1719,93 @@ TEST(DeviceLogicPolling, AShownPageQueuesItsReadsOnTheQueueTheSeriesChose)
     device.Connection = nullptr;
 }
 
+// A read of the page shown, or one a command waits for, that the meter answered without its words
+// (busy, acknowledged, gateway, a device failure not yet repeated) is asked again at a silent
+// meter's pace: one query time-out after each answer, and after four in a row a rest interval;
+// until the words come or the meter refuses the block as lacking. A refusal that says the block
+// is lacking is an answer, never asked again; nor is a read the page shown no longer asks for,
+// nor anything after Stop.
+TEST(DeviceLogicPolling, AReadAnsweredWithoutItsWordsIsAskedAgainAtASilentMetersPace)
+{
+    const QString read = QStringLiteral("01,03,00,05,00,01");
+    const struct Row {
+        int exception;
+        bool again;
+    } rows[] = {{6, true}, {5, true}, {10, true}, {11, true}, {4, true}, {1, false}, {2, false}, {3, false}};
+    enum class End { Words, PageLeft, Stopped, Lacking };
+    for (const Row& row : rows) {
+        for (End end : {End::Words, End::PageLeft, End::Stopped, End::Lacking}) {
+            if (!row.again && end != End::Words)
+                continue;
+            SCOPED_TRACE(QStringLiteral("exception %1, end %2").arg(row.exception).arg(int(end)).toStdString());
+            FakeShell shell;
+            ManualClock clock;
+            TFormPModbus connection;
+            connection.ModbusRtu = std::make_unique<TZyModbus>(nullptr, &clock);
+            connection.ModbusRtu->setQueryTimeout(500);  // rest time 3000 ms
+            connection.Started = true;
+            PageReadingLogic device(true);
+            device.Frame()->PageIndex = 5;
+            device.Connection = &connection;
+            ASSERT_TRUE(device.PageActivated());
+            const auto take = [&device] {
+                QString request;
+                device.TakePollRequest(request);
+                return request;
+            };
+            const auto refuse = [&](int exception) {
+                EXPECT_EQ(take(), read);
+                device.ExceptionReceived(0x83, exception);
+                device.AfterResponse();
+            };
+            refuse(row.exception);
+            if (!row.again) {
+                clock.advance(3000);
+                EXPECT_EQ(take(), QString()) << "a refusal as lacking is the meter's answer";
+                continue;
+            }
+            // Four answers a time-out apart, then a rest interval apart.
+            const int answers = row.exception == 4 ? 3 : 5;
+            for (int answer = 2; answer <= answers; ++answer) {
+                const int pace = answer <= 4 ? 500 : 3000;
+                clock.advance(pace - 1);
+                EXPECT_EQ(take(), QString()) << "answer " << answer << " waits";
+                device.AfterResponse();
+                clock.advance(1);
+                refuse(row.exception);
+            }
+            clock.advance(3000);
+            switch (end) {
+            case End::Words:
+                EXPECT_EQ(take(), read);
+                device.BeforeDecoding(0x0005, {7});
+                device.AfterResponse();
+                break;
+            case End::PageLeft:
+                device.Frame()->PageIndex = 6;
+                break;
+            case End::Stopped:
+                connection.Started = false;
+                device.PollingStopped();
+                connection.Started = true;
+                break;
+            case End::Lacking:
+                refuse(row.exception == 4 ? 4 : 2);
+                if (row.exception == 4)
+                    EXPECT_TRUE(device.RefusedAsLacking(0x0005, 1)) << "the fourth device failure makes it lacking";
+                break;
+            }
+            device.Frame()->PageIndex = end == End::PageLeft ? 6 : 5;
+            for (int i = 0; i < 3; ++i) {
+                clock.advance(3000);
+                EXPECT_EQ(take(), QString()) << "nothing more of the read";
+                device.AfterResponse();
+            }
+            device.Connection = nullptr;
+        }
+    }
+}
+
 TEST(DeviceLogicHold, WritesQueuedDuringAnAddressPauseWaitAndAStopDropsThem)
 {
     FakeShell shell;

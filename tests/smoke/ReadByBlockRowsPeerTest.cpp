@@ -343,4 +343,81 @@ TEST_F(ReadByBlockRowsPeer, ADornixVIDataLogPageWaitsForItsHeaderThenWritesBackT
     EXPECT_EQ(held(), meter);
 }
 
+// A data-log header the meter answers only as busy (06) while its page is shown is asked again
+// with nobody asking, at a silent meter's pace (one query time-out apart), until the meter tells
+// it; then an untouched Update Device writes back exactly what the meter holds, with no box.
+struct BusyHeaderRow {
+    const char* name;
+    int type;
+    uint16_t header;
+    uint16_t list;
+    std::vector<uint16_t> headerWords;
+};
+
+class BusyHeaderPeer : public ReadByBlockRowsPeer, public ::testing::WithParamInterface<BusyHeaderRow> {};
+
+TEST_P(BusyHeaderPeer, TheHeaderIsAskedAgainUntilTheMeterTellsIt)
+{
+    const BusyHeaderRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartLine(row.type, false, PeerPace{kIntervalMs, kTimeoutMs}));
+    std::vector<uint16_t> map(kListWords, 0);
+    for (size_t i = 0; i < 4; ++i)
+        map[i] = uint16_t(0x4002 + i);
+    TFormDeviceLogic* form = Meter([&] {
+        slave->setHoldingRegisters(row.header, row.headerWords);
+        slave->setHoldingRegisters(row.list, map);
+        slave->setBlockFault(kMeter, row.header, 2, ModbusSlave::BlockFault::Exception, 6);
+    });
+    ASSERT_TRUE(form && Quiet(*form));
+    // The times of the header's reads on the wire.
+    const auto headerReads = [&] {
+        QList<std::chrono::steady_clock::time_point> at;
+        for (const Received& r : Log())
+            if (r.text == TextOf(3, row.header, 2))
+                at << r.at;
+        return at;
+    };
+    ASSERT_TRUE(ShowSettingsPage(*form, QStringLiteral("Data Log 1")));
+    ASSERT_GE(headerReads().size(), 1);
+    // A silent meter's pace: four tries a time-out apart, then a rest interval (six time-outs)
+    // between tries.
+    ASSERT_TRUE(WaitFor([&] { return headerReads().size() >= 7; })) << "asked again with nobody asking";
+    const auto reads = headerReads();
+    for (qsizetype i = 4; i < reads.size(); ++i)
+        EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(reads[i] - reads[i - 1]).count(),
+                  6 * kTimeoutMs * 8 / 10)
+            << "try " << i + 1 << " came before the rest interval";
+    EXPECT_FALSE(form->ReportedWords(row.header, 2));
+
+    slave->clearBlockFaults();
+    ASSERT_TRUE(WaitFor([&] { return form->ReportedWords(row.header, 2).has_value(); }))
+        << "read once the meter tells it, the page untouched";
+    ASSERT_TRUE(Quiet(*form));
+    const auto held = [&] {
+        return std::vector<std::vector<uint16_t>>{slave->holdingRegisters(row.header, 2),
+                                                  slave->holdingRegisters(row.list, kListWords)};
+    };
+    const std::vector<std::vector<uint16_t>> meter = held();
+    boxes.texts.clear();
+    const qsizetype from = Writes().size();
+    ASSERT_NO_FATAL_FAILURE(Update(*form));
+    const auto written = [&] {
+        QList<int> starts;
+        for (const Write& write : Writes().mid(from))
+            starts << write.start;
+        return starts.contains(row.header) && starts.contains(row.list);
+    };
+    EXPECT_TRUE(WaitFor(written)) << boxes.texts.join(u'|').toStdString();
+    ASSERT_TRUE(Quiet(*form));
+    EXPECT_EQ(held(), meter);
+    EXPECT_FALSE(std::any_of(boxes.texts.cbegin(), boxes.texts.cend(),
+                             [](const QString& text) { return text.contains(QLatin1String("has not reported")); }))
+        << boxes.texts.join(u'|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(DataLogs, BusyHeaderPeer,
+                         ::testing::Values(BusyHeaderRow{"DornixVIT", 10, kViLog1Header, kViLog1List, {0x0405, 15}},
+                                           BusyHeaderRow{"Selvar687", 17, kLog1Header, kLog1List, {0x0605, 15}}),
+                         [](const ::testing::TestParamInfo<BusyHeaderRow>& info) { return std::string(info.param.name); });
+
 }  // namespace
