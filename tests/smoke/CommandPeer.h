@@ -84,18 +84,25 @@ struct Write {
 // A window on a line to the slave, and what its settings commands put on the wire.
 class CommandPeer : public SeriesLinePeer {
 protected:
-    QList<Write> Writes() const
+    // The write a request the slave received is (whatever its words), if it is one.
+    std::optional<Write> WriteOf(const QByteArray& adu) const
+    {
+        const QByteArray r = serial ? adu : adu.mid(6);
+        // The meter alone on the line: a block it acknowledged may have moved its address.
+        if (r.size() < 6 || !IsWrite(uint8_t(r[1])))
+            return std::nullopt;
+        const int start = (uint8_t(r[2]) << 8) | uint8_t(r[3]);
+        const int count = uint8_t(r[1]) == 0x05 || uint8_t(r[1]) == 0x06 ? 1 : (uint8_t(r[4]) << 8) | uint8_t(r[5]);
+        return Write{uint8_t(r[1]), start, count};
+    }
+
+    // The writes the slave received from its request at index from on.
+    QList<Write> Writes(qsizetype from = 0) const
     {
         QList<Write> writes;
-        for (const QByteArray& adu : slave->requests()) {
-            const QByteArray r = serial ? adu : adu.mid(6);
-            // The meter alone on the line: a block it acknowledged may have moved its address.
-            if (r.size() < 6 || !IsWrite(uint8_t(r[1])))
-                continue;
-            const int start = (uint8_t(r[2]) << 8) | uint8_t(r[3]);
-            const int count = uint8_t(r[1]) == 0x05 || uint8_t(r[1]) == 0x06 ? 1 : (uint8_t(r[4]) << 8) | uint8_t(r[5]);
-            writes.append({uint8_t(r[1]), start, count});
-        }
+        for (const QByteArray& adu : slave->requests().mid(from))
+            if (const std::optional<Write> write = WriteOf(adu))
+                writes.append(*write);
         return writes;
     }
 

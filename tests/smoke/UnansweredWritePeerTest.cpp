@@ -222,10 +222,12 @@ using namespace command_peer;
 // settings page, the time-of-use and holiday editors' Update Device, a relay's Control and Set
 // Device Clock of an entered time. Every k of a command is taken (split over the tests of a series
 // by its remainder); of each page's Update Device the first request, the first read-back and the
-// last request (the pages split over the tests instead).
+// last request (the pages split over the tests instead). Set Device Clock with the computer's time
+// as well: its one write is built when the next poll goes out, so it is learnt from the wire (the
+// first write after the click), and judged by its registers, its words being the time it went.
 enum class Stop { Silent, Refused02, Refused04 };
 
-enum class Command { SendAll, UpdateDevice, TOUUpdate, TOURestore, HolidayUpdate, Relay, Clock };
+enum class Command { SendAll, UpdateDevice, TOUUpdate, TOURestore, HolidayUpdate, Relay, Clock, ClockPC };
 
 struct StopCase {
     int type;
@@ -250,6 +252,18 @@ QPushButton* EnabledButton(QWidget& in, const std::function<bool(const QPushButt
 
 bool Labelled(const QPushButton& button, QLatin1String text) { return button.text().remove(u'&') == text; }
 
+// The page's Set Device Clock, the clock choice named chosen first; null where the page lacks either.
+QPushButton* ClockButton(TDevicePage& page, const QString& choice)
+{
+    auto* radio = page.findChild<QRadioButton*>(choice);
+    QPushButton* button = EnabledButton(
+        page, [](const QPushButton& b) { return b.objectName() == QLatin1String("ButtonCaliClock"); }, page);
+    if (!radio || !button)
+        return nullptr;
+    radio->setChecked(true);
+    return button;
+}
+
 struct CommandRow {
     Command command;
     const char* name;
@@ -257,6 +271,8 @@ struct CommandRow {
     // Each page that has the command (split over the tests), else the first page.
     bool everyPage;
     StartButton button;
+    // The click queues nothing: the command's one write goes out with a later poll.
+    bool builtAtPoll = false;
 };
 
 const CommandRow kCommands[] = {
@@ -297,15 +313,11 @@ const CommandRow kCommands[] = {
      }},
     // The time entered on the page: its write is queued at the click, as the command's.
     {Command::Clock, "Clock", Tree::Readings, false,
-     [](TDevicePage& page) -> QPushButton* {
-         auto* custom = page.findChild<QRadioButton*>(QStringLiteral("RadioButtonCustomTime"));
-         QPushButton* button = EnabledButton(
-             page, [](const QPushButton& b) { return b.objectName() == QLatin1String("ButtonCaliClock"); }, page);
-         if (!custom || !button)
-             return nullptr;
-         custom->setChecked(true);
-         return button;
-     }},
+     [](TDevicePage& page) { return ClockButton(page, QStringLiteral("RadioButtonCustomTime")); }},
+    // The computer's time: the logic form builds the write when its next poll goes out.
+    {Command::ClockPC, "ClockPC", Tree::Readings, false,
+     [](TDevicePage& page) { return ClockButton(page, QStringLiteral("RadioButtonPCTime")); },
+     true},
 };
 
 // Where a meter keeps its holiday tables' first and last year, where the words of a meter in use
@@ -401,9 +413,30 @@ protected:
         return box.mid(at + label.size(), end - at - label.size());
     }
 
+    // The meter's rule for the test's stop, at the request isKth picks (shown each request the
+    // slave receives, in order): from it on the meter answers nothing, or it refuses it alone.
+    void StopAt(const std::function<bool(const QByteArray&)>& isKth)
+    {
+        if (GetParam().stop == Stop::Silent) {
+            auto stopped = std::make_shared<std::atomic<bool>>(false);
+            slave->setSilenceRule([isKth, stopped](const QByteArray& adu) {
+                if (*stopped)
+                    return true;
+                return bool(*stopped = isKth(adu));
+            });
+        } else {
+            slave->setExceptionRule([isKth, code = GetParam().stop == Stop::Refused02 ? 2 : 4](const QByteArray& adu) {
+                return isKth(adu) ? code : 0;
+            });
+        }
+    }
+
     // Judges the command started at the page at leaf of its tree (-1: the window's), each of
     // its ks this test takes.
     void JudgeCommandAt(TFormDeviceLogic& form, GoingOnPrompt& boxes, int leaf);
+    // Judges a command whose one write is built at a later poll (nothing queued at the click),
+    // started at the readings page at leaf: the meter stops answering at that write, or refuses it.
+    void JudgeWriteBuiltAtPoll(TFormDeviceLogic& form, GoingOnPrompt& boxes, int leaf);
 };
 
 void CommandStopPeer::JudgeCommandAt(TFormDeviceLogic& form, GoingOnPrompt& boxes, int leaf)
@@ -507,25 +540,14 @@ void CommandStopPeer::JudgeCommandAt(TFormDeviceLogic& form, GoingOnPrompt& boxe
         // The meter's rule: it follows the command's requests as they come, and from the k-th on
         // it answers nothing (or refuses the k-th alone).
         auto next = std::make_shared<std::atomic<int>>(0);
-        auto stopped = std::make_shared<std::atomic<bool>>(false);
-        const auto follows = [this, next, units, k](const QByteArray& adu) {
+        StopAt([this, next, units, k](const QByteArray& adu) {
             const int at = *next;
             if (at < units.size() && UnitOfAdu(adu) == units[at]) {
                 ++*next;
                 return at == k;
             }
             return false;
-        };
-        if (silent)
-            slave->setSilenceRule([follows, stopped](const QByteArray& adu) {
-                if (*stopped)
-                    return true;
-                return bool(*stopped = follows(adu));
-            });
-        else
-            slave->setExceptionRule([follows, code = c.stop == Stop::Refused02 ? 2 : 4](const QByteArray& adu) {
-                return follows(adu) ? code : 0;
-            });
+        });
 
         const QString key = silent ? QStringLiteral("did not answer") : QStringLiteral("refused the write");
         const auto told = [&] {
@@ -653,6 +675,69 @@ void CommandStopPeer::JudgeCommandAt(TFormDeviceLogic& form, GoingOnPrompt& boxe
     EXPECT_GT(taken, 0) << "the command has a request at this test's first place";
 }
 
+void CommandStopPeer::JudgeWriteBuiltAtPoll(TFormDeviceLogic& form, GoingOnPrompt& boxes, int leaf)
+{
+    const StopCase c = GetParam();
+    const CommandRow& row = CommandRowOf(c.command);
+    const bool silent = c.stop == Stop::Silent;
+    ASSERT_TRUE(ShowLeaf(form, row.tree, leaf)) << "the command's page";
+    auto* page = qobject_cast<TDevicePage*>(form.UIFrame ? form.UIFrame->CurrentPage.data() : nullptr);
+    QPushButton* button = page ? row.button(*page) : nullptr;
+    ASSERT_TRUE(button) << "the page's " << row.name;
+
+    // The meter's rule: the page only reads, so the first write after the click is the command's;
+    // from it on the meter answers nothing (or it refuses that write alone).
+    auto writes = std::make_shared<std::atomic<int>>(0);
+    StopAt([this, writes](const QByteArray& adu) { return WriteOf(adu) && (*writes)++ == 0; });
+    const qsizetype from = slave->requests().size();
+    button->click();
+    // The question and the password are asked at the click; what is said after is the outcome.
+    boxes.texts.clear();
+    const auto wire = [this](qsizetype since) {
+        QStringList units;
+        for (const QByteArray& adu : slave->requests().mid(since))
+            units << QString::fromLatin1(UnitOfAdu(adu).left(12));
+        return units.mid(0, 80).join(u' ').toStdString();
+    };
+    ASSERT_TRUE(WaitFor([&] { return !boxes.texts.isEmpty(); })) << "no box; wire: " << wire(from);
+
+    // The meter answers again and the window polls it on: nothing of the command goes now.
+    slave->setSilenceRule(nullptr);
+    slave->setExceptionRule(nullptr);
+    const qsizetype answering = slave->requests().size();
+    EXPECT_TRUE(WaitFor([&] { return slave->requests().size() >= answering + 10; })) << "the meter polled again";
+    QTest::qWait(10 * kTimeoutMs);
+    SCOPED_TRACE("wire: " + wire(from));
+
+    const QList<Write> sent = Writes(from);
+    ASSERT_FALSE(sent.isEmpty()) << "the write reached the meter";
+    const Write written = sent.first();
+    EXPECT_EQ(written.function, 0x10);
+    const QList<Write> late = Writes(answering);
+    EXPECT_TRUE(late.isEmpty()) << late.size() << " write(s) once the meter answered again, the first to register 0x"
+                                << std::hex << (late.isEmpty() ? 0 : late.first().start);
+    // Before that, the tries of the one write the meter did not answer, or the one it refused.
+    const QList<Write> before = sent.mid(0, sent.size() - late.size());
+    for (const Write& w : before)
+        EXPECT_EQ(w, written) << "another write went, to register 0x" << std::hex << w.start;
+    if (!silent) {
+        EXPECT_EQ(before.size(), 1) << "the refused write went again";
+    }
+
+    // One box: the write and what came of it, the clock not set.
+    const auto hex = [](int value) {
+        return QStringLiteral("0x") + QString::number(value, 16).rightJustified(4, u'0').toUpper();
+    };
+    const QString target =
+        QStringLiteral("registers %1 to %2").arg(hex(written.start), hex(written.start + written.count - 1));
+    const QString expected[] = {
+        QStringLiteral("Clock: the device did not answer the write of %1. Writing failed.").arg(target),
+        QStringLiteral("Clock: the device refused the write (illegal data address). Writing failed."),
+        QStringLiteral("Parameters are over limit. Writing failed."),
+    };
+    EXPECT_EQ(boxes.texts, QStringList{expected[int(c.stop)]}) << "told: " << boxes.texts.join(u'|').toStdString();
+}
+
 TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
 {
     const StopCase c = GetParam();
@@ -698,7 +783,10 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
             ASSERT_TRUE(ShowLeaf(*form, row.tree, leaf));
         SCOPED_TRACE(leaf >= 0 && form->UIFrame->LabelSheetPath ? form->UIFrame->LabelSheetPath->text().toStdString()
                                                                 : std::string());
-        JudgeCommandAt(*form, boxes, leaf);
+        if (row.builtAtPoll)
+            JudgeWriteBuiltAtPoll(*form, boxes, leaf);
+        else
+            JudgeCommandAt(*form, boxes, leaf);
         if (HasFailure())
             break;
     }
@@ -743,6 +831,13 @@ std::vector<StopCase> StopCases()
     for (const auto& s : commands)
         for (const Stop stop : {Stop::Silent, Stop::Refused02, Stop::Refused04})
             add(s.type, s.command, stop, stop == Stop::Silent ? s.silentParts : s.refusedParts);
+    // Set Device Clock with the computer's time, of each series that sets a clock: its one write
+    // on each line at each stop.
+    for (const auto& s : commands)
+        if (s.command == Command::Clock)
+            for (const Stop stop : {Stop::Silent, Stop::Refused02, Stop::Refused04})
+                for (const bool serialLine : {false, true})
+                    cases.push_back({s.type, serialLine, stop, 0, 1, Command::ClockPC});
     // The Update Device of every settings page of every device type (one firmware band), a page a
     // test: the pages of each type that have it.
     const struct {
