@@ -189,16 +189,32 @@ private:
 QHash<const QWidget*, QStringList> TDevicePage::BlocksOfEntries(const std::function<void()>& send,
                                                                  const std::function<void()>& giveBack)
 {
+    return BlocksOfEntries(m_logic, SettingsRecord::ChangedControls(this), send, giveBack);
+}
+
+bool TDevicePage::EntryAcknowledged(const QHash<const QWidget*, QStringList>& blocks, const QWidget* control,
+                                    const QStringList& acknowledged)
+{
+    const QStringList carried = blocks.value(control);
+    return !carried.isEmpty() && std::all_of(carried.cbegin(), carried.cend(), [&](const QString& block) {
+        return std::any_of(acknowledged.cbegin(), acknowledged.cend(),
+                           [&](const QString& sent) { return TFormDeviceLogic::SameRequest(block, sent); });
+    });
+}
+
+QHash<const QWidget*, QStringList> TDevicePage::BlocksOfEntries(TFormDeviceLogic* logic, const QList<QWidget*>& changed,
+                                                                 const std::function<void()>& send,
+                                                                 const std::function<void()>& giveBack)
+{
     QHash<const QWidget*, QStringList> blocks;
-    const QList<QWidget*> changed = SettingsRecord::ChangedControls(this);
-    if (!m_logic || !giveBack || changed.isEmpty())
+    if (!logic || !giveBack || changed.isEmpty())
         return blocks;
     const GoingOnUnseen unseen;
     // The writes the send queues, the model given back after it.
     const auto rehearse = [&] {
         QStringList requests;
         {
-            const TFormDeviceLogic::Rehearsal rehearsal(*m_logic, requests);
+            const TFormDeviceLogic::Rehearsal rehearsal(*logic, requests);
             send();
         }
         giveBack();
@@ -256,15 +272,7 @@ bool TDevicePage::SendFromControls(const std::function<void()>& send)
     if (m_logic)
         m_logic->WhenNotAllAcknowledged(run, [page = QPointer<TDevicePage>(this), unsettle, blocks](
                                                  const QStringList& acknowledged) {
-            unsettle([&](const QWidget* control) {
-                const QStringList carried = blocks.value(control);
-                return !carried.isEmpty()
-                       && std::all_of(carried.cbegin(), carried.cend(), [&](const QString& block) {
-                              return std::any_of(acknowledged.cbegin(), acknowledged.cend(), [&](const QString& sent) {
-                                  return TFormDeviceLogic::SameRequest(block, sent);
-                              });
-                          });
-            });
+            unsettle([&](const QWidget* control) { return EntryAcknowledged(blocks, control, acknowledged); });
             if (page)
                 page->RefreshUnsentNotice();
         });

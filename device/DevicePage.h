@@ -226,6 +226,19 @@ protected:
     QHash<const QWidget*, QStringList> BlocksOfEntries(const std::function<void()>& send,
                                                        const std::function<void()>& giveBack);
 
+public:
+    // The same for the changed entries of any part that keeps its own record (a time-of-use
+    // editor): the write requests of logic's send each goes in.
+    static QHash<const QWidget*, QStringList> BlocksOfEntries(TFormDeviceLogic* logic, const QList<QWidget*>& changed,
+                                                              const std::function<void()>& send,
+                                                              const std::function<void()>& giveBack);
+    // Whether every block an entry went in (blocks, as BlocksOfEntries gives them) is among those
+    // the meter acknowledged; false for an entry whose blocks are not known.
+    static bool EntryAcknowledged(const QHash<const QWidget*, QStringList>& blocks, const QWidget* control,
+                                  const QStringList& acknowledged);
+
+protected:
+
     QList<QWidget*> m_commands;
     // The reply blocks the page takes, where it lists them.
     QList<Block> m_blocks;

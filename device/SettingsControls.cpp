@@ -52,6 +52,7 @@ QList<QAbstractButton*> Partners(const QWidget* control)
 constexpr const char* kReadWith = "settingsReadWith";
 // The shown state of a control marked changed: no state of a control equals it.
 constexpr const char* kMarkedChanged = "settingsMarkedChanged";
+constexpr const char* kMarkedUnsent = "settingsMarkedUnsent";
 // On the list item or radio button that shows a value none of the items names: that value.
 constexpr const char* kAsReadChoice = "settingsAsReadChoice";
 constexpr int kAsReadRole = Qt::UserRole + 0x41;
@@ -312,15 +313,51 @@ void SettingsRecord::MarkChanged(QWidget* control)
     TellPage(control);
 }
 
+void SettingsRecord::MarkUnsent(QWidget* control)
+{
+    if (!Noted(control))
+        return;
+    control->setProperty(kShownState,
+                         QVariantList{QVariant(QString::fromLatin1(kMarkedUnsent)), ControlState(control)});
+    TellPage(control);
+}
+
+bool SettingsRecord::Typed(const QWidget* control)
+{
+    if (!Changed(control))
+        return false;
+    const QVariantList shown = control->property(kShownState).toList();
+    return shown.size() != 2 || shown[0] != QVariant(QString::fromLatin1(kMarkedUnsent))
+           || shown[1] != ControlState(control);
+}
+
 void SettingsRecord::MarkAllChanged(QWidget* widget)
 {
     if (!widget)
         return;
-    // A part inside the page that keeps its own record (a time-of-use editor) is that part's: its
-    // entries are checked as typed once marked, and a meter's word no date names would be refused.
-    for (QWidget* child : widget->findChildren<QWidget*>())
-        if (Noted(child) && RecordPage(child) == widget)
+    // A part inside the page that keeps its own record (a time-of-use editor) checks what the user
+    // typed: its entries are marked unsent, not typed, so a meter's word the file holds (one no
+    // date names) goes back as it is.
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (!Noted(child))
+            continue;
+        if (RecordPage(child) == widget)
             MarkChanged(child);
+        else
+            MarkUnsent(child);
+    }
+}
+
+void SettingsRecord::SettleParts(QWidget* widget)
+{
+    if (!widget)
+        return;
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (RecordPage(child) == widget || !Changed(child))
+            continue;
+        child->setProperty(kShownState, QVariantList{ControlState(child)});
+        TellPage(child);
+    }
 }
 
 bool SettingsRecord::HoldsChanges(const QWidget* widget)

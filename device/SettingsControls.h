@@ -79,9 +79,19 @@ bool KeepsChange(const QWidget* control);
 // with goes back beside it and counts as the user's until it is sent (or the control shows the
 // model anew).
 void MarkChanged(QWidget* control);
+// Marks a noted control as a change not sent that the user did not make (a settings file's value,
+// or one sent that the meter did not take): it counts as changed until it is sent or shows the
+// model anew, and as the user's own (Typed) only once the user changes it.
+void MarkUnsent(QWidget* control);
+// The user changed the control since it showed the model; one marked unsent only once the user
+// changed it since.
+bool Typed(const QWidget* control);
 // Marks every noted control of the page widget changed as it stands (values a settings file gave
-// that have not been sent).
+// that have not been sent); those of a part inside it that keeps its own record (a time-of-use
+// editor) are marked unsent.
 void MarkAllChanged(QWidget* widget);
+// Settles the changes of the parts inside the page widget that keep their own record, as sent.
+void SettleParts(QWidget* widget);
 // Whether any noted control of the page widget has been changed.
 bool HoldsChanges(const QWidget* widget);
 // The page's changed controls were sent: each now holds what the meter was given, and the next

@@ -42,7 +42,11 @@ int nextDeviceId = 1;
 void SettleGroupPageShown(TFormDeviceLogic& logic, const QString& group)
 {
     auto* page = logic.UIFrame ? qobject_cast<TDevicePage*>(logic.UIFrame->CurrentPage.data()) : nullptr;
-    if (!page || page->CommandName() != group || !SettingsRecord::HoldsChanges(page))
+    if (!page || page->CommandName() != group)
+        return;
+    // A time-of-use editor inside the page keeps its own record: its entries went too.
+    SettingsRecord::SettleParts(page);
+    if (!SettingsRecord::HoldsChanges(page))
         return;
     SettingsRecord::SettleChanges(page);
     page->RefreshUnsentNotice();

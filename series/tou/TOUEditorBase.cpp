@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -131,12 +132,21 @@ void TOUEditorBase::Track(QWidget* control)
         connect(combo, &QComboBox::currentIndexChanged, this, &TOUEditorBase::RefreshUnsentState);
 }
 
-void TOUEditorBase::SendAndSettle(const std::function<void()>& send, const QStringList& keys)
+void TOUEditorBase::SendAndSettle(const std::function<void()>& send, const QStringList& keys,
+                                  const QHash<const QWidget*, QStringList>& blocks)
 {
     const qsizetype before = m_access.QueuedRequests();
     m_access.SendNamed(TDevicePage::CommandNameOf(this), send);
     if (m_access.QueuedRequests() == before)
         return;
+    // The changes sent, as they were made: each is a change not sent again where it still shows
+    // what was sent and the meter did not acknowledge all of the write.
+    struct Sent {
+        Binding binding;
+        bool typed;
+        QVariant value;
+    };
+    QList<Sent> changes;
     // What was sent is what the controls now show of the meter. The notice is judged once all
     // are noted: judged at each one, it looked at every control again for each.
     {
@@ -145,6 +155,8 @@ void TOUEditorBase::SendAndSettle(const std::function<void()>& send, const QStri
             if (!keys.isEmpty() && !keys.contains(b.key))
                 continue;
             const QVariant sent = ControlValue(b);
+            if (SettingsRecord::Changed(b.control) || (b.second && SettingsRecord::Changed(b.second)))
+                changes.append({b, SettingsRecord::Typed(b.control) || (b.second && SettingsRecord::Typed(b.second)), sent});
             if (b.kind == Bind::Radio)
                 NoteRadioPair(static_cast<QRadioButton*>(b.control), static_cast<QRadioButton*>(b.second), sent.toInt());
             else
@@ -154,6 +166,26 @@ void TOUEditorBase::SendAndSettle(const std::function<void()>& send, const QStri
             AfterSent();
     }
     RefreshUnsentState();
+    if (changes.isEmpty())
+        return;
+    m_access.WhenSentNotAllAcknowledged([editor = QPointer<TOUEditorBase>(this), changes, blocks](
+                                            const QStringList& acknowledged) {
+        if (!editor)
+            return;
+        for (const Sent& change : changes) {
+            if (ControlValue(change.binding) != change.value)
+                continue;
+            for (QWidget* control : {change.binding.control, change.binding.second}) {
+                if (!control || TDevicePage::EntryAcknowledged(blocks, control, acknowledged))
+                    continue;
+                if (change.typed)
+                    SettingsRecord::MarkChanged(control);
+                else
+                    SettingsRecord::MarkUnsent(control);
+            }
+        }
+        editor->RefreshUnsentState();
+    });
 }
 
 void TOUEditorBase::ShowModelValue(const Binding& b)
@@ -475,8 +507,21 @@ void TOUEditorBase::UpdateDevice(const std::function<void()>& send)
     try {
         // Checked before anything is stored: a refused entry never reaches the model.
         CheckTypedEntries();
+        // Which blocks each changed entry goes in, learnt before anything is stored.
+        QList<QWidget*> changed;
+        for (const Binding& b : m_bindings)
+            for (QWidget* control : {b.control, b.second})
+                if (control && SettingsRecord::Changed(control))
+                    changed << control;
+        const QHash<const QWidget*, QStringList> blocks = m_access.BlocksOfEntries(changed, [&] {
+            try {
+                StoreToModel();
+                send();
+            } catch (const ConversionError&) {
+            }
+        });
         StoreToModel();
-        SendAndSettle(send);
+        SendAndSettle(send, {}, blocks);
     } catch (const ConversionError& error) {
         refusal = NameFieldsByCaption(this, error.message());
     }
@@ -586,7 +631,7 @@ void CheckTypedText(const QString& key, const QString& caption, const QString& t
 
 void TOUEditorBase::CheckTyped(const Binding& b) const
 {
-    if (b.kind == Bind::Text && SettingsRecord::Changed(b.control))
+    if (b.kind == Bind::Text && SettingsRecord::Typed(b.control))
         CheckTypedText(b.key, TOUFieldCaption(b.key), ValueOfControl(b.control, SettingsBind::Edit).toString(), EntrySchedules,
                        TableYearOf(b.key));
     CheckTypedTableYear(b);
@@ -603,7 +648,7 @@ void TOUEditorBase::CheckTypedTableYear(const Binding& b) const
     // Slot k's year is keyed from 1, its entries from 0. A year changed alone moves every entry
     // of its table, the meter's too, into the new year: none may then fall on a day it lacks.
     const QRegularExpressionMatch m = TableYearKey().match(b.key);
-    if (!m.hasMatch() || !SettingsRecord::Changed(b.control))
+    if (!m.hasMatch() || !SettingsRecord::Typed(b.control))
         return;
     const QString text = ControlValue(b).toString();
     // 0 (no year) judges each day alone; a text of no year is refused by its range.
@@ -631,7 +676,7 @@ int TOUEditorBase::TableYearOf(const QString& key) const
         return 0;
     // A typed text that is no year stays out of the model, which keeps the year it held.
     QString text = ControlValue(*year).toString();
-    if (SettingsRecord::Changed(year->control) && !WholeWithin(text, 0, 0) && !WholeWithin(text, 2000, 2099))
+    if (SettingsRecord::Typed(year->control) && !WholeWithin(text, 0, 0) && !WholeWithin(text, 2000, 2099))
         text = m_access.Text(year->key);
     return WholeWithin(text, 2000, 2099) ? int(text.trimmed().toLongLong()) : 0;
 }
@@ -654,7 +699,7 @@ void TOUEditorBase::CheckTypedDstDay(const Binding& b) const
         return;
     const Binding* month = BindingOf(QStringLiteral("DST%1Month1").arg(m.captured(1)));
     const Binding* day = BindingOf(QStringLiteral("DST%1Day1").arg(m.captured(1)));
-    if (!month || !day || (!SettingsRecord::Changed(month->control) && !SettingsRecord::Changed(day->control)))
+    if (!month || !day || (!SettingsRecord::Typed(month->control) && !SettingsRecord::Typed(day->control)))
         return;
     const QString text = ControlValue(*day).toString();
     bool ok = false;

@@ -6,6 +6,7 @@
 #include "series/tou/HolidayTables.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -150,8 +151,11 @@ private:
     void ShowModelValue(const Binding& b);
     void Track(QWidget* control);
     // Runs a writer; when it queued anything the page no longer holds unsent changes (of the
-    // controls of keys only, when given).
-    void SendAndSettle(const std::function<void()>& send, const QStringList& keys = {});
+    // controls of keys only, when given). Where the meter does not acknowledge
+    // all of the write, each change sent that still shows what was sent is a change not sent again
+    // unless every block it went in (blocks, as BlocksOfEntries gives them) was acknowledged.
+    void SendAndSettle(const std::function<void()>& send, const QStringList& keys = {},
+                       const QHash<const QWidget*, QStringList>& blocks = {});
 
     TOUSettingsAccess& m_access;
     QList<Binding> m_bindings;

@@ -19,7 +19,19 @@ void TOUDeviceAccess::Queue(const QStringList& requests) { QueueWrites(m_logic, 
 void TOUDeviceAccess::SendNamed(const QString& command, const std::function<void()>& send)
 {
     const TFormDeviceLogic::WritingCommand writing(m_logic, command);
+    m_sentRun = m_logic.CommandRunNow();
     send();
+}
+
+void TOUDeviceAccess::WhenSentNotAllAcknowledged(std::function<void(const QStringList& acknowledged)> then)
+{
+    m_logic.WhenNotAllAcknowledged(m_sentRun, std::move(then));
+}
+
+QHash<const QWidget*, QStringList> TOUDeviceAccess::BlocksOfEntries(const QList<QWidget*>& changed,
+                                                                   const std::function<void()>& send)
+{
+    return TDevicePage::BlocksOfEntries(&m_logic, changed, send, m_logic.KeepSettingsModel());
 }
 
 qsizetype TOUDeviceAccess::QueuedRequests() const { return WritesQueued(m_logic); }

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+
+class QWidget;
 #include <utility>
 
 // What the time-of-use editors need of a series' logic form: its time-of-use and holiday fields
@@ -36,6 +40,16 @@ public:
     // Runs send with what it queues named after command (the label of the editor's page), so a
     // refusal names it whatever page is shown when the meter refuses.
     virtual void SendNamed(const QString& /*command*/, const std::function<void()>& send) { send(); }
+    // Runs then, with the requests the meter acknowledged, once the write SendNamed ran last ends
+    // without the meter acknowledging all of it.
+    virtual void WhenSentNotAllAcknowledged(std::function<void(const QStringList& acknowledged)> /*then*/) {}
+    // The write requests each changed entry goes in, learnt from send rehearsed with another value
+    // in the entry (the model given back after each); none where they cannot be learnt.
+    virtual QHash<const QWidget*, QStringList> BlocksOfEntries(const QList<QWidget*>& /*changed*/,
+                                                               const std::function<void()>& /*send*/)
+    {
+        return {};
+    }
     // The count of requests the series' writers have queued so far (not the queue's length, which
     // polling drains while a box of the write is open); a send that queued nothing leaves it.
     virtual qsizetype QueuedRequests() const = 0;
@@ -72,12 +86,16 @@ public:
     bool ConfirmDevicePassword() override;
     void Queue(const QStringList& requests) override;
     void SendNamed(const QString& command, const std::function<void()>& send) override;
+    void WhenSentNotAllAcknowledged(std::function<void(const QStringList& acknowledged)> then) override;
+    QHash<const QWidget*, QStringList> BlocksOfEntries(const QList<QWidget*>& changed,
+                                                       const std::function<void()>& send) override;
     qsizetype QueuedRequests() const override;
     std::function<void()> KeepModel() override;
     void ReportRefusal(const QString& message) override;
 
 private:
     TFormDeviceLogic& m_logic;
+    int m_sentRun = 0;
 };
 
 // What the three series' adapters share beyond the device: the logic form's firmware gate and

@@ -303,6 +303,46 @@ TEST_P(HolidayDefinitionsTest, ImportOverThePageTakesTheFilesDefinitions)
     EXPECT_EQ(SendPage(walk, prompt), untouched);
 }
 
+// Import Device Settings over a time-of-use or holiday editor's page: the editor says its entries
+// are not sent (none went to the meter), though none counts as typed; Update Device then writes
+// them, refusing nothing (a meter's word no date names goes back as it is), and the notice is gone.
+TEST_P(HolidayDefinitionsTest, ImportOverAnEditorsPageShowsItsNoticeUntilSent)
+{
+    AgreeingPrompt prompt;
+    MomentWalk walk(RowOf(GetParam()));
+    HoldWordsTheEditorsTake(walk, GetParam());
+    DeviceLogicSettingsHost host(*walk.Device());
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.pmt"));
+    QString error;
+    int pages = 0;
+    for (const QString& path : walk.SettingsPaths()) {
+        SCOPED_TRACE(path.toStdString());
+        if (!walk.Reopen(path) || !walk.Page()->findChild<TOUEditorBase*>())
+            continue;
+        ASSERT_FALSE(NoticeShown(walk.Page()));
+        ASSERT_TRUE(host.ExportSettings(file, false, &error)) << error.toStdString();
+        ASSERT_TRUE(host.ImportSettings(file, &error)) << error.toStdString();
+        const TDevicePage* page = walk.Page();
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(NoticeShown(page)) << "the file's values went to no meter yet";
+        int entries = 0;
+        for (const TOUEditorBase* editor : page->findChildren<TOUEditorBase*>())
+            for (const QLineEdit* edit : editor->findChildren<QLineEdit*>()) {
+                if (!SettingsRecord::Noted(edit))
+                    continue;
+                ++entries;
+                EXPECT_TRUE(SettingsRecord::Changed(edit)) << edit->objectName().toStdString();
+                EXPECT_FALSE(SettingsRecord::Typed(edit)) << edit->objectName().toStdString();
+            }
+        EXPECT_GT(entries, 0);
+        EXPECT_FALSE(SendPage(walk, prompt).isEmpty());
+        EXPECT_FALSE(NoticeShown(walk.Page())) << "sent and acknowledged";
+        ++pages;
+    }
+    EXPECT_GT(pages, 0);
+}
+
 // A command of a time-of-use or holiday editor, by its button on the page shown: nullptr for a
 // page without it. It may first make the page ready for it, as the user does (a check box that
 // enables the button).

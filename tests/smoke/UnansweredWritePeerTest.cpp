@@ -879,11 +879,12 @@ enum class Outcome { SilentAtTheEntry, SilentAfterTheEntry, RefusedAtTheEntry, R
 struct NoticeCase {
     int type;
     Outcome outcome;
+    bool editor = false;  // on a time-of-use or holiday editor's page
 };
 
 std::ostream& operator<<(std::ostream& os, const NoticeCase& c)
 {
-    return os << "type " << c.type << " outcome " << int(c.outcome);
+    return os << "type " << c.type << " outcome " << int(c.outcome) << (c.editor ? " editor" : "");
 }
 
 // A write request as the queue holds it: its first register and the words it writes (none for
@@ -996,6 +997,8 @@ TEST_P(UnsentNoticePeer, AnEntryKeepsTheNoticeUntilTheMeterAcknowledgedItsBlocks
             continue;
         TDevicePage* page = qobject_cast<TDevicePage*>(form->UIFrame->CurrentPage.data());
         ASSERT_NE(page, nullptr);
+        if (c.editor && !page->findChild<TOUEditorBase*>())
+            continue;
         QList<QPointer<QLineEdit>> entries;
         for (QLineEdit* edit : page->findChildren<QLineEdit*>())
             if (edit->isEnabled() && !edit->isReadOnly() && edit->isVisibleTo(page) && SettingsRecord::Noted(edit))
@@ -1320,10 +1323,23 @@ std::string NoticeCaseName(const testing::TestParamInfo<NoticeCase>& info)
 {
     static const char* const outcomes[] = {"SilentAtTheEntry", "SilentAfterTheEntry", "RefusedAtTheEntry",
                                            "RefusedElsewhere"};
-    return std::string(RowOf(info.param.type).series) + "_" + outcomes[int(info.param.outcome)];
+    return std::string(RowOf(info.param.type).series) + "_" + outcomes[int(info.param.outcome)]
+           + (info.param.editor ? "_Editor" : "");
+}
+
+// The same on a time-of-use or holiday editor's page, for the types that have one.
+std::vector<NoticeCase> EditorNoticeCases()
+{
+    std::vector<NoticeCase> cases;
+    for (const int type : {6, 10, 16})  // Dornix-N, Dornix VI, Selvar 680
+        for (const Outcome outcome : {Outcome::SilentAtTheEntry, Outcome::SilentAfterTheEntry,
+                                      Outcome::RefusedAtTheEntry, Outcome::RefusedElsewhere})
+            cases.push_back({type, outcome, true});
+    return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, UnsentNoticePeer, testing::ValuesIn(NoticeCases(false)), NoticeCaseName);
+INSTANTIATE_TEST_SUITE_P(Editors, UnsentNoticePeer, testing::ValuesIn(EditorNoticeCases()), NoticeCaseName);
 INSTANTIATE_TEST_SUITE_P(Series, UnsentNoticeSendAllPeer, testing::ValuesIn(NoticeCases(true)), NoticeCaseName);
 
 }  // namespace
