@@ -1,6 +1,7 @@
 #include "device/DataLogReports.h"
 
 #include "device/frmDeviceLogic.h"
+#include "foundation/glbMain.h"
 
 #include <algorithm>
 
@@ -84,4 +85,25 @@ void DataLogReports::Written(TFormDeviceLogic& meter, int log)
 {
     meter.ForgetReportedWords(HeaderBlock(log), 2);
     meter.ForgetReportedWords(MapBlock(log), MapWords);
+}
+
+std::optional<QString> DataLogReports::SectorsAndIntervalFor(TFormDeviceLogic& meter, int log, const QString& command,
+                                                             const QString& sectorsText,
+                                                             const std::function<WireByte()>& sectors,
+                                                             const QString& intervalText,
+                                                             const std::function<WireWord()>& interval) const
+{
+    // What was entered is encoded first: a text that is no number is refused before anything waits.
+    const bool sectorsBlank = sectorsText.trimmed().isEmpty();
+    const bool intervalBlank = intervalText.trimmed().isEmpty();
+    const std::optional<WireByte> sectorsEntered = sectorsBlank ? std::nullopt : std::optional(sectors());
+    const std::optional<WireWord> intervalEntered = intervalBlank ? std::nullopt : std::optional(interval());
+    std::optional<QList<uint16_t>> held;
+    if (sectorsBlank || intervalBlank) {
+        held = meter.ReportedWordsFor(command, HeaderBlock(log), 2, QStringLiteral("data log %1 header").arg(log + 1));
+        if (!held)
+            return std::nullopt;
+    }
+    return ByteToQueryByte(sectorsEntered ? *sectorsEntered : WireByte::Bits(quint8(held->at(0) & 0xFF)))
+           + WordToQueryBytes(intervalEntered ? *intervalEntered : WireWord::Bits(quint16(held->at(1))));
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "foundation/WireWord.h"
+
 #include <QList>
+#include <QString>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class TFormDeviceLogic;
@@ -57,6 +61,17 @@ public:
     // (once every header up to it came), a later log's when the end moved or was never shown.
     // None when there is nothing to show. The end shown is noted.
     std::optional<int> SectorEndDue(const TFormDeviceLogic& meter, int log, int came);
+
+    // The sector count and interval of log's header as a write of its layout sends them (the
+    // bytes after the record's register count): each as entered (its text, encoded by the
+    // series, which refuses what is no number); one left blank, as a page shows it and a file
+    // files it while the header has not come, as the meter's header holds it. That header is read
+    // first when the meter has not reported it, and the write waits for it, said under command
+    // (TFormDeviceLogic::ReportedWordsFor): none then. No default stands in for it.
+    std::optional<QString> SectorsAndIntervalFor(TFormDeviceLogic& meter, int log, const QString& command,
+                                                 const QString& sectorsText, const std::function<WireByte()>& sectors,
+                                                 const QString& intervalText,
+                                                 const std::function<WireWord()>& interval) const;
 
     // A write of log's header and map was queued: the meter lays the log out anew, so its header
     // and map, and what they make, are not known until it reports them again (the read-back).

@@ -62,6 +62,8 @@ public:
     QString FormatAnalogOutputMA(int count) const;
     QString FormatAnalogOutputVolts(int count) const;
     QString FormatAnalogOutputValue(int outputType, int count) const;
+    // Whether the analog output type list names a type (mA or V); a point of another type is its count.
+    static bool AnalogOutputTypeNamed(int outputType) { return outputType >= 0 && outputType <= 3; }
 
     // The register counts 10 ms steps; the text is milliseconds.
     QString FormatAlarmDelay(int value) const;

@@ -207,7 +207,7 @@ WireWord DornixVIParse::AlarmDelayWord(const QString& text, const QString& field
 WireWord DornixVIParse::AnalogOutputWord(int outputType, const QString& text, const QString& field)
 {
     const qint64 value = EntryCheck::ForField(field, [&] { return ParseAnalogOutputValue(outputType, text); });
-    if (outputType < 0 || outputType > 3)
+    if (!DornixVIFormat::AnalogOutputTypeNamed(outputType))
         return EntryCheck::Unsigned16(value, text.trimmed(), field);
     // A point in mA or V is held in counts of 1/204.8 mA or 1/819.2 V: it goes as the nearest count
     // only where that lies within the precision typed ("4.5" goes as 4.502); "50.0004" is refused

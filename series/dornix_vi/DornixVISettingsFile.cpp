@@ -146,26 +146,37 @@ void ReadScheduleWords(const IniFile& file, const QString& section, const QStrin
                          field->filed, field->context);
 }
 
-// The choice a setpoint is read by: an alarm rule's parameter for its target value, an analog
-// output's parameter for its input points; none for any other key.
-std::optional<QString> SetpointParameterKey(const QString& key)
+// The choice an alarm rule's target value is read by; none for any other key.
+std::optional<QString> AlarmParameterKey(const QString& key)
 {
-    static const QRegularExpression setpoint(QStringLiteral("^(?:(AlarmRule\\d+)TargetValue|(M\\d\\d_AO\\d)InputPoint\\d)$"));
-    const QRegularExpressionMatch m = setpoint.match(key);
+    static const QRegularExpression target(QStringLiteral("^(AlarmRule\\d+)TargetValue$"));
+    const QRegularExpressionMatch m = target.match(key);
     if (!m.hasMatch())
         return std::nullopt;
-    return m.captured(1).isEmpty() ? m.captured(2) + QLatin1String("Object") : m.captured(1) + QLatin1String("Items");
+    return m.captured(1) + QLatin1String("Items");
 }
 
-// A setpoint on a frequency filed blank: the window showed no number for the meter's word when the
-// file was written (the frequency option not reported yet). The file gives it none, so the window
-// keeps what it holds, the meter's word with it; a setpoint of another quantity filed empty reads
-// as before.
-bool FrequencySetpointFiledBlank(const IniFile& file, const QString& section, const QString& key,
-                                 const DornixVISettings& settings)
+// A field filed blank because the window showed no number for the meter's word when the file was
+// written: an analog output's point while the I/O module block, which gives its parameter (input
+// points) and type (output points), was not reported, filed with the window's parameter or type, one
+// a list names; an alarm rule's target value on a frequency while the frequency option was not
+// reported. The file gives it none, so the window keeps what it holds, the meter's word with it.
+// Older files filed a point of a parameter or type no list names blank, which reads as before, as
+// does any other field filed empty.
+bool FiledBlankWhileItsBlockWasNotKnown(const IniFile& file, const QString& section, const QString& key,
+                                        const DornixVISettings& settings)
 {
-    const std::optional<QString> parameter = SetpointParameterKey(key);
-    if (!parameter || !settings.Words.Has(key) || !file.readString(section, key).trimmed().isEmpty())
+    if (!settings.Words.Has(key) || !file.readString(section, key).trimmed().isEmpty())
+        return false;
+    static const QRegularExpression point(QStringLiteral("^(M\\d\\d_)(AO\\d)(Input|Output)Point\\d$"));
+    if (const QRegularExpressionMatch m = point.match(key); m.hasMatch()) {
+        if (m.captured(3) == QLatin1String("Output"))
+            return DornixVIFormat::AnalogOutputTypeNamed(settings.Choice(m.captured(1) + QLatin1String("AOType")));
+        return DornixVICatalogue::ParameterCode(settings.Choice(m.captured(1) + m.captured(2) + QLatin1String("Object")))
+               != nullptr;
+    }
+    const std::optional<QString> parameter = AlarmParameterKey(key);
+    if (!parameter)
         return false;
     const DornixVIParameterCode* row = DornixVICatalogue::ParameterCode(settings.Choice(*parameter));
     return row && row->conversion == DornixVIConversion::Frequency;
@@ -208,7 +219,7 @@ void ReadField(SettingsFileReader& reader, const QString& section, const DornixV
 {
     const IniFile& file = reader.File();
     const QString& key = field.key;
-    if (!SettingsFileHoldsKey(file, section, key) || FrequencySetpointFiledBlank(file, section, key, settings))
+    if (!SettingsFileHoldsKey(file, section, key) || FiledBlankWhileItsBlockWasNotKnown(file, section, key, settings))
         return;
     // The file's value is encoded when sent, not taken for the words this meter sent; a field of
     // some bits of a word keeps its record, which stands for the bits no field takes.

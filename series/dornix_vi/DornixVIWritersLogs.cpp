@@ -192,6 +192,7 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
     QStringList list;
     QTime startTime = s.Time(LogKey(log, "StartTime"));
     bool queued = false;
+    bool waits = false;
     const bool ok = QueueGroupRequests([&]() -> QStringList {
         // The model's text is what a page stored or a file imported; the list follows it.
         SplitSemicolonList(s.Text(LogKey(log, "DataLogSet")), list);
@@ -221,8 +222,16 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
             Prompt().info(kRegistersWrong);
             return {};
         }
-        const WireByte sectors = s.UnsignedByte(LogKey(log, "Sectors"));
-        const WireWord interval = s.Unsigned16(LogKey(log, "Interval"));
+        // Sectors and interval as entered; left blank, as the meter's header holds them.
+        const QString sectorsKey = LogKey(log, "Sectors");
+        const QString intervalKey = LogKey(log, "Interval");
+        const std::optional<QString> sectorsAndInterval = Meter.DataLogs.SectorsAndIntervalFor(
+            *this, log, QStringLiteral("Data Log %1").arg(log + 1), s.Text(sectorsKey),
+            [&] { return s.UnsignedByte(sectorsKey); }, s.Text(intervalKey), [&] { return s.Unsigned16(intervalKey); });
+        if (!sectorsAndInterval) {
+            waits = true;
+            return {};
+        }
 
         const QString timer = LogKey(log, "LoggingTimer");
         const bool scheduledFlag = s.Flag(LogKey(log, "ScheduledMode"));
@@ -253,7 +262,7 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
 
         const DataLogBlocks& at = kDataLogBlocks[log];
         const QString head = QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(at.head)) + QStringLiteral(",00,02,04")
-            + ByteToQueryByte(ProgramByte(registers)) + ByteToQueryByte(sectors) + WordToQueryBytes(interval);
+            + ByteToQueryByte(ProgramByte(registers)) + *sectorsAndInterval;
         const QString registerList = QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(at.list))
             + QStringLiteral(",00,75,EA") + data + Zeros(2 * (kDataLogListRegisters - dataWords));
         const QString modeWrite = QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(at.mode))
@@ -274,7 +283,7 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
                 ReadRequest(0x6000, 4)};
     });
     if (!queued)
-        return ok;
+        return ok && !waits;
     s.SetTime(LogKey(log, "StartTime"), startTime);
     DataLogRegisterLists[log] = list;
     // The meter lays the log out anew: its header and list, and what is made of them, are not

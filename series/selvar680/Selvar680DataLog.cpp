@@ -429,13 +429,21 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
     // Every request is built before the first is queued, so a text without a number leaves the
     // queue as it was.
     // Registers and sectors are a byte each: a larger number would make a malformed request.
+    // Sectors and interval as entered; left blank, as the meter's header holds them.
+    QString headerBytes = heldHeader;
+    if (headerBytes.isEmpty()) {
+        const WireByte registers = EntryCheck::UnsignedByte(s.Registers, key + QLatin1String("Registers"));
+        const std::optional<QString> sectorsAndInterval = Meter.DataLogs.SectorsAndIntervalFor(
+            *this, log, QStringLiteral("Data Log %1").arg(log + 1), s.Sectors,
+            [&] { return EntryCheck::UnsignedByte(s.Sectors, key + QLatin1String("Sectors")); }, s.Interval,
+            [&] { return EntryCheck::Unsigned16(s.Interval, key + QLatin1String("Interval")); });
+        if (!sectorsAndInterval)
+            return;
+        headerBytes = ByteToQueryByte(registers) + *sectorsAndInterval;
+    }
     QStringList requests;
     requests << QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(blocks.header)) + QStringLiteral(",00,02,04")
-                    + (heldHeader.isEmpty()
-                           ? ByteToQueryByte(EntryCheck::UnsignedByte(s.Registers, key + QLatin1String("Registers")))
-                               + ByteToQueryByte(EntryCheck::UnsignedByte(s.Sectors, key + QLatin1String("Sectors")))
-                               + WordToQueryBytes(EntryCheck::Unsigned16(s.Interval, key + QLatin1String("Interval")))
-                           : heldHeader);
+                    + headerBytes;
     for (int i = count; i < kListRegisters; ++i)
         registerText += QStringLiteral(",00,00");
     requests << QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(blocks.list)) + QStringLiteral(",00,75,EA") + registerText;

@@ -3,6 +3,7 @@
 #include "device/ParameterPickPage.h"
 #include "device/SeriesRegistration.h"
 #include "device/SettingsControls.h"
+#include "series/dornix_vi/frmDornixVIForm.h"
 #include "series/falko350/frmFalko350Form.h"
 #include "series/selvar680/frmSelvar680Form.h"
 
@@ -37,6 +38,13 @@ constexpr int kListWords = 117;
 constexpr uint16_t kViLog1Header = 0x1100;
 constexpr uint16_t kViLog1List = 0x1102;
 constexpr uint16_t kViLog1Mode = 0x11B2;
+// A Dornix VI's I/O module block (the analog outputs' type and parameters among it) and its first
+// modules' analog output curves: slope, four input points, four output points each.
+constexpr uint16_t kViModules = 0x109E;
+constexpr int kViModuleWords = 40;
+constexpr uint16_t kViAOType = 0x10A9;
+constexpr uint16_t kViAOObjects = 0x10C2;
+constexpr uint16_t kViCurves = 0x10D0;
 
 class ReadByBlockRowsPeer : public CommandPeer {
 protected:
@@ -419,5 +427,53 @@ INSTANTIATE_TEST_SUITE_P(DataLogs, BusyHeaderPeer,
                          ::testing::Values(BusyHeaderRow{"DornixVIT", 10, kViLog1Header, kViLog1List, {0x0405, 15}},
                                            BusyHeaderRow{"Selvar687", 17, kLog1Header, kLog1List, {0x0605, 15}}),
                          [](const ::testing::TestParamInfo<BusyHeaderRow>& info) { return std::string(info.param.name); });
+
+// A Dornix VI whose first modules' analog outputs are on Volts AN (parameter code 1), in the second
+// output type, answering its I/O module block only as busy (06) while every settings page is shown:
+// the outputs' points show, and Export Device Settings files them, blank. Once the block is
+// answered, that file imported and Send All write the points back as the meter holds them, with
+// the parameters and type it holds; nothing refused for a point nobody typed.
+// Off for now: the module block's own fields are filed while it is not known as well (its numbers
+// blank, refused on Send All as nobody's entry; its choices as the window's defaults, which an
+// import would take for the meter's), and are not yet read back as the meter's.
+TEST_F(ReadByBlockRowsPeer, DISABLED_DornixVIAnalogOutputPointsFiledWhileTheirModuleBlockWasNotKnownGoBackAsTheMeterHoldsThem)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLine(10, false, PeerPace{kIntervalMs, kTimeoutMs}));
+    const std::vector<uint16_t> curves = {1, 100, 200, 300, 400, 1000, 2000, 3000, 4000,
+                                          2, 150, 250, 350, 450, 1100, 2100, 3100, 4100};
+    TFormDeviceLogic* form = Meter([&] {
+        slave->setHoldingRegisters(kViAOType, {1});
+        slave->setHoldingRegisters(kViAOObjects, {1, 1});
+        slave->setHoldingRegisters(kViCurves, curves);
+        slave->setBlockFault(kMeter, kViModules, kViModuleWords, ModbusSlave::BlockFault::Exception, 6);
+    });
+    ASSERT_TRUE(form && Quiet(*form));
+    ASSERT_TRUE(ShowEveryPage(*form));
+    ASSERT_FALSE(form->ReportedWords(kViModules, kViModuleWords)) << "the block is not known";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.pmt"));
+    form->ExportSettings(file, false);
+    const QString text = FileText(file);
+    ASSERT_TRUE(Files(text, QStringLiteral("M21_AO1InputPoint1=")) && Files(text, QStringLiteral("M21_AO1OutputPoint1=")))
+        << "filed blank: " << text.toStdString();
+
+    slave->clearBlockFaults();
+    ASSERT_TRUE(ShowSettingsPage(*form, QStringLiteral("I/O Modules *1")));
+    ASSERT_TRUE(WaitFor([&] { return form->ReportedWords(kViModules, kViModuleWords).has_value(); }));
+    ASSERT_TRUE(Quiet(*form));
+    ASSERT_TRUE(form->ImportSettings(file));
+    const qsizetype from = Writes().size();
+    boxes.texts.clear();
+    form->SendAllSettings();
+    ASSERT_TRUE(WaitFor([&] { return Writes().size() > from && form->PageQueue.isEmpty() && form->WriteQueue().isEmpty(); }));
+    ASSERT_TRUE(Quiet(*form));
+    bool curvesWritten = false;
+    for (const Write& write : Writes().mid(from))
+        curvesWritten = curvesWritten || (write.start <= kViCurves && kViCurves < write.start + write.count);
+    EXPECT_TRUE(curvesWritten) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(slave->holdingRegisters(kViCurves, int(curves.size())), curves) << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(slave->holdingRegisters(kViAOObjects, 2), (std::vector<uint16_t>{1, 1}));
+    EXPECT_EQ(slave->holdingRegisters(kViAOType, 1), std::vector<uint16_t>{1});
+}
 
 }  // namespace

@@ -107,6 +107,25 @@ const WaitRow kRows[] = {
          s.SetText(QStringLiteral("Log1_Interval"), QStringLiteral("15"));
      },
      nullptr, {}, {}, {{0x1100, {0x0205, 15}}, {0x1102, {0x4000, 0x4001, 0, 0}}}, "Data Log 1"},
+    // Only data log 1's register list typed (the page counts its registers), its sectors and
+    // interval left as shown, blank while the header is not known: the log waits for the header;
+    // once it came, the header goes with the meter's sectors and interval and the typed count.
+    {"Dornix VI data-log list alone", 10, 0x1100, {0x0405, 15}, {{0x1102, {0x4002, 0x4003, 0x4004, 0x4005}}},
+     [](TFormDeviceLogic& form) {
+         DornixVISettings& s = static_cast<TFormDornixVIForm&>(form).Settings;
+         s.SetText(QStringLiteral("Log1_DataLogSet"), QStringLiteral("4000: Frequency;"));
+         s.SetText(QStringLiteral("Log1_Registers"), QStringLiteral("2"));
+     },
+     "data log 1 header", {{0x1100, 0x1102 + 117}, {0x11B2, 0x11B2 + 7}},
+     {{0x1100, 0x0205}, {0x1101, 15}, {0x1102, 0x4000}, {0x1103, 0x4001}, {0x1104, 0}}, {}, "Data Log 1"},
+    {"Selvar 687 data-log list alone", 17, 0x1300, {0x0405, 15}, {{0x1302, {0x2004, 0x2005, 0x2006, 0x2007}}},
+     [](TFormDeviceLogic& form) {
+         TDataLogSettings& s = static_cast<TFormSelvar680Form&>(form).DataLogSettings[0];
+         s.RegisterListText = QStringLiteral("2002: R1> Volts AN (Incoming);");
+         s.Registers = QStringLiteral("2");
+     },
+     "data log 1 header", {{0x1300, 0x1302 + 117}, {0x13B2, 0x13B2 + 7}},
+     {{0x1300, 0x0205}, {0x1301, 15}, {0x1302, 0x2002}, {0x1303, 0x2003}, {0x1304, 0}}, {}, "Data Log 1"},
 };
 
 struct WaitCase {

@@ -552,8 +552,8 @@ TEST_F(DornixVISettingsFileTest, UnreadableFilesChangeNothing)
 // A setpoint on Frequency filed blank (the window showed no number for the meter's word when the
 // file was written, the frequency option not reported yet) gives no number: the window keeps its
 // value and the meter's word for it, so Import then Update sends it back as the meter holds it,
-// never refused as a blank nobody typed. A number filed replaces both, and a setpoint of another
-// quantity filed empty reads empty as before.
+// never refused as a blank nobody typed. A number filed replaces both, and an alarm target value of
+// another quantity filed empty reads empty as before.
 TEST_F(DornixVISettingsFileTest, ASetpointOnFrequencyFiledBlankKeepsTheWindowsValueAndTheMetersWord)
 {
     const struct {
@@ -567,7 +567,6 @@ TEST_F(DornixVISettingsFileTest, ASetpointOnFrequencyFiledBlankKeepsTheWindowsVa
         {"M22_AO2InputPoint4", "M22_AO2Object", 0, " ", true},
         {"AlarmRule3TargetValue", "AlarmRule3Items", 0, "", true},
         {"AlarmRule3TargetValue", "AlarmRule3Items", 0, "12.5", false},
-        {"M21_AO1InputPoint2", "M21_AO1Object", 1, "", false},
         {"AlarmRule3TargetValue", "AlarmRule3Items", 1, "", false},
     };
     for (const auto& row : rows) {
@@ -578,6 +577,55 @@ TEST_F(DornixVISettingsFileTest, ASetpointOnFrequencyFiledBlankKeepsTheWindowsVa
         DornixVISettings s;
         s.SetText(key, QStringLiteral("0.3"));
         s.Decoded(key, {3});
+        ASSERT_TRUE(import(s));
+        EXPECT_EQ(s.Text(key), row.kept ? QStringLiteral("0.3") : QString::fromLatin1(row.filed).trimmed());
+        EXPECT_EQ(s.Words.Held(key, s.Text(key)), row.kept ? std::optional<QList<quint16>>(QList<quint16>{3}) : std::nullopt);
+    }
+}
+
+// An analog output's point filed blank (the window showed no number for the meter's word when the
+// file was written: the I/O module block, which gives the output's parameter and type, not reported
+// yet) keeps the window's value and the meter's word, whatever parameter or type a list names, input
+// and output points alike. A number filed replaces both; a blank where the window holds no word of
+// the meter, or filed with a parameter or type no list names (as older files filed such a point),
+// reads empty as before.
+TEST_F(DornixVISettingsFileTest, AnAnalogOutputPointFiledBlankKeepsTheWindowsValueAndTheMetersWord)
+{
+    const struct {
+        const char* key;
+        int object;  // the output's parameter filed: 1 Volts AN, 9 I A, 28239 none named
+        int type;    // its output type filed: 1 4 ~ 20mA, 3 1 ~ 5V, 15190 none named
+        const char* filed;
+        bool meterWord;  // the window holds the meter's word for the point
+        bool kept;
+    } rows[] = {
+        {"M21_AO1InputPoint2", 1, 1, "", true, true},
+        {"M22_AO2InputPoint4", 9, 3, " ", true, true},
+        {"M21_AO1OutputPoint1", 1, 1, "", true, true},
+        {"M22_AO2OutputPoint3", 9, 3, "", true, true},
+        {"M21_AO1InputPoint2", 1, 1, "12.5", true, false},
+        {"M21_AO1OutputPoint1", 1, 1, "4.5", true, false},
+        {"M21_AO1InputPoint2", 1, 1, "", false, false},
+        {"M21_AO1OutputPoint1", 1, 1, "", false, false},
+        {"M21_AO1InputPoint2", 28239, 1, "", true, false},
+        {"M21_AO1OutputPoint1", 1, 15190, "", true, false},
+        {"M21_AO1InputPoint3", 1, 15190, "", true, true},
+        {"M21_AO1OutputPoint3", 28239, 1, "", true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.key << "=" << row.filed << " on parameter " << row.object << ", type "
+                                        << row.type << (row.meterWord ? ", the meter's word held" : ""));
+        const QString key = QLatin1String(row.key);
+        writeText(QStringLiteral("[DornixVI]\nVoltageWiring=0\n%1Object=%2\n%3AOType=%4\n%5=%6\n")
+                      .arg(key.left(7))
+                      .arg(row.object)
+                      .arg(key.left(4))
+                      .arg(row.type)
+                      .arg(key, QLatin1String(row.filed)));
+        DornixVISettings s;
+        s.SetText(key, QStringLiteral("0.3"));
+        if (row.meterWord)
+            s.Decoded(key, {3});
         ASSERT_TRUE(import(s));
         EXPECT_EQ(s.Text(key), row.kept ? QStringLiteral("0.3") : QString::fromLatin1(row.filed).trimmed());
         EXPECT_EQ(s.Words.Held(key, s.Text(key)), row.kept ? std::optional<QList<quint16>>(QList<quint16>{3}) : std::nullopt);

@@ -381,7 +381,6 @@ TEST_F(DornixVIWritersLogsTest, DataLogTextWithoutANumberQueuesNothing)
     } cases[] = {
         // The refusal names the field.
         {"Registers", "three", "'three' is not a valid number for Log3_Registers"},
-        {"Sectors", "", "'' is not a valid number for Log3_Sectors"},
         {"Interval", "often", "'often' is not a valid number for Log3_Interval"},
         {"ScheduledHour", "x", "'x' is not a valid number for Log3_ScheduledHour"},
         {"ScheduledMinute", "", "'' is not a valid number for Log3_ScheduledMinute"},
@@ -408,6 +407,48 @@ TEST_F(DornixVIWritersLogsTest, DataLogTextWithoutANumberQueuesNothing)
         EXPECT_EQ(form->Settings.Time(Key(3, "StartTime")), QTime(13, 5, 9));
         EXPECT_TRUE(form->DataLogRegisterLists[2].isEmpty());
     }
+}
+
+// Sectors or an interval left blank (as the page shows them, and a file files them, while the
+// header has not come) is nobody's entry: it goes as the meter's header holds it, beside the
+// registers the list makes and the other field as typed. While the meter has not reported the
+// header, the log writes nothing and says what it waits for.
+TEST_F(DornixVIWritersLogsTest, SectorsOrIntervalLeftBlankGoAsTheMetersHeaderHoldsThem)
+{
+    const struct {
+        const char* blank;
+        const char* header;  // the header's request bytes after its register count, the meter's {0x0307, 20}
+    } cases[] = {
+        {"Sectors", ",07,00,0F"},
+        {"Interval", ",0A,00,14"},
+    };
+    for (const auto& c : cases)
+        for (const bool reported : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.blank << " blank" << (reported ? ", the header reported" : ""));
+            Make("3.01");
+            if (reported)
+                form->F03Response(0x1280, {0x0307, 20});
+            // What the page stores: the list and its count, the other field as typed.
+            Log(3, "DataLogSet", "4000: Frequency;4062: Harmonic V A 2nd;");
+            Log(3, "Registers", "3");
+            Log(3, "Sectors", "10");
+            Log(3, "Interval", "15");
+            Log(3, c.blank, "");
+            form->PageQueue.clear();
+            ScriptedPrompt prompt;
+            if (reported) {
+                ASSERT_TRUE(Send(3));
+                ASSERT_FALSE(form->PageQueue.isEmpty());
+                EXPECT_EQ(form->PageQueue[0], QStringLiteral("01,10,12,80,00,02,04,03") + QLatin1String(c.header));
+                EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(u'|').toStdString();
+            } else {
+                prompt.answer(Answer::Ok, TFormDeviceLogic::NotReportedText(QStringLiteral("data log 3 header"), false));
+                EXPECT_FALSE(Send(3));
+                EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Data Log 3")});
+                EXPECT_TRUE(form->PageQueue.isEmpty());
+                EXPECT_FALSE(form->DataLogSettingsWritten[2]);
+            }
+        }
 }
 
 // The start and end stamps go out as year - 2000, month, day, hour, minute, second; a stamp
