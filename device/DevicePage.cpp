@@ -187,9 +187,10 @@ private:
 }  // namespace
 
 QHash<const QWidget*, QStringList> TDevicePage::BlocksOfEntries(const std::function<void()>& send,
-                                                                 const std::function<void()>& giveBack)
+                                                                 const std::function<void()>& giveBack,
+                                                                 const std::function<void()>& store)
 {
-    return BlocksOfEntries(m_logic, SettingsRecord::ChangedControls(this), send, giveBack);
+    return BlocksOfEntries(m_logic, SettingsRecord::ChangedControls(this), send, giveBack, store);
 }
 
 bool TDevicePage::EntryAcknowledged(const QHash<const QWidget*, QStringList>& blocks, const QWidget* control,
@@ -204,24 +205,31 @@ bool TDevicePage::EntryAcknowledged(const QHash<const QWidget*, QStringList>& bl
 
 QHash<const QWidget*, QStringList> TDevicePage::BlocksOfEntries(TFormDeviceLogic* logic, const QList<QWidget*>& changed,
                                                                  const std::function<void()>& send,
-                                                                 const std::function<void()>& giveBack)
+                                                                 const std::function<void()>& giveBack,
+                                                                 const std::function<void()>& store)
 {
     QHash<const QWidget*, QStringList> blocks;
     if (!logic || !giveBack || changed.isEmpty())
         return blocks;
     const GoingOnUnseen unseen;
     // The writes the send queues, the model given back after it.
-    const auto rehearse = [&] {
+    const auto rehearse = [&](bool otherValue) {
         QStringList requests;
         {
             const TFormDeviceLogic::Rehearsal rehearsal(*logic, requests);
-            send();
+            try {
+                if (otherValue && store)
+                    store();
+                send();
+            } catch (const ConversionError&) {
+                // Another value the writer refuses: the blocks it writes then are the entry's.
+            }
         }
         giveBack();
         requests.removeIf([](const QString& request) { return !TFormDeviceLogic::IsWriteRequest(request); });
         return requests;
     };
-    const QStringList sent = rehearse();
+    const QStringList sent = rehearse(false);
     // A write of one block: every entry that goes at all goes in it.
     if (sent.size() <= 1) {
         for (QWidget* control : changed)
@@ -233,11 +241,17 @@ QHash<const QWidget*, QStringList> TDevicePage::BlocksOfEntries(TFormDeviceLogic
         if (!other.Shown())
             continue;
         // The blocks that go otherwise (or not at all) with another value in the entry carry it.
-        QStringList otherwise = rehearse();
+        QStringList otherwise = rehearse(true);
         for (const QString& request : sent)
             if (!otherwise.removeOne(request))
                 blocks[control] << request;
     }
+    // A group's entry whose blocks cannot be learnt goes with every block of the group, not with
+    // the other groups of the command.
+    if (store)
+        for (QWidget* control : changed)
+            if (blocks.value(control).isEmpty())
+                blocks[control] = sent;
     return blocks;
 }
 
@@ -264,6 +278,32 @@ bool TDevicePage::SendFromControls(const std::function<void()>& send)
             giveBack();
         return false;
     }
+    SettleSentEntries(run, blocks);
+    return true;
+}
+
+bool TDevicePage::SendGroupShown(const std::function<bool()>& send, bool& settled)
+{
+    settled = false;
+    if (!m_logic)
+        return send();
+    const qint64 before = WritesQueued(*m_logic);
+    // The writer takes the group from the model: another value in an entry goes there as the
+    // page stores its entries.
+    const QHash<const QWidget*, QStringList> blocks =
+        BlocksOfEntries([&send] { send(); }, m_logic->KeepSettingsModel(), [this] { StoreToModel(); });
+    const QPointer<TDevicePage> self(this);
+    const bool sent = send();
+    // A box of the writer open meanwhile may have seen the page go.
+    if (!self || !m_logic || WritesQueued(*m_logic) == before)
+        return sent;
+    SettleSentEntries(m_logic->CommandRunNow(), blocks);
+    settled = true;
+    return sent;
+}
+
+void TDevicePage::SettleSentEntries(int run, const QHash<const QWidget*, QStringList>& blocks)
+{
     const auto unsettle = SettingsRecord::SettleChanges(this);
     RefreshUnsentNotice();
     // A command the meter did not acknowledge all of: each entry that still shows what was sent
@@ -276,7 +316,6 @@ bool TDevicePage::SendFromControls(const std::function<void()>& send)
             if (page)
                 page->RefreshUnsentNotice();
         });
-    return true;
 }
 
 QString TDevicePage::PageClass() const { return QString::fromLatin1(metaObject()->className()); }

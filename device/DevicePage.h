@@ -69,6 +69,14 @@ public:
     // Settings pages: model to controls and back.
     virtual void UpdateFromModel() {}
     virtual void StoreToModel() {}
+    // Send All and "Import and Update" at the settings group of this page, the page shown, while
+    // it holds changes (a file's values): send, the group's writer, writes the group from the
+    // model, which the page shows. Which blocks each changed entry goes in is learnt first (the
+    // writer rehearsed with another value in the entry, stored into the model); once the group's
+    // writes are queued the entries are settled, and each is a change not sent again only where a
+    // block it went in is not acknowledged (SettleSentEntries). Returns what send returns; settled
+    // tells whether the entries were settled (the group queued writes).
+    bool SendGroupShown(const std::function<bool()>& send, bool& settled);
     // A reply shows the model again only in the controls the user has not changed since they last
     // showed it; while any holds a change, the page says so at its top. Every other showing of the
     // model (the page made, a settings file, a write queued) shows it in every control.
@@ -219,19 +227,29 @@ protected:
     // it was before send (the logic form's KeepSettingsModel): a refused write leaves no typed
     // value in the model, and the controls keep what was typed as a change not sent.
     bool SendFromControls(const std::function<void()>& send);
-    // The write requests each entry the user changed (or a file gave) goes in: those a rehearsal
-    // of send (TFormDeviceLogic::Rehearsal, the model given back after each) writes otherwise or
-    // not at all with another value shown in the entry. None for an entry that shows no other
-    // value or changes nothing of the write.
+    // After a send of the page's changes that queued writes in the command of run: the changed
+    // entries are settled, and when the meter does not acknowledge all of the command, each entry
+    // that went in a block of blocks (BlocksOfEntries) the meter did not acknowledge is a change not
+    // sent again; an entry whose blocks are not known goes with every block.
+    void SettleSentEntries(int run, const QHash<const QWidget*, QStringList>& blocks);
+    // The write requests each entry the user changed (or a file gave) goes in: those of send
+    // rehearsed as it stands (TFormDeviceLogic::Rehearsal, the model given back after each) that a
+    // rehearsal with another value shown in the entry writes otherwise or not at all. store runs
+    // before send in the rehearsals of another value only: for a send that writes from the model
+    // without taking the page (Send All), it puts the value shown where the writer reads it.
+    // None for an entry that shows no other value or changes nothing of the write; with store,
+    // every block of the send for such an entry (the group's, not the other groups' of the command).
     QHash<const QWidget*, QStringList> BlocksOfEntries(const std::function<void()>& send,
-                                                       const std::function<void()>& giveBack);
+                                                       const std::function<void()>& giveBack,
+                                                       const std::function<void()>& store = {});
 
 public:
     // The same for the changed entries of any part that keeps its own record (a time-of-use
     // editor): the write requests of logic's send each goes in.
     static QHash<const QWidget*, QStringList> BlocksOfEntries(TFormDeviceLogic* logic, const QList<QWidget*>& changed,
                                                               const std::function<void()>& send,
-                                                              const std::function<void()>& giveBack);
+                                                              const std::function<void()>& giveBack,
+                                                              const std::function<void()>& store = {});
     // Whether every block an entry went in (blocks, as BlocksOfEntries gives them) is among those
     // the meter acknowledged; false for an entry whose blocks are not known.
     static bool EntryAcknowledged(const QHash<const QWidget*, QStringList>& blocks, const QWidget* control,

@@ -9,6 +9,7 @@
 #include "device/DevicePage.h"
 #include "device/FrameRenewal.h"
 #include "device/RetrievalGuard.h"
+#include "device/SettingsWrite.h"
 #include "device/frmDeviceUI.h"
 #include "device/frmPModbus.h"
 
@@ -34,23 +35,6 @@ QHash<int, TFormDeviceLogic*>& deviceRegistry()
 }
 
 int nextDeviceId = 1;
-
-// Send All and "Import and Update" write a settings group from the model, which the page of that
-// group shows while it is the page shown: once the group's writes are queued, the page's entries
-// are sent as an Update Device of it sends them, and stay marked as not sent only where the meter
-// does not acknowledge the group (TFormDeviceLogic::MarkGroupNotAcknowledged).
-void SettleGroupPageShown(TFormDeviceLogic& logic, const QString& group)
-{
-    auto* page = logic.UIFrame ? qobject_cast<TDevicePage*>(logic.UIFrame->CurrentPage.data()) : nullptr;
-    if (!page || page->CommandName() != group)
-        return;
-    // A time-of-use editor inside the page keeps its own record: its entries went too.
-    SettingsRecord::SettleParts(page);
-    if (!SettingsRecord::HoldsChanges(page))
-        return;
-    SettingsRecord::SettleChanges(page);
-    page->RefreshUnsentNotice();
-}
 
 bool isHexDigit(QChar c)
 {
@@ -363,8 +347,6 @@ void TFormDeviceLogic::QueueNamed(const QString& command, const QStringList& req
     const bool writes = std::any_of(requests.cbegin(), requests.cend(),
                                     [](const QString& request) { return IsWriteFunction(functionOf(request)); });
     NoteOwners(command, requests, m_commandDepth > 0 || writes);
-    if (writes && m_commandDepth > 0 && m_commandRun == m_groupsRun)
-        SettleGroupPageShown(*this, command);
 }
 
 void TFormDeviceLogic::NoteOwners(const QString& command, const QStringList& requests, bool readsToo)
@@ -392,7 +374,7 @@ void TFormDeviceLogic::NoteOwners(const QString& command, const QStringList& req
 void TFormDeviceLogic::MarkGroupNotAcknowledged(const CommandOutcome& outcome)
 {
     auto* page = UIFrame ? qobject_cast<TDevicePage*>(UIFrame->CurrentPage.data()) : nullptr;
-    if (!outcome.settingsGroups || !page)
+    if (!outcome.settingsGroups || !page || outcome.pagesSettledByEntry.contains(page))
         return;
     const QString group = page->CommandName();
     const bool unacknowledged =
@@ -538,6 +520,32 @@ void TFormDeviceLogic::SendingGroup(std::optional<WritingCommand>& command, cons
     if (sameRun)
         m_commandRun = run;
     m_groupsRun = m_commandRun;
+}
+
+bool TFormDeviceLogic::SendGroup(std::optional<WritingCommand>& command, const QString& path,
+                                 const std::function<bool()>& send)
+{
+    SendingGroup(command, path);
+    // The group's page shown shows the model the group is written from.
+    const QPointer<TDevicePage> page = UIFrame ? qobject_cast<TDevicePage*>(UIFrame->CurrentPage.data()) : nullptr;
+    if (!page || page->CommandName() != m_writingCommand)
+        return send();
+    const qint64 before = WritesQueued(*this);
+    bool sent = false;
+    if (!SettingsRecord::HoldsChanges(page)) {
+        sent = send();
+    } else {
+        bool settled = false;
+        sent = page->SendGroupShown(send, settled);
+        const auto outcome = m_commandOutcomes.find(m_commandRun);
+        if (settled && page && outcome != m_commandOutcomes.end())
+            outcome->pagesSettledByEntry << page.data();
+    }
+    // A time-of-use editor inside the page keeps its own record: its entries went with the group
+    // (and are marked not sent again with the page where the meter does not acknowledge it).
+    if (page && WritesQueued(*this) > before)
+        SettingsRecord::SettleParts(page);
+    return sent;
 }
 
 QString TFormDeviceLogic::RequestTargetText(const QString& request)

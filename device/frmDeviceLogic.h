@@ -744,6 +744,13 @@ public:
     // settings page is labelled, while it lives. The groups' writes are one command: a write of
     // it the meter never answered takes the others still waiting with it (WriteGivenUp).
     void SendingGroup(std::optional<WritingCommand>& command, const QString& path);
+    // A settings group of Send All and "Import and Update": SendingGroup, then send, the group's
+    // writer, which writes the group from the model and tells whether it went (false: refused, or
+    // waiting, as the series tells). Where the group's settings page is the page shown and holds
+    // changes (a file's values), its entries are settled once the group's writes are queued, and
+    // each is a change not sent again where the meter did not acknowledge a block it went in
+    // (TDevicePage::SendGroupShown). Returns what send returns.
+    bool SendGroup(std::optional<WritingCommand>& command, const QString& path, const std::function<bool()>& send);
     // Whether the group Send All or "Import and Update" runs now (since SendingGroup) waits for a
     // block the meter has not reported (ReportedWordsFor told it, naming the group's command): it
     // is said as waiting, and the groups after it go.
@@ -870,6 +877,9 @@ private:
         // it; and whether the command writes settings groups (Send All, "Import and Update").
         QList<std::pair<QString, QString>> queuedWrites;
         bool settingsGroups = false;
+        // The settings pages whose entries a group of the command settled entry by entry
+        // (SendGroup): each tells itself which of its entries the meter did not acknowledge.
+        QList<QPointer<QWidget>> pagesSettledByEntry;
         QList<std::function<void(const QStringList&)>> notAllAcknowledged;
         // The blocks named as a box of subject names them.
         QStringList Acknowledged(const QString& subject) const;
@@ -881,7 +891,9 @@ private:
     int m_groupsRun = 0;
     // A command that writes settings groups ended without the meter acknowledging all of it: the
     // settings page shown, where a write of its group went unacknowledged, shows the model as
-    // changes not sent (which of the group's blocks an entry went in is not known there).
+    // changes not sent, unless the group settled that page's entries entry by entry (SendGroup);
+    // on a page the group did not settle (shown or made after the group was queued) which of the
+    // group's blocks an entry went in is not known.
     void MarkGroupNotAcknowledged(const CommandOutcome& outcome);
     // The run of the command whose request was given up last: while that command still queues
     // (a box of it open), what it queues is not sent.

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -57,16 +58,22 @@ public:
             QueueWrites(*m_logic, requests);
         });
     }
-    // The page's own writer: the constant in one block, the parity in another, each read back.
+    // The fields' writes from the model: the constant in one block, the parity in another, each
+    // read back.
+    static QStringList FieldWrites(const TwoFields& model)
+    {
+        const int constant = model.constant.toInt();
+        return {QString::asprintf("01,10,08,06,00,01,02,%02X,%02X", (constant >> 8) & 0xFF, constant & 0xFF),
+                QStringLiteral("01,03,08,06,00,01"),
+                QString::asprintf("01,06,08,07,%02X,%02X", (model.parity >> 8) & 0xFF, model.parity & 0xFF),
+                QStringLiteral("01,03,08,07,00,01")};
+    }
+    // The page's own writer.
     bool WriteFields()
     {
         return SendFromControls([&] {
             StoreToModel();
-            const int constant = m_model.constant.toInt();
-            QueueWrites(*m_logic, {QString::asprintf("01,10,08,06,00,01,02,%02X,%02X", (constant >> 8) & 0xFF, constant & 0xFF),
-                                   QStringLiteral("01,03,08,06,00,01"),
-                                   QString::asprintf("01,06,08,07,%02X,%02X", (m_model.parity >> 8) & 0xFF, m_model.parity & 0xFF),
-                                   QStringLiteral("01,03,08,07,00,01")});
+            QueueWrites(*m_logic, FieldWrites(m_model));
         });
     }
     bool NoticeShown() const
@@ -86,10 +93,43 @@ private:
 // A logic form whose settings pages store into `model`, as a series' form keeps its own.
 class TwoFieldLogic : public RotatingLogic {
 public:
+    using RotatingLogic::RotatingLogic;
     std::function<void()> KeepSettingsModel() override { return KeepingParts(model.constant, model.parity); }
 
     TwoFields model;
 };
+
+enum Answer { Acknowledged, Silent, Refused };
+
+// The meter's answers, in order, to what the page queue holds (one silent through all its tries),
+// as a meter of the two fields: a block it refused keeps its own word (the constant 1000, the parity
+// Even), which the block's read-back shows on the page; a block it acknowledged holds what was sent.
+// writes: the fields' writes as queued (TwoFieldPage::FieldWrites). Returns the requests refused.
+QStringList AnswerTwoFields(TwoFieldLogic& meter, TwoFieldPage& shown, const QStringList& writes,
+                            const QList<Answer>& answers)
+{
+    QStringList refused;
+    for (const Answer answer : answers) {
+        for (int tries = answer == Silent ? 4 : 1; tries > 0; --tries) {
+            QString request;
+            meter.TakePollRequest(request);
+            if (answer == Silent) {
+                meter.ResponseFailed(true);
+            } else if (answer == Refused) {
+                refused << request;
+                meter.ExceptionReceived(uint8_t(0x80 | request.mid(3, 2).toInt(nullptr, 16)), 2);
+            } else if (request.mid(3, 2) == QLatin1String("03")) {
+                if (request == writes[1] && refused.contains(writes[0]))
+                    meter.model.constant = QStringLiteral("1000");
+                if (request == writes[3] && refused.contains(writes[2]))
+                    meter.model.parity = 0;
+                shown.ShowModelKeepingChanges();
+            }
+            meter.AfterResponse();
+        }
+    }
+    return refused;
+}
 
 class SettingsPageRecordTest : public ::testing::Test {
 protected:
@@ -193,7 +233,6 @@ TEST_F(SettingsPageRecordTest, EntriesTheMeterDidNotAcknowledgeStayChangesNotSen
 {
     const QStringList blocks = {QStringLiteral("01,10,08,06,00,01,02,04,D2"), QStringLiteral("01,03,08,06,00,01"),
                                 QStringLiteral("01,06,08,07,00,01"), QStringLiteral("01,03,08,07,00,01")};
-    enum Answer { Acknowledged, Silent, Refused };
     const struct {
         const char* name;
         QList<Answer> answers;  // of each request, in order, until one silent
@@ -240,24 +279,7 @@ TEST_F(SettingsPageRecordTest, EntriesTheMeterDidNotAcknowledgeStayChangesNotSen
             ASSERT_TRUE(shown.WriteFields());
             ASSERT_EQ(meter.PageQueue, blocks);
             EXPECT_FALSE(shown.NoticeShown()) << "queued";
-            bool parityRefused = false;
-            for (const Answer answer : row.answers) {
-                for (int tries = answer == Silent ? 4 : 1; tries > 0; --tries) {
-                    QString request;
-                    meter.TakePollRequest(request);
-                    if (answer == Silent)
-                        meter.ResponseFailed(true);
-                    else if (answer == Refused)
-                        parityRefused = true, meter.ExceptionReceived(0x86, 2);
-                    else if (request.mid(3, 2) == QLatin1String("03")) {
-                        // The read-back: the meter's words shown (its own parity where it refused).
-                        if (request == blocks[3])
-                            meter.model.parity = parityRefused ? 0 : 1;
-                        shown.ShowModelKeepingChanges();
-                    }
-                    meter.AfterResponse();
-                }
-            }
+            const bool parityRefused = AnswerTwoFields(meter, shown, blocks, row.answers).contains(blocks[2]);
             QCoreApplication::processEvents();
             EXPECT_EQ(SettingsRecord::Changed(shown.Constant), row.constantUnsent);
             EXPECT_EQ(SettingsRecord::Changed(shown.Parity), row.parityUnsent);
@@ -267,6 +289,82 @@ TEST_F(SettingsPageRecordTest, EntriesTheMeterDidNotAcknowledgeStayChangesNotSen
             EXPECT_EQ(shown.Parity->currentIndex(), parityRefused ? 0 : 1) << "what was sent stays, or the meter's";
             meter.Connection = nullptr;
         }
+}
+
+// Send All and "Import and Update" write each settings group from the model, which the page of the
+// group shown holds from a settings file: the page's entries are all changes not sent until the
+// group is queued. The group "Two" writes the fields as the page's own writer does, after a group
+// "One" of a block of its own. Where the meter did not acknowledge a block of the page's group, the
+// entry that went in it stays a change not sent, unless its read-back showed the meter's own word
+// (constant 1000, parity Even); the entry of a block it acknowledged is sent, its read-back shown.
+TEST_F(SettingsPageRecordTest, SendAllKeepsChangesNotSentOnlyInTheEntriesOfBlocksNotAcknowledged)
+{
+    const struct {
+        const char* name;
+        QList<Answer> answers;  // of each request, in order, until one silent
+        bool constantUnsent;
+        bool parityUnsent;
+        const char* told;  // what the box at the end says, nullptr: no box
+    } rows[] = {
+        {"every block acknowledged", {Acknowledged, Acknowledged, Acknowledged, Acknowledged, Acknowledged}, false,
+         false, nullptr},
+        {"silent from the parity's block", {Acknowledged, Acknowledged, Acknowledged, Silent}, false, true,
+         "did not answer"},
+        {"silent from the constant's block", {Acknowledged, Silent}, true, true, "did not answer"},
+        {"the parity's block refused, its read-back shows the meter's",
+         {Acknowledged, Acknowledged, Acknowledged, Refused, Acknowledged}, false, false, "refused"},
+        {"the constant's block refused, its read-back shows the meter's",
+         {Acknowledged, Refused, Acknowledged, Acknowledged, Acknowledged}, false, false, "refused"},
+        {"the other group's block refused", {Refused, Acknowledged, Acknowledged, Acknowledged, Acknowledged}, false,
+         false, "refused"},
+    };
+    const TwoFields file{QStringLiteral("1234"), 1};
+    TFormPModbus connection;
+    connection.Started = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPrompt prompt;
+        if (row.told)
+            prompt.answer(UserPrompt::Answer::Ok);
+        TwoFieldLogic meter(true);
+        meter.Connection = &connection;
+        meter.DeviceAddress = 1;
+        // The page of group "Two" shown, the file's values in its model.
+        TwoFieldPage shown{&meter, meter.model};
+        shown.m_logic = &meter;
+        shown.NameCommands(meter.UIFrame->SettingsPageLabel(QStringLiteral("Two")));
+        meter.UIFrame->CurrentPage = &shown;
+        meter.model = file;
+        shown.UpdateFromModel();
+        SettingsRecord::MarkAllChanged(&shown);
+        ASSERT_TRUE(shown.NoticeShown());
+        const QStringList other = {QStringLiteral("01,06,01,00,00,05")};
+        {
+            std::optional<TFormDeviceLogic::WritingCommand> command;
+            meter.SendGroup(command, QStringLiteral("One"), [&] {
+                QueueWrites(meter, other);
+                return true;
+            });
+            // The group's writer reads the model, never the page.
+            meter.SendGroup(command, QStringLiteral("Two"), [&] {
+                QueueWrites(meter, TwoFieldPage::FieldWrites(meter.model));
+                return true;
+            });
+        }
+        const QStringList queued = other + TwoFieldPage::FieldWrites(file);
+        ASSERT_EQ(meter.PageQueue, queued);
+        EXPECT_FALSE(shown.NoticeShown()) << "queued";
+        AnswerTwoFields(meter, shown, TwoFieldPage::FieldWrites(file), row.answers);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(SettingsRecord::Changed(shown.Constant), row.constantUnsent);
+        EXPECT_EQ(SettingsRecord::Changed(shown.Parity), row.parityUnsent);
+        EXPECT_EQ(shown.NoticeShown(), row.constantUnsent || row.parityUnsent);
+        ASSERT_EQ(prompt.records().size(), row.told ? 1 : 0);
+        if (row.told)
+            EXPECT_TRUE(prompt.records().first().text.contains(QLatin1String(row.told)))
+                << prompt.records().first().text.toStdString();
+        meter.Connection = nullptr;
+    }
 }
 
 }  // namespace

@@ -260,20 +260,23 @@ QList<TFormDeviceLogic::SettingsGroupOffer> TFormDornixForm::SettingsGroups() co
 void TFormDornixForm::SendAllSettings()
 {
     std::optional<WritingCommand> command;
-    SendingGroup(command, QStringLiteral("General"));
     // An address outside 1-247 is said and queues nothing of the general group; the alarm group
     // still goes, its setpoints scaled by the meter's own ratios, else by those the general write
     // of the same send sets.
     bool addressRefused = false;
-    const bool general = SendGeneralSettings(&addressRefused);
+    const bool general = SendGroup(command, QStringLiteral("General"), [&] {
+        addressRefused = false;
+        return SendGeneralSettings(&addressRefused);
+    });
     bool ok = general || addressRefused;
     if (ok && HasSettingsGroup(QStringLiteral("Alarm"))) {
-        SendingGroup(command, QStringLiteral("Alarm"));
-        const DornixFormat ratios = general ? RatiosOfModel(*this, *this, CtSecondary) : DornixFormat(*this);
-        // Without the model's ratios and the meter's the alarm group waits for the meter's (said),
-        // for the ratios its setpoints convert by; one that forms none refuses it, said.
-        if (RatiosReportedFor(tr("Alarm Settings"), AlarmRatiosNeeded(*this, ratios), general))
-            ok = QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, ratios));
+        ok = SendGroup(command, QStringLiteral("Alarm"), [&] {
+            const DornixFormat ratios = general ? RatiosOfModel(*this, *this, CtSecondary) : DornixFormat(*this);
+            // Without the model's ratios and the meter's the alarm group waits for the meter's
+            // (said), for the ratios its setpoints convert by; one that forms none refuses it, said.
+            return !RatiosReportedFor(tr("Alarm Settings"), AlarmRatiosNeeded(*this, ratios), general)
+                   || QueueSettingsWrite(*this, BuildAlarmSettingsWrite(*this, ratios));
+        });
     }
     // The page of the group that was refused is shown; after success the path is only kept.
     if (!ok)

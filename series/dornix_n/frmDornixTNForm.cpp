@@ -627,9 +627,9 @@ void TFormDornixTNForm::SendAllSettings()
     for (const SettingsGroup& group : kSettingsGroups) {
         if (!group.present(*this) || (!secretsKnown && secretGroup == group.caption))
             continue;
-        SendingGroup(command, QLatin1String(group.caption));
         const qint64 queued = WritesQueued(*this);
-        if (!SendReportingRefusal(*this, [&] { (this->*group.send)(); })) {
+        if (!SendGroup(command, QLatin1String(group.caption),
+                       [&] { return SendReportingRefusal(*this, [&] { (this->*group.send)(); }); })) {
             // The refused group's page is shown; the groups after it are not written.
             TFormDeviceLogic::SendAllSettings();
             return;

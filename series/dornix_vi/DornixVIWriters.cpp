@@ -530,9 +530,10 @@ void TFormDornixVIForm::SendAllSettings()
     std::optional<WritingCommand> command;
     for (const SettingsGroup* entry : groups) {
         const SettingsGroup& group = *entry;
-        SendingGroup(command, tr("Power Meter") + QStringLiteral(" > ") + QLatin1String(group.caption));
-        RatioRefused = false;
-        if (!(this->*group.send)()) {
+        if (!SendGroup(command, tr("Power Meter") + QStringLiteral(" > ") + QLatin1String(group.caption), [&] {
+                RatioRefused = false;
+                return (this->*group.send)();
+            })) {
             // Refused for a ratio that forms none, or waiting for a block the meter has not
             // reported (the frequency option, the current input), said: the groups after it go.
             if (std::exchange(RatioRefused, false) || GroupWaits())

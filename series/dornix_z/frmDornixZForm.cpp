@@ -476,18 +476,23 @@ void TFormDornixZForm::SendAllSettings()
     bool generalWritten = false;
     std::optional<WritingCommand> command;
     for (ZSettingsGroup group : DornixZSettings::GroupsOfModel(ModelNumber)) {
-        SendingGroup(command, DornixZSettings::Group(group).Caption);
         // A group scaled by ratios nobody knows yet waits for them, said: the groups before stay
         // queued, it and the groups after it are not written. One converting by a ratio known to
         // form none is refused, said, and the groups after it go.
         bool refused = false;
-        const std::optional<DornixZFormat> format = ScalingFor(group, generalWritten, &refused);
+        bool waits = false;
+        const qint64 queued = WritesQueued(*this);
+        const bool sent = SendGroup(command, DornixZSettings::Group(group).Caption, [&] {
+            refused = false;
+            const std::optional<DornixZFormat> format = ScalingFor(group, generalWritten, &refused);
+            waits = !refused && !format;
+            return refused || waits || SendReportingRefusal(*this, [&] { SendGroupSettings(group, *format); });
+        });
         if (refused)
             continue;
-        if (!format)
+        if (waits)
             return;
-        const qint64 queued = WritesQueued(*this);
-        if (!SendReportingRefusal(*this, [&] { SendGroupSettings(group, *format); })) {
+        if (!sent) {
             // The page of the refused group is shown; the groups before stay queued, the groups
             // after it are not written.
             TFormDeviceLogic::SendAllSettings();

@@ -399,12 +399,15 @@ QList<TFormDeviceLogic::SettingsGroupOffer> TFormFalko350Form::SettingsGroups() 
 void TFormFalko350Form::SendAllSettings()
 {
     std::optional<WritingCommand> command;
-    SendingGroup(command, QStringLiteral("General"));
     // An address outside 1-247 is said and queues nothing of the general group; the data log still goes.
     bool addressRefused = false;
-    if (ModelIndex == 0) {
-        SendGeneralSettings360();
-    } else if (SendGeneralSettings380(&addressRefused) || addressRefused) {
+    const bool general = SendGroup(command, QStringLiteral("General"), [&] {
+        if (ModelIndex == 0)
+            return SendGeneralSettings360();
+        addressRefused = false;
+        return SendGeneralSettings380(&addressRefused);
+    });
+    if (ModelIndex != 0 && (general || addressRefused)) {
         const QString dataLog = QStringLiteral("Data Log");
         if (FirmwareFrom("2.01") && !OptionBlockReported) {
             // Whether this meter has the data-log option is its own to say: read first and said,
@@ -412,8 +415,7 @@ void TFormFalko350Form::SendAllSettings()
             ReportedWordsFor(dataLog, Falko350Blocks::Options, 10, QStringLiteral("data-log option"));
         } else if (HasSettingsGroup(dataLog)) {
             // A meter without the data-log option has no such page: its block is never read or set.
-            SendingGroup(command, dataLog);
-            SendDataLogSettings();
+            SendGroup(command, dataLog, [this] { return SendDataLogSettings(); });
         }
     }
     TFormDeviceLogic::SendAllSettings();

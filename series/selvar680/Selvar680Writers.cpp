@@ -519,13 +519,13 @@ void Form::SendAllSettings()
     for (const auto& group : kGroups) {
         if ((group.dataLog && !sendDataLogs) || (!secretsKnown && QLatin1String(group.caption) == "Net Module 2"))
             continue;
-        SendingGroup(command, QStringLiteral("Power Meter > ") + QLatin1String(group.caption));
-        bool sent = false;
-        try {
-            sent = group.send(*this);
-        } catch (const ConversionError& error) {
-            sent = ReportConversionError(*this, error);
-        }
+        const bool sent = SendGroup(command, QStringLiteral("Power Meter > ") + QLatin1String(group.caption), [&] {
+            try {
+                return group.send(*this);
+            } catch (const ConversionError& error) {
+                return ReportConversionError(*this, error);
+            }
+        });
         // The group that failed is shown; the groups after it are not sent. One that waits for a
         // block the meter has not reported is said so, and the groups after it go.
         if (!sent && !GroupWaits()) {

@@ -8,8 +8,12 @@
 #include "series/tou/TOUEditors.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1213,15 +1217,54 @@ TEST_P(UnsentNoticeSendAllPeer, SendAllLeavesTheNoticeOnThePageOfAGroupNotAcknow
 // is imported while the page of a group Send All writes is shown, which then shows each entry as a
 // change not sent; Send All writes the groups. Where the meter acknowledged each write of the page's
 // group, the page shows nothing as not sent; where it refused the group's first write, the notice
-// stays. Over TCP, as the Send All rows.
+// stays. Where it refused one write of the group (its last, in a group of several blocks where the
+// series has one) and acknowledged the others, the meter holding other words than the file in the
+// refused block: an entry shows as not sent only where it still shows what was sent, an entry the
+// refused block's read-back showed the meter's word in is no change, and the entries of the blocks
+// the meter took are sent. Over TCP, as the Send All rows.
+enum class ImportOutcome { Acknowledged, PageGroupRefused, PageGroupPartlyAcknowledged };
+
 struct ImportCase {
     int type;
-    bool refused;
+    ImportOutcome outcome;
 };
 
 std::ostream& operator<<(std::ostream& os, const ImportCase& c)
 {
-    return os << "type " << c.type << (c.refused ? " refused" : " acknowledged");
+    return os << "type " << c.type << " outcome " << int(c.outcome);
+}
+
+// What a settings control shows, as the user reads it.
+QString ShownValue(const QWidget* control)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+        return edit->text();
+    if (const auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->currentText();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+    if (const auto* group = qobject_cast<const QGroupBox*>(control)) {
+        for (const QAbstractButton* button : group->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+            if (button->isChecked())
+                return button->objectName();
+        return QString();
+    }
+    if (const auto* picker = qobject_cast<const QDateTimeEdit*>(control))
+        return picker->dateTime().toString(Qt::ISODate);
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(control))
+        return spin->text();
+    return QStringLiteral("?");
+}
+
+// The changed entries of a page by name, with what each shows; an entry without a name of its
+// own on the page is left out.
+QMap<QString, QString> ChangedEntries(const QWidget* page)
+{
+    QMap<QString, QString> entries;
+    for (const QWidget* control : SettingsRecord::ChangedControls(page))
+        if (!control->objectName().isEmpty() && page->findChildren<QWidget*>(control->objectName()).size() == 1)
+            entries.insert(control->objectName(), ShownValue(control));
+    return entries;
 }
 
 class ImportAndUpdateNoticePeer : public CommandPeer, public ::testing::WithParamInterface<ImportCase> {
@@ -1235,6 +1278,8 @@ protected:
 TEST_P(ImportAndUpdateNoticePeer, TheImportedPageShowsWhatTheMeterDidNotAcknowledge)
 {
     const ImportCase c = GetParam();
+    const bool partly = c.outcome == ImportOutcome::PageGroupPartlyAcknowledged;
+    const bool refusing = c.outcome != ImportOutcome::Acknowledged;
     GoingOnPrompt boxes;
     const FirstShowTimers::LetRun rebuilt;
     TFormDeviceLogic* form = MeterWithSettingsRead();
@@ -1243,39 +1288,73 @@ TEST_P(ImportAndUpdateNoticePeer, TheImportedPageShowsWhatTheMeterDidNotAcknowle
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("settings.pmt"));
     form->ExportSettings(file, false);
-    // The groups Send All writes, and the first of them, from a Send All the meter took whole.
+    // The groups Send All writes, from a Send All the meter took whole.
     QList<QueuedGroups::Queued> writes;
     {
         QueuedGroups groups(*form);
         form->SendAllSettings();
         writes = groups.writes;
     }
-    ASSERT_TRUE(Settled(*form));
+    // Done, what an address write held back included.
+    ASSERT_TRUE(Quiet(*form));
     const auto served = [](const QString& request) {
         return QList<int>{0x06, 0x10}.contains(request.section(u',', 1, 1).toInt(nullptr, 16));
     };
+    QStringList trace;
+    for (const QueuedGroups::Queued& write : writes)
+        trace << write.group + QStringLiteral(" ") + write.request.left(14);
+    SCOPED_TRACE(("Send All: " + trace.join(u'\n')).toStdString());
+    // The page's group: the first Send All writes, or for the partly acknowledged row the first that
+    // writes two blocks or more (the first group where none does).
     const auto first = std::find_if(writes.cbegin(), writes.cend(), [&](const auto& w) { return served(w.request); });
     ASSERT_NE(first, writes.cend()) << "Send All writes a group";
-    form->UIFrame->SelectSettingsPath(first->path);
+    QString path = first->path;
+    if (partly)
+        for (const QueuedGroups::Queued& write : writes)
+            if (std::count_if(writes.cbegin(), writes.cend(),
+                              [&](const auto& w) { return w.path == write.path && served(w.request); })
+                >= 2) {
+                path = write.path;
+                break;
+            }
+    // The refused write: the group's first, or for the partly acknowledged row its last.
+    QString refusedRequest;
+    QString group;
+    for (const QueuedGroups::Queued& write : writes)
+        if (write.path == path && served(write.request) && (refusedRequest.isEmpty() || partly)) {
+            refusedRequest = write.request;
+            group = write.group;
+        }
+    form->UIFrame->SelectSettingsPath(path);
     TDevicePage* page = qobject_cast<TDevicePage*>(form->UIFrame->CurrentPage.data());
     ASSERT_NE(page, nullptr);
-    ASSERT_EQ(page->CommandName(), first->group);
+    ASSERT_EQ(page->CommandName(), group);
     ASSERT_TRUE(Settled(*form));
     // Imported as the program imports it, then sent as its "Import and Update Device" sends it.
     DeviceLogicSettingsHost host(*form);
     QString error;
     ASSERT_TRUE(host.ImportSettings(file, &error)) << error.toStdString();
     ASSERT_TRUE(NoticeOnPage(page)) << "the imported page shows its entries as not sent";
+    const QMap<QString, QString> imported = ChangedEntries(page);
 
     boxes.texts.clear();
-    const QString refused = UnitOfText(first->request);
-    if (c.refused)
+    const QString refused = UnitOfText(refusedRequest);
+    if (partly) {
+        // The meter holds other words than the file in the block it refuses: the entries that go
+        // in it read otherwise from it.
+        const QueuedWrite write = ParseWrite(refusedRequest);
+        std::vector<uint16_t> words(size_t(write.words.size()));
+        for (size_t i = 0; i < words.size(); ++i)
+            words[i] = uint16_t(write.words[qsizetype(i)] ^ 0xFFFF);
+        slave->setHoldingRegisters(write.start, words);
+    }
+    if (refusing)
         slave->setExceptionRule([this, refused](const QByteArray& adu) {
             return (serial ? adu.mid(1, adu.size() - 3) : adu.mid(7)).toHex() == refused ? 2 : 0;
         });
     host.SendAllSettings();
-    ASSERT_TRUE(Settled(*form));
-    if (c.refused)
+    ASSERT_TRUE(Quiet(*form));
+    if (refusing)
         ASSERT_TRUE(WaitFor([&] {
             return std::any_of(boxes.texts.cbegin(), boxes.texts.cend(),
                                [](const QString& text) { return text.contains(QStringLiteral("refused")); });
@@ -1283,22 +1362,56 @@ TEST_P(ImportAndUpdateNoticePeer, TheImportedPageShowsWhatTheMeterDidNotAcknowle
     slave->setExceptionRule(nullptr);
     QCoreApplication::processEvents();
     ASSERT_EQ(form->UIFrame->CurrentPage.data(), page);
-    EXPECT_EQ(NoticeOnPage(page), c.refused) << boxes.texts.join(u'|').toStdString();
-    EXPECT_EQ(SettingsRecord::HoldsChanges(page), c.refused);
+    SCOPED_TRACE(("refused " + refusedRequest + "\nboxes: " + boxes.texts.join(u'|')).toStdString());
+    if (!partly) {
+        EXPECT_EQ(NoticeOnPage(page), refusing);
+        EXPECT_EQ(SettingsRecord::HoldsChanges(page), refusing);
+        return;
+    }
+    // What the page shows after the command: an entry the meter did not take shows what was sent
+    // as a change not sent, or the meter's own word its block's read-back brought (no change then);
+    // an entry of a block the meter took shows what was sent, as sent.
+    QStringList notSent;
+    QStringList sentShown;
+    QStringList metersWord;
+    for (auto entry = imported.cbegin(); entry != imported.cend(); ++entry) {
+        const QWidget* control = page->findChild<QWidget*>(entry.key());
+        ASSERT_NE(control, nullptr) << entry.key().toStdString();
+        const bool asSent = ShownValue(control) == entry.value();
+        if (SettingsRecord::Changed(control))
+            notSent << entry.key();
+        (asSent ? sentShown : metersWord) << entry.key();
+    }
+    const auto joined = [](const QStringList& names) { return names.join(u' ').toStdString(); };
+    SCOPED_TRACE("not sent: " + joined(notSent) + "\nthe meter's word shown: " + joined(metersWord));
+    EXPECT_EQ(NoticeOnPage(page), !notSent.isEmpty());
+    for (const QString& name : notSent)
+        EXPECT_TRUE(sentShown.contains(name)) << name.toStdString() << ": a change not sent shows what was sent";
+    EXPECT_FALSE(notSent.isEmpty() && metersWord.isEmpty()) << "the block the meter refused shows on the page";
+    // The group's other blocks, which the meter took: their entries are sent.
+    if (std::count_if(writes.cbegin(), writes.cend(), [&](const auto& w) { return w.path == path && served(w.request); })
+        > 1)
+        EXPECT_LT(notSent.size(), sentShown.size()) << "sent: " << joined(sentShown);
+    // The entries that show the meter's word read so from the meter: its words of the refused block
+    // stay.
+    const std::vector<uint16_t> held = slave->holdingRegisters(ParseWrite(refusedRequest).start, 1);
+    EXPECT_EQ(held.front(), uint16_t(ParseWrite(refusedRequest).words.front() ^ 0xFFFF));
 }
 
 std::vector<ImportCase> ImportCases()
 {
     std::vector<ImportCase> cases;
     for (const int type : {1, 6, 8, 12, 15, 16})
-        for (const bool refused : {false, true})
-            cases.push_back({type, refused});
+        for (const ImportOutcome outcome :
+             {ImportOutcome::Acknowledged, ImportOutcome::PageGroupRefused, ImportOutcome::PageGroupPartlyAcknowledged})
+            cases.push_back({type, outcome});
     return cases;
 }
 
 std::string ImportCaseName(const testing::TestParamInfo<ImportCase>& info)
 {
-    return std::string(RowOf(info.param.type).series) + (info.param.refused ? "_PageGroupRefused" : "_Acknowledged");
+    static const char* const outcomes[] = {"Acknowledged", "PageGroupRefused", "PageGroupPartlyAcknowledged"};
+    return std::string(RowOf(info.param.type).series) + "_" + outcomes[int(info.param.outcome)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, ImportAndUpdateNoticePeer, testing::ValuesIn(ImportCases()), ImportCaseName);
