@@ -507,12 +507,17 @@ void TOUEditorBase::UpdateDevice(const std::function<void()>& send)
     try {
         // Checked before anything is stored: a refused entry never reaches the model.
         CheckTypedEntries();
-        // Which blocks each changed entry goes in, learnt before anything is stored.
+        // Which blocks each changed entry goes in, learnt before anything is stored: a rehearsal
+        // of the write per entry. Past a few entries (a table generated, a file imported) that
+        // would hold the click for seconds: each such entry then goes with every block.
         QList<QWidget*> changed;
         for (const Binding& b : m_bindings)
             for (QWidget* control : {b.control, b.second})
                 if (control && SettingsRecord::Changed(control))
                     changed << control;
+        constexpr qsizetype kEntriesRehearsed = 16;
+        if (changed.size() > kEntriesRehearsed)
+            changed.clear();
         const QHash<const QWidget*, QStringList> blocks = m_access.BlocksOfEntries(changed, [&] {
             try {
                 StoreToModel();
