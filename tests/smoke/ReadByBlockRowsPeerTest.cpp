@@ -80,6 +80,15 @@ protected:
     GoingOnPrompt boxes;
     const FirstShowTimers::LetRun rebuilt;
 
+    // Whether every block of starts was written since the write numbered from.
+    bool WrittenSince(qsizetype from, const QList<int>& starts) const
+    {
+        QList<int> written;
+        for (const Write& write : Writes().mid(from))
+            written << write.start;
+        return std::all_of(starts.cbegin(), starts.cend(), [&](int start) { return written.contains(start); });
+    }
+
     // The text of a settings file.
     static QString FileText(const QString& path)
     {
@@ -340,12 +349,7 @@ TEST_F(ReadByBlockRowsPeer, ADornixVIDataLogPageWaitsForItsHeaderThenWritesBackT
     ASSERT_TRUE(Quiet(*form));
     const qsizetype from = Writes().size();
     ASSERT_NO_FATAL_FAILURE(Update(*form));
-    const auto written = [&] {
-        QList<int> starts;
-        for (const Write& write : Writes().mid(from))
-            starts << write.start;
-        return starts.contains(kViLog1Header) && starts.contains(kViLog1List) && starts.contains(kViLog1Mode);
-    };
+    const auto written = [&] { return WrittenSince(from, {kViLog1Header, kViLog1List, kViLog1Mode}); };
     EXPECT_TRUE(WaitFor(written)) << boxes.texts.join(u'|').toStdString();
     ASSERT_TRUE(Quiet(*form));
     EXPECT_EQ(held(), meter);
@@ -409,12 +413,7 @@ TEST_P(BusyHeaderPeer, TheHeaderIsAskedAgainUntilTheMeterTellsIt)
     boxes.texts.clear();
     const qsizetype from = Writes().size();
     ASSERT_NO_FATAL_FAILURE(Update(*form));
-    const auto written = [&] {
-        QList<int> starts;
-        for (const Write& write : Writes().mid(from))
-            starts << write.start;
-        return starts.contains(row.header) && starts.contains(row.list);
-    };
+    const auto written = [&] { return WrittenSince(from, {row.header, row.list}); };
     EXPECT_TRUE(WaitFor(written)) << boxes.texts.join(u'|').toStdString();
     ASSERT_TRUE(Quiet(*form));
     EXPECT_EQ(held(), meter);
