@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QLocale>
+#include <QSet>
 
 #include <initializer_list>
 #include <utility>
@@ -662,6 +663,54 @@ void TFormDornixVIForm::ReadRefusedAsLacking(uint16_t first, int count)
         DecodeAnalogOutputPointsAgain(*this);
     }
     RefusedDataLogHeaders(*this, first, count);
+}
+
+namespace {
+
+// The blocks whose fields are copied from their words one by one, each with those fields.
+struct WordFieldBlock {
+    uint16_t start;
+    int count;
+    const QList<WordField>& (*fields)();
+};
+
+const QList<WordFieldBlock>& WordFieldBlocks()
+{
+    static const QList<WordFieldBlock> blocks = {
+        {kIOModuleBlock, kIOModuleCount, IOModuleFields},
+        {0x1046, 88, AlarmFields},
+        {0x101D, 3, SealFields},
+    };
+    return blocks;
+}
+
+}  // namespace
+
+bool DornixVIFieldOfBlockWords(const QString& key)
+{
+    static const QSet<QString> keys = [] {
+        QSet<QString> all;
+        for (const WordFieldBlock& block : WordFieldBlocks())
+            for (const WordField& field : block.fields())
+                all.insert(field.key);
+        return all;
+    }();
+    return keys.contains(key);
+}
+
+QStringList TFormDornixVIForm::FieldsOfBlocksNotReported() const
+{
+    static const DornixVISettings defaults;
+    QStringList keys;
+    for (const WordFieldBlock& block : WordFieldBlocks()) {
+        if (KnownWords(block.start, block.count))
+            continue;
+        for (const WordField& field : block.fields())
+            if (!Settings.Words.Has(field.key) && !Settings.Words.HasFiled(field.key)
+                && Settings.Value(field.key) == defaults.Value(field.key))
+                keys.append(field.key);
+    }
+    return keys;
 }
 
 QList<DornixVIBlock> DornixVISettingsBlocks()

@@ -160,13 +160,19 @@ std::optional<QString> AlarmParameterKey(const QString& key)
 // written: an analog output's point while the I/O module block, which gives its parameter (input
 // points) and type (output points), was not reported, filed with the window's parameter or type, one
 // a list names; an alarm rule's target value on a frequency while the frequency option was not
-// reported. The file gives it none, so the window keeps what it holds, the meter's word with it.
+// reported; and a field copied from a block's word while that block was not reported (its default
+// stood in it; no word gives such a field a blank). The file gives it none, so the window keeps
+// what it holds, the meter's word with it.
 // Older files filed a point of a parameter or type no list names blank, which reads as before, as
 // does any other field filed empty.
 bool FiledBlankWhileItsBlockWasNotKnown(const IniFile& file, const QString& section, const QString& key,
                                         const DornixVISettings& settings)
 {
-    if (!settings.Words.Has(key) || !file.readString(section, key).trimmed().isEmpty())
+    if (!file.readString(section, key).trimmed().isEmpty())
+        return false;
+    if (DornixVIFieldOfBlockWords(key))
+        return true;
+    if (!settings.Words.Has(key))
         return false;
     static const QRegularExpression point(QStringLiteral("^(M\\d\\d_)(AO\\d)(Input|Output)Point\\d$"));
     if (const QRegularExpressionMatch m = point.match(key); m.hasMatch()) {
@@ -386,13 +392,17 @@ bool DornixVIModelHasSection(DornixVISection section, int modelIndex)
     }
 }
 
-void WriteDornixVISettings(IniFile& file, int modelIndex, const DornixVISettings& settings)
+void WriteDornixVISettings(IniFile& file, int modelIndex, const DornixVISettings& settings,
+                           const QStringList& notReported)
 {
     for (const DornixVIField& field : DornixVISettings::Fields()) {
         if (!DornixVIModelHasSection(field.section, modelIndex))
             continue;
         const QString section = DornixVISectionName(field.section, modelIndex);
-        WriteField(file, section, field, settings);
+        if (notReported.contains(field.key))
+            file.writeString(section, field.key, QString());
+        else
+            WriteField(file, section, field, settings);
         WriteScheduleWords(file, section, field.key, settings);
     }
 }
@@ -533,7 +543,7 @@ bool ImportDornixVISettingsFile(const QString& fileName, int modelIndex, const D
 }
 
 bool ExportDornixVISettingsFile(const QString& fileName, int modelIndex, const DornixVISettings& settings,
-                                QString* error)
+                                QString* error, const QStringList& notReported)
 {
     // What the file holds besides the model (another model's general section, other programs'
     // keys) must survive; a file that cannot be read is not replaced by the model alone.
@@ -546,7 +556,7 @@ bool ExportDornixVISettingsFile(const QString& fileName, int modelIndex, const D
         fileName,
         [&](IniFile& file) {
             file = existing;
-            WriteDornixVISettings(file, modelIndex, settings);
+            WriteDornixVISettings(file, modelIndex, settings, notReported);
         },
         DornixVISecretKeys(), error);
 }

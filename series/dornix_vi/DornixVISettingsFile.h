@@ -43,7 +43,13 @@ QString PadIPAddressText(const QString& text);
 // (VIT), the waveform section only model 3's (VIP), the others every model's.
 bool DornixVIModelHasSection(DornixVISection section, int modelIndex);
 // Every key of the model's sections from the model; keys and sections the model does not write stay.
-void WriteDornixVISettings(IniFile& file, int modelIndex, const DornixVISettings& settings);
+// The keys of notReported (fields of a block the meter has not reported, holding the window's
+// defaults) are filed blank.
+void WriteDornixVISettings(IniFile& file, int modelIndex, const DornixVISettings& settings,
+                           const QStringList& notReported = {});
+// A field copied from a word of a block (the I/O modules, the alarm rules, the seals): no word
+// gives it a blank, so a file that holds it blank gives it none and the window keeps its value.
+bool DornixVIFieldOfBlockWords(const QString& key);
 // Every key the file holds into its field; a missing key, or a missing section, keeps the
 // field's value. A number, date or time that reads in no form leaves its field as it was; those
 // keys are returned.
@@ -84,4 +90,4 @@ bool ImportDornixVISettingsFile(const QString& fileName, int modelIndex, const D
 // it whole. False with a message when the existing file cannot be read (it is then not
 // overwritten) or the file cannot be written.
 bool ExportDornixVISettingsFile(const QString& fileName, int modelIndex, const DornixVISettings& settings,
-                                QString* error = nullptr);
+                                QString* error = nullptr, const QStringList& notReported = {});

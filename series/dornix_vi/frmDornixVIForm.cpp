@@ -596,10 +596,10 @@ void TFormDornixVIForm::ExportSettings(const QString& fileName, bool takeVisible
         DornixVISettings filed = Settings;
         const QString wiring = QStringLiteral("VoltageWiring");
         filed.SetChoice(wiring, FiledCodePlace(filed.Choice(wiring), kDornixVIVoltageWiringCodesFrom501));
-        ExportDornixVISettingsFile(fileName, ModelIndex, filed);
+        ExportDornixVISettingsFile(fileName, ModelIndex, filed, nullptr, FieldsOfBlocksNotReported());
         return;
     }
-    ExportDornixVISettingsFile(fileName, ModelIndex, Settings);
+    ExportDornixVISettingsFile(fileName, ModelIndex, Settings, nullptr, FieldsOfBlocksNotReported());
 }
 
 // --- logging ----------------------------------------------------------------------------------------

@@ -45,6 +45,7 @@ constexpr int kViModuleWords = 40;
 constexpr uint16_t kViAOType = 0x10A9;
 constexpr uint16_t kViAOObjects = 0x10C2;
 constexpr uint16_t kViCurves = 0x10D0;
+constexpr uint16_t kViM21PulseConst = 0x10A4;  // module M21's pulse constant, in the module block
 
 class ReadByBlockRowsPeer : public CommandPeer {
 protected:
@@ -429,13 +430,11 @@ INSTANTIATE_TEST_SUITE_P(DataLogs, BusyHeaderPeer,
 
 // A Dornix VI whose first modules' analog outputs are on Volts AN (parameter code 1), in the second
 // output type, answering its I/O module block only as busy (06) while every settings page is shown:
-// the outputs' points show, and Export Device Settings files them, blank. Once the block is
-// answered, that file imported and Send All write the points back as the meter holds them, with
-// the parameters and type it holds; nothing refused for a point nobody typed.
-// Off for now: the module block's own fields are filed while it is not known as well (its numbers
-// blank, refused on Send All as nobody's entry; its choices as the window's defaults, which an
-// import would take for the meter's), and are not yet read back as the meter's.
-TEST_F(ReadByBlockRowsPeer, DISABLED_DornixVIAnalogOutputPointsFiledWhileTheirModuleBlockWasNotKnownGoBackAsTheMeterHoldsThem)
+// the outputs' points show, and Export Device Settings files them, blank; so are the module block's
+// own fields (its types, parameters and pulse constants), which hold no word of the meter. Once the
+// block is answered, that file imported and Send All write the points and the module block back as
+// the meter holds them; nothing refused for a field nobody typed.
+TEST_F(ReadByBlockRowsPeer, DornixVIAnalogOutputPointsFiledWhileTheirModuleBlockWasNotKnownGoBackAsTheMeterHoldsThem)
 {
     ASSERT_NO_FATAL_FAILURE(StartLine(10, false, PeerPace{kIntervalMs, kTimeoutMs}));
     const std::vector<uint16_t> curves = {1, 100, 200, 300, 400, 1000, 2000, 3000, 4000,
@@ -443,6 +442,7 @@ TEST_F(ReadByBlockRowsPeer, DISABLED_DornixVIAnalogOutputPointsFiledWhileTheirMo
     TFormDeviceLogic* form = Meter([&] {
         slave->setHoldingRegisters(kViAOType, {1});
         slave->setHoldingRegisters(kViAOObjects, {1, 1});
+        slave->setHoldingRegisters(kViM21PulseConst, {25});
         slave->setHoldingRegisters(kViCurves, curves);
         slave->setBlockFault(kMeter, kViModules, kViModuleWords, ModbusSlave::BlockFault::Exception, 6);
     });
@@ -453,13 +453,14 @@ TEST_F(ReadByBlockRowsPeer, DISABLED_DornixVIAnalogOutputPointsFiledWhileTheirMo
     const QString file = dir.filePath(QStringLiteral("settings.pmt"));
     form->ExportSettings(file, false);
     const QString text = FileText(file);
-    ASSERT_TRUE(Files(text, QStringLiteral("M21_AO1InputPoint1=")) && Files(text, QStringLiteral("M21_AO1OutputPoint1=")))
-        << "filed blank: " << text.toStdString();
+    for (const char* key : {"M21_AO1InputPoint1", "M21_AO1OutputPoint1", "M21_AOType", "M21_AO1Object", "M21_DIPulseConst"})
+        EXPECT_TRUE(Files(text, QLatin1String(key) + QLatin1Char('='))) << key << " filed blank: " << text.toStdString();
 
     slave->clearBlockFaults();
     ASSERT_TRUE(ShowSettingsPage(*form, QStringLiteral("I/O Modules *1")));
     ASSERT_TRUE(WaitFor([&] { return form->ReportedWords(kViModules, kViModuleWords).has_value(); }));
     ASSERT_TRUE(Quiet(*form));
+    const std::vector<uint16_t> modules = slave->holdingRegisters(kViModules, kViModuleWords);
     ASSERT_TRUE(form->ImportSettings(file));
     const qsizetype from = Writes().size();
     boxes.texts.clear();
@@ -467,12 +468,20 @@ TEST_F(ReadByBlockRowsPeer, DISABLED_DornixVIAnalogOutputPointsFiledWhileTheirMo
     ASSERT_TRUE(WaitFor([&] { return Writes().size() > from && form->PageQueue.isEmpty() && form->WriteQueue().isEmpty(); }));
     ASSERT_TRUE(Quiet(*form));
     bool curvesWritten = false;
-    for (const Write& write : Writes().mid(from))
+    bool modulesWritten = false;
+    for (const Write& write : Writes().mid(from)) {
         curvesWritten = curvesWritten || (write.start <= kViCurves && kViCurves < write.start + write.count);
+        modulesWritten = modulesWritten || (write.start <= kViAOType && kViAOType < write.start + write.count);
+    }
     EXPECT_TRUE(curvesWritten) << boxes.texts.join(u'|').toStdString();
+    EXPECT_TRUE(modulesWritten) << "the module group went: " << boxes.texts.join(u'|').toStdString();
     EXPECT_EQ(slave->holdingRegisters(kViCurves, int(curves.size())), curves) << boxes.texts.join(u'|').toStdString();
     EXPECT_EQ(slave->holdingRegisters(kViAOObjects, 2), (std::vector<uint16_t>{1, 1}));
     EXPECT_EQ(slave->holdingRegisters(kViAOType, 1), std::vector<uint16_t>{1});
+    EXPECT_EQ(slave->holdingRegisters(kViModules, kViModuleWords), modules) << "the module block as the meter holds it";
+    EXPECT_FALSE(std::any_of(boxes.texts.cbegin(), boxes.texts.cend(),
+                             [](const QString& text) { return text.contains(QLatin1String("is not a valid")); }))
+        << boxes.texts.join(u'|').toStdString();
 }
 
 }  // namespace

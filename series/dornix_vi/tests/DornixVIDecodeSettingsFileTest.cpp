@@ -108,6 +108,80 @@ protected:
     std::unique_ptr<TFormPModbus> connection;
 };
 
+// The fields copied word by word from the I/O module, alarm and seal blocks.
+QStringList FieldsOfBlockWords()
+{
+    QStringList keys;
+    for (const DornixVIField& field : DornixVISettings::Fields())
+        if (DornixVIFieldOfBlockWords(field.key))
+            keys.append(field.key);
+    return keys;
+}
+
+// A window whose meter has not reported its I/O module, alarm and seal blocks (each answered busy,
+// or not yet read) holds only its defaults in their fields: Export files them blank, but what the
+// user typed into one and what a meter without the block (refused as lacking) gives are filed as
+// values. Imported into a window whose meter reported them, a blank keeps the window's value and
+// the meter's word, so Send All writes back what the meter holds; a value filed replaces both.
+TEST_F(DornixVIDecodeSettingsFileTest, FieldsOfABlockNotReportedAreFiledBlankAndGiveAWindowNothing)
+{
+    const QStringList keys = FieldsOfBlockWords();
+    ASSERT_GT(keys.size(), 100);
+    const QString typedNumber = QStringLiteral("M21_DIPulseConst");
+    const QString typedChoice = QStringLiteral("AlarmRule2Items");
+    const QString lacking = QStringLiteral("SealsDICounters");  // the seal block refused as lacking (02)
+    for (const QString& key : {typedNumber, typedChoice, lacking})
+        ASSERT_TRUE(keys.contains(key)) << key.toStdString();
+
+    auto unread = Make(0);
+    unread->F03Response(0x1000, Block(29, {{0, 42}, {1, 5}, {3, 3}, {6, 4000}, {7, 1000}, {8, 100}, {9, 5}}));
+    unread->Settings.SetText(typedNumber, QStringLiteral("7"));
+    unread->Settings.SetChoice(typedChoice, 5);
+    unread->NoteReadRefused(F::ReadRequest(0x101D, 3), 3, 2);
+    ASSERT_TRUE(unread->RefusedAsLacking(0x101D, 3));
+    unread->ExportSettings(path, false);
+    IniFile file;
+    ASSERT_TRUE(file.load(path));
+    const QString section = QStringLiteral("DornixVI");
+    int blank = 0;
+    for (const QString& key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_TRUE(file.valueExists(section, key));
+        const QString filed = file.readString(section, key);
+        if (key == typedNumber)
+            EXPECT_EQ(filed, QStringLiteral("7"));
+        else if (key == typedChoice)
+            EXPECT_EQ(filed, QStringLiteral("5"));
+        else if (key.startsWith(QLatin1String("Seals")))
+            EXPECT_FALSE(filed.isEmpty()) << "a meter without the block";
+        else {
+            EXPECT_TRUE(filed.isEmpty()) << "filed " << filed.toStdString();
+            blank += filed.isEmpty() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(blank, 100);
+
+    auto meter = Make(0);
+    Read(*meter);
+    const DornixVISettings before = meter->Settings;
+    ASSERT_TRUE(meter->ImportSettings(path));
+    for (const QString& key : keys) {
+        SCOPED_TRACE(key.toStdString());
+        const QVariant value = meter->Settings.Value(key);
+        if (key == typedNumber || key == typedChoice) {
+            EXPECT_EQ(value, key == typedNumber ? QVariant(QStringLiteral("7")) : QVariant(5));
+            EXPECT_FALSE(meter->Settings.Words.Held(key, value)) << "the file's value is encoded";
+            continue;
+        }
+        if (key.startsWith(QLatin1String("Seals")))
+            continue;
+        EXPECT_EQ(value, before.Value(key));
+        EXPECT_EQ(meter->Settings.Words.Held(key, value), before.Words.Held(key, before.Value(key)))
+            << "the meter's word kept";
+    }
+    EXPECT_EQ(meter->Settings.Choice(QStringLiteral("M21_AO1Object")), 1) << "the meter's parameter, not the default";
+}
+
 // What a meter reported goes to the file with the page's last edits and comes back into another
 // window of the same model: every field but the address, which the file only shows, and the
 // passwords, which the file holds empty so the window keeps its own.
