@@ -15,6 +15,15 @@
 
 // The small controls the settings pages of several series lay out alike.
 
+// A part of a settings page that keeps its own record of changes (a time-of-use editor): what the
+// user changed in it goes to the model before the page's group is written from the model, checked
+// as the part's own Update checks it (a refused entry throws ConversionError naming it).
+class SettingsPart {
+public:
+    virtual ~SettingsPart() = default;
+    virtual void StoreChangesToModel() = 0;
+};
+
 // The panel of a settings table: group boxes in a grid of the given columns, in the order they
 // are placed; with wrapLongRows a long caption goes above its field.
 class SettingsBoxGrid {

@@ -531,12 +531,39 @@ bool TFormDeviceLogic::SendGroup(std::optional<WritingCommand>& command, const Q
     if (!page || page->CommandName() != m_writingCommand)
         return send();
     const qint64 before = WritesQueued(*this);
+    // What the user changed in a part of the page that keeps its own record (a time-of-use editor)
+    // goes with the group as the page shows it; a group that queues nothing gives the model back.
+    QList<SettingsPart*> parts;
+    for (QWidget* child : page->findChildren<QWidget*>())
+        if (auto* part = dynamic_cast<SettingsPart*>(child))
+            parts << part;
+    const std::function<void()> giveBack = parts.isEmpty() ? std::function<void()>() : KeepSettingsModel();
+    const std::function<bool()> sendWithParts = [&] {
+        try {
+            if (!SendReportingRefusal(*this, [&] {
+                    for (SettingsPart* part : parts)
+                        part->StoreChangesToModel();
+                })) {
+                if (giveBack)
+                    giveBack();
+                return false;
+            }
+            const bool queued = send();
+            if (WritesQueued(*this) == before && giveBack)
+                giveBack();
+            return queued;
+        } catch (...) {
+            if (giveBack)
+                giveBack();
+            throw;
+        }
+    };
     bool sent = false;
     if (!SettingsRecord::HoldsChanges(page)) {
-        sent = send();
+        sent = sendWithParts();
     } else {
         bool settled = false;
-        sent = page->SendGroupShown(send, settled);
+        sent = page->SendGroupShown(sendWithParts, settled);
         const auto outcome = m_commandOutcomes.find(m_commandRun);
         if (settled && page && outcome != m_commandOutcomes.end())
             outcome->pagesSettledByEntry << page.data();

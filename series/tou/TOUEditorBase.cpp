@@ -209,6 +209,14 @@ void TOUEditorBase::ShowModelValue(const Binding& b)
     }
 }
 
+void TOUEditorBase::StoreChangesToModel()
+{
+    if (!HoldsUnsentChanges())
+        return;
+    CheckTypedEntries();
+    StoreToModel();
+}
+
 void TOUEditorBase::StoreToModel()
 {
     BeforeStore();

@@ -27,11 +27,14 @@ class HolidayCodeDialog;
 
 // What the time-of-use editors share: controls bound to model fields by key, moved both ways by
 // one loop, a scrolling content column and the "Update Device" flow.
-class TOUEditorBase : public QWidget {
+class TOUEditorBase : public QWidget, public SettingsPart {
     Q_OBJECT
 public:
     void UpdateFromModel();
     void StoreToModel();
+    // Send All while the editor is shown: its changes go with the group, checked as its Update
+    // checks them.
+    void StoreChangesToModel() override;
 
     TOUSettingsAccess& Access() const { return m_access; }
 

@@ -1213,6 +1213,197 @@ TEST_P(UnsentNoticeSendAllPeer, SendAllLeavesTheNoticeOnThePageOfAGroupNotAcknow
     EXPECT_EQ(SettingsRecord::HoldsChanges(page), pagesGroup);
 }
 
+// Send All while a time-of-use editor's page is shown, an entry of the editor changed (a DST start
+// minute): where the meter refused the first write of the page's group, the entry shows as a change
+// not sent, with the editor's notice; where it refused a write of another group only, the entry was
+// sent and the meter holds it. (No editor's page has entries of its own beside the editor.) Over TCP,
+// as the Send All rows.
+struct EditorSendAllCase {
+    int type;
+    bool refusedAtTheGroup;  // else refused in another group
+};
+
+std::ostream& operator<<(std::ostream& os, const EditorSendAllCase& c)
+{
+    return os << "type " << c.type << (c.refusedAtTheGroup ? " refused at the group" : " refused elsewhere");
+}
+
+class EditorSendAllNoticePeer : public CommandPeer, public ::testing::WithParamInterface<EditorSendAllCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(StartLine(GetParam().type, false, PeerPace{kIntervalMs, kTimeoutMs}));
+    }
+};
+
+// An entry of within the user changes, one whose control belongs says so: its text one step on.
+// Entries named in preferred first (an editor's entry whose change keeps the editor's tables whole,
+// not a count of zones).
+QLineEdit* TypeIntoAnEntry(QWidget* within, const std::function<bool(const QWidget*)>& belongs,
+                           const QStringList& preferred = {})
+{
+    QList<QLineEdit*> edits = within->findChildren<QLineEdit*>();
+    std::stable_partition(edits.begin(), edits.end(),
+                          [&](const QLineEdit* edit) { return preferred.contains(edit->objectName()); });
+    for (QLineEdit* edit : edits) {
+        if (!edit->isEnabled() || edit->isReadOnly() || !edit->isVisibleTo(within) || !SettingsRecord::Noted(edit)
+            || !belongs(edit))
+            continue;
+        const QString shown = edit->text();
+        edit->setText(TypedOtherwise(shown));
+        if (SettingsRecord::Changed(edit))
+            return edit;
+        edit->setText(shown);
+    }
+    return nullptr;
+}
+
+TEST_P(EditorSendAllNoticePeer, AnEditorsEntryKeepsTheNoticeWhereItsGroupWasNotAcknowledged)
+{
+    const EditorSendAllCase c = GetParam();
+    GoingOnPrompt boxes;
+    const FirstShowTimers::LetRun rebuilt;
+    TFormDeviceLogic* form = MeterWithSettingsRead();
+    ASSERT_TRUE(form) << "the meter is identified and learnt";
+    ASSERT_TRUE(Settled(*form));
+    QPointer<TDevicePage> page;
+    QPointer<TOUEditorBase> editor;
+    for (int leaf = 0; SettingsLeaf(*form, leaf) && !editor; ++leaf) {
+        if (!ShowSettingsLeaf(*form, leaf))
+            continue;
+        page = qobject_cast<TDevicePage*>(form->UIFrame->CurrentPage.data());
+        editor = page ? page->findChild<TOUEditorBase*>() : nullptr;
+    }
+    ASSERT_TRUE(editor) << "a page with an editor";
+    const auto inEditor = [&](const QWidget* control) { return editor->isAncestorOf(control); };
+    QPointer<QLineEdit> entry = TypeIntoAnEntry(editor, inEditor, {QStringLiteral("EditDSTStartMinute1")});
+    ASSERT_TRUE(entry && entry->objectName() == QLatin1String("EditDSTStartMinute1")) << "the editor's entry";
+    const QString typed = entry->text();
+    ASSERT_TRUE(NoticeOnPage(editor));
+    const std::vector<uint16_t> before = slave->holdingRegisters(0, 0x10000);
+    boxes.texts.clear();
+    QueuedGroups groups(*form);
+    // No reply is handled until the command has queued what it writes.
+    form->SendAllSettings();
+    ASSERT_TRUE(page && editor && entry);
+    ASSERT_EQ(form->UIFrame->CurrentPage.data(), page.data());
+    const QString shownGroup = page->CommandName();
+    QStringList trace;
+    qsizetype target = -1;
+    for (qsizetype i = 0; i < groups.writes.size(); ++i) {
+        const QueuedGroups::Queued& write = groups.writes[i];
+        trace << write.group + QStringLiteral(" ") + write.request.left(14);
+        if (target < 0 && QList<int>{0x06, 0x10}.contains(write.request.section(u',', 1, 1).toInt(nullptr, 16))
+            && (write.group == shownGroup) == c.refusedAtTheGroup)
+            target = i;
+    }
+    ASSERT_GE(target, 0) << "the row's case: page " << shownGroup.toStdString() << "\n" << trace.join(u'\n').toStdString();
+    const QString request = groups.writes[target].request;
+    ASSERT_TRUE(std::any_of(groups.writes.cbegin(), groups.writes.cend(),
+                            [&](const QueuedGroups::Queued& write) { return write.group == shownGroup; }))
+        << "the page's group went: " << trace.join(u'\n').toStdString();
+    slave->setExceptionRule([request, this](const QByteArray& adu) {
+        return (serial ? adu.mid(1, adu.size() - 3) : adu.mid(7)).toHex() == UnitOfText(request) ? 2 : 0;
+    });
+    const auto told = [&] {
+        return std::any_of(boxes.texts.cbegin(), boxes.texts.cend(),
+                           [](const QString& text) { return text.contains(QLatin1String("refused")); });
+    };
+    ASSERT_TRUE(WaitFor([&] { return told() && form->PageQueue.isEmpty() && form->WriteQueue().isEmpty(); }))
+        << "boxes: " << boxes.texts.join(u'|').toStdString();
+    slave->setExceptionRule(nullptr);
+    QCoreApplication::processEvents();
+    SCOPED_TRACE(("page " + shownGroup + ", refused " + request + ", entry " + entry->objectName() + " = " + typed
+                  + "\nbox: " + boxes.texts.join(u'|'))
+                     .toStdString());
+    ASSERT_EQ(form->UIFrame->CurrentPage.data(), page.data());
+    ASSERT_TRUE(entry && editor);
+    EXPECT_EQ(entry->text(), typed) << "what was typed stays";
+    EXPECT_EQ(SettingsRecord::Changed(entry), c.refusedAtTheGroup);
+    EXPECT_EQ(NoticeOnPage(editor), c.refusedAtTheGroup);
+    // The row's case on the wire: the refused block kept the meter's words; the group taken whole
+    // holds what was typed.
+    const std::vector<uint16_t> now = slave->holdingRegisters(0, 0x10000);
+    const auto changedBy = [&](const QString& written) {
+        const QueuedWrite w = ParseWrite(written);
+        bool changed = false;
+        for (qsizetype i = 0; i < w.words.size(); ++i)
+            changed = changed || now[w.start + i] != before[w.start + i];
+        return changed;
+    };
+    if (c.refusedAtTheGroup) {
+        EXPECT_FALSE(changedBy(request)) << "the refused block";
+    } else {
+        bool changed = false;
+        for (const QueuedGroups::Queued& write : groups.writes)
+            changed = changed || (write.group == shownGroup && changedBy(write.request));
+        EXPECT_TRUE(changed) << "the meter took the group's words";
+    }
+}
+
+// An entry of the editor typed out of its range (a minute of 60): Send All names it and writes
+// nothing of the editor's group or of any group after it, and the entry stays a change not sent.
+class EditorRefusedEntryPeer : public EditorSendAllNoticePeer {};
+
+TEST_P(EditorRefusedEntryPeer, AnEditorsEntryOutOfItsRangeRefusesTheGroup)
+{
+    GoingOnPrompt boxes;
+    const FirstShowTimers::LetRun rebuilt;
+    TFormDeviceLogic* form = MeterWithSettingsRead();
+    ASSERT_TRUE(form && Settled(*form)) << "the meter is identified and learnt";
+    QPointer<TDevicePage> page;
+    QPointer<TOUEditorBase> editor;
+    for (int leaf = 0; SettingsLeaf(*form, leaf) && !editor; ++leaf) {
+        if (!ShowSettingsLeaf(*form, leaf))
+            continue;
+        page = qobject_cast<TDevicePage*>(form->UIFrame->CurrentPage.data());
+        editor = page ? page->findChild<TOUEditorBase*>() : nullptr;
+    }
+    ASSERT_TRUE(editor) << "a page with an editor";
+    QPointer<QLineEdit> entry = editor->findChild<QLineEdit*>(QStringLiteral("EditDSTStartMinute1"));
+    ASSERT_TRUE(entry && entry->isEnabled());
+    entry->setText(QStringLiteral("60"));
+    ASSERT_TRUE(SettingsRecord::Changed(entry));
+    boxes.texts.clear();
+    QueuedGroups groups(*form);
+    form->SendAllSettings();
+    ASSERT_TRUE(page && editor && entry);
+    const QString shownGroup = page->CommandName();
+    const auto refusal = std::find_if(boxes.texts.cbegin(), boxes.texts.cend(),
+                                      [](const QString& text) { return text.contains(QLatin1String("Minute")); });
+    ASSERT_NE(refusal, boxes.texts.cend()) << "boxes: " << boxes.texts.join(u'|').toStdString();
+    // The groups before the editor's went; none of it and none after it.
+    bool after = false;
+    for (const QueuedGroups::Queued& write : groups.writes)
+        after = after || write.group == shownGroup;
+    EXPECT_FALSE(after) << "a write of the editor's group queued";
+    ASSERT_TRUE(Quiet(*form));
+    EXPECT_EQ(entry->text(), QStringLiteral("60"));
+    EXPECT_TRUE(SettingsRecord::Changed(entry));
+    EXPECT_TRUE(NoticeOnPage(editor));
+}
+
+std::vector<EditorSendAllCase> EditorSendAllCases()
+{
+    std::vector<EditorSendAllCase> cases;
+    for (const int type : {6, 10, 16})  // Dornix-N, Dornix VI, Selvar 680
+        for (const bool atTheGroup : {true, false})
+            cases.push_back({type, atTheGroup});
+    return cases;
+}
+
+std::string EditorSendAllCaseName(const testing::TestParamInfo<EditorSendAllCase>& info)
+{
+    return std::string(RowOf(info.param.type).series) + (info.param.refusedAtTheGroup ? "_RefusedAtTheGroup" : "_RefusedElsewhere");
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, EditorSendAllNoticePeer, testing::ValuesIn(EditorSendAllCases()), EditorSendAllCaseName);
+INSTANTIATE_TEST_SUITE_P(Editors, EditorRefusedEntryPeer,
+                         testing::Values(EditorSendAllCase{6, true}, EditorSendAllCase{10, true}, EditorSendAllCase{16, true}),
+                         [](const testing::TestParamInfo<EditorSendAllCase>& info) {
+                             return std::string(RowOf(info.param.type).series);
+                         });
+
 // "Import and Update Device" over a settings page: the file the meter's settings were exported to
 // is imported while the page of a group Send All writes is shown, which then shows each entry as a
 // change not sent; Send All writes the groups. Where the meter acknowledged each write of the page's
