@@ -85,6 +85,10 @@ void ReadField(SettingsFileReader& reader, const QString& section, const DornixT
     const QString& key = field.key;
     if (!SettingsFileHoldsKey(file, section, key))
         return;
+    // Filed blank while its block was not reported (or a setpoint while its ratios were not): the
+    // file gives it nothing.
+    if (DornixTNFiledBlankGivesNothing(file, section, key))
+        return;
     // The file's value is encoded when sent, not taken for the words this meter sent; a field of
     // some bits of a word keeps its record, which stands for the bits no field takes.
     if (s.Words.Mask(key) == 0xFFFF)
@@ -172,10 +176,15 @@ QString DornixTNNumberText(double value)
 
 std::optional<double> ParseDornixTNNumber(const QString& text) { return ParseRegionalNumber(text); }
 
-void WriteDornixTNSettings(IniFile& file, const DornixTNFileLayout& layout, const TDornixTNSettings& settings)
+void WriteDornixTNSettings(IniFile& file, const DornixTNFileLayout& layout, const TDornixTNSettings& settings,
+                           const QStringList& notReported)
 {
-    for (const auto& [section, field] : DornixTNFileKeys(layout))
-        WriteField(file, section, *field, settings);
+    for (const auto& [section, field] : DornixTNFileKeys(layout)) {
+        if (notReported.contains(field->key))
+            file.writeString(section, field->key, QString());
+        else
+            WriteField(file, section, *field, settings);
+    }
 }
 
 QStringList ReadDornixTNSettings(const IniFile& file, const DornixTNFileLayout& layout, TDornixTNSettings& settings)
@@ -265,12 +274,13 @@ bool ReadDornixTNSettingsFile(const IniFile& file, const DornixTNFileLayout& lay
 }
 
 bool ExportDornixTNSettingsFile(const QString& fileName, const DornixTNFileLayout& layout,
-                                const TDornixTNSettings& settings, QString* error, const QString& firmware)
+                                const TDornixTNSettings& settings, QString* error, const QString& firmware,
+                                const QStringList& notReported)
 {
     return ExportDeviceSettingsFile(
         fileName,
         [&](IniFile& file) {
-            WriteDornixTNSettings(file, layout, settings);
+            WriteDornixTNSettings(file, layout, settings, notReported);
             if (!firmware.isEmpty())
                 file.writeString(layout.layout == DornixTNLayout::TN ? kSectionTN : kSectionN, kFirmwareKey, firmware);
         },
@@ -300,5 +310,6 @@ void TFormDornixTNForm::ExportSettings(const QString& fileName, bool takeVisible
     // Until the meter has told its firmware, the settings keep the layout they were read in.
     const QString firmware = ModelFirmware().isEmpty() ? SettingsFirmware : ModelFirmware();
     // A file that cannot be written stays as it was, which the caller sees and reports.
-    ExportDornixTNSettingsFile(fileName, DornixTNSettingsLayout(firmware, ModelIndex), Settings, nullptr, firmware);
+    ExportDornixTNSettingsFile(fileName, DornixTNSettingsLayout(firmware, ModelIndex), Settings, nullptr, firmware,
+                               FieldsOfBlocksNotReported());
 }

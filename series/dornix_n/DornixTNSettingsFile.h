@@ -42,8 +42,17 @@ bool DornixTNKeyIsSecret(const QString& key);
 QString DornixTNNumberText(double value);
 std::optional<double> ParseDornixTNNumber(const QString& text);
 
-// The keys of the layout from the model; sections and keys the model does not write stay.
-void WriteDornixTNSettings(IniFile& file, const DornixTNFileLayout& layout, const TDornixTNSettings& settings);
+// The keys of the layout from the model; sections and keys the model does not write stay. The keys
+// of notReported (fields of a block the meter has not reported, holding the window's defaults) are
+// filed blank.
+void WriteDornixTNSettings(IniFile& file, const DornixTNFileLayout& layout, const TDornixTNSettings& settings,
+                           const QStringList& notReported = {});
+// A field copied from a word of the general or digital I/O blocks: no word gives it a blank, so a
+// file that holds it blank gives it none and the window keeps its value and the meter's word
+// (DornixTNFiledBlankGivesNothing). An alarm setpoint filed blank beside its item filed is read as
+// older files meant it (their setpoint on "None").
+bool DornixTNFieldOfBlockWords(const QString& key);
+bool DornixTNFiledBlankGivesNothing(const IniFile& file, const QString& section, const QString& key);
 // The keys of the layout the file holds into the model; fields of keys the file lacks, fields the
 // layout does not read, and ratios that read in no form keep their values (the latter are
 // returned). Decimal texts (ratios, rated current, power factor, setpoints) are filed in the
@@ -80,4 +89,4 @@ bool ReadDornixTNSettingsFile(const IniFile& file, const DornixTNFileLayout& lay
 // existing file cannot be read (it is then left as it was) or the file cannot be written.
 bool ExportDornixTNSettingsFile(const QString& fileName, const DornixTNFileLayout& layout,
                                 const TDornixTNSettings& settings, QString* error = nullptr,
-                                const QString& firmware = {});
+                                const QString& firmware = {}, const QStringList& notReported = {});

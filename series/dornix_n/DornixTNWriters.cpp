@@ -5,11 +5,15 @@
 #include "series/dornix_n/frmDornixTNForm.h"
 #include "series/dornix_n/frmQN_SettingsPage.h"
 
+#include "foundation/IniFile.h"
 #include "foundation/UserPrompt.h"
 #include "foundation/glbMain.h"
 #include "device/ChannelAddresses.h"
 #include "device/EntryCheck.h"
 #include "device/FieldWords.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -650,6 +654,72 @@ void TFormDornixTNForm::DeriveRatios(const std::optional<QList<uint16_t>>& gener
     }
     RatiosReported = true;
     DecodeSetpointsAgain(*this);
+}
+
+namespace {
+
+// Each field of the general and digital I/O blocks with the register its word is read from (a
+// field read in two layouts has a row in each).
+const QList<std::pair<QString, uint16_t>>& BlockWordFields()
+{
+    static const QList<std::pair<QString, uint16_t>> fields = [] {
+        QList<std::pair<QString, uint16_t>> t;
+        const auto add = [&t](const auto& rows) {
+            for (const Row& row : rows) {
+                if (row.key)
+                    t.append({Key(row.key), row.reg});
+                else if (row.coding == Coding::DITypes)
+                    for (int n = 1; n <= 4; ++n)
+                        t.append({DIType(n), row.reg});
+            }
+        };
+        add(kOldGeneral);
+        add(kNewGeneral);
+        add(kOldIO);
+        add(kNewIO);
+        return t;
+    }();
+    return fields;
+}
+
+}  // namespace
+
+bool DornixTNFieldOfBlockWords(const QString& key)
+{
+    static const QSet<QString> keys = [] {
+        QSet<QString> all;
+        for (const auto& [key, reg] : BlockWordFields())
+            all.insert(key);
+        return all;
+    }();
+    return keys.contains(key);
+}
+
+bool DornixTNFiledBlankGivesNothing(const IniFile& file, const QString& section, const QString& key)
+{
+    const auto blank = [&](const QString& filed) { return file.readString(section, filed).trimmed().isEmpty(); };
+    if (!DornixTNFieldOfBlockWords(key) || !blank(key))
+        return false;
+    for (const auto& rows : {std::span<const Row>(kOldIO), std::span<const Row>(kNewIO)})
+        for (const Row& row : rows)
+            if (row.coding == Coding::Setpoint && Key(row.key) == key)
+                return blank(Key(row.companion));
+    return true;
+}
+
+QStringList TFormDornixTNForm::FieldsOfBlocksNotReported() const
+{
+    static const TDornixTNSettings defaults;
+    // A field whose word no layout's block has come in (nor been refused as lacking).
+    QHash<QString, bool> known;
+    for (const auto& [key, reg] : BlockWordFields())
+        known[key] = known.value(key) || KnownWords(reg, 1).has_value();
+    QStringList keys;
+    for (auto it = known.cbegin(); it != known.cend(); ++it)
+        if (!it.value() && !Settings.Words.Has(it.key()) && !Settings.Words.HasFiled(it.key())
+            && Settings.Value(it.key()) == defaults.Value(it.key()))
+            keys.append(it.key());
+    return keys;
 }
 
 QList<DornixTNBlock> DornixTNSettingsBlocks()

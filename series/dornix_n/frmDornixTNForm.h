@@ -90,6 +90,11 @@ struct DornixTNMeterReports {
 class TFormDornixTNForm : public TFormDeviceLogic, public DornixTNMeterReports {
     Q_OBJECT
 public:
+    // The fields of the general and digital I/O blocks that the meter has not reported in any layout
+    // and that hold nothing of the meter's, a file's or the user's: the window's defaults stand in
+    // them. Export files them blank, and a file that holds them so gives them none
+    // (DornixTNFieldOfBlockWords).
+    QStringList FieldsOfBlocksNotReported() const;
     // Page indexes of the UI frame; the polling tables are keyed by them.
     enum Page {
         PageRealTime = 0,

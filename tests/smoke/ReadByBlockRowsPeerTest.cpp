@@ -484,4 +484,50 @@ TEST_F(ReadByBlockRowsPeer, DornixVIAnalogOutputPointsFiledWhileTheirModuleBlock
         << boxes.texts.join(u'|').toStdString();
 }
 
+// The same for a Dornix-N whose digital I/O block (0x1900) is answered only as busy while every
+// settings page is shown: its fields are filed blank. Once the block is answered, that file
+// imported and Send All write the block back as the meter holds it (its DI types, output types,
+// alarm items and the limit on a current); nothing refused for a field nobody typed.
+TEST_F(ReadByBlockRowsPeer, DornixNDigitalIOFiledWhileItsBlockWasNotKnownGoesBackAsTheMeterHoldsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(StartLine(6, false, PeerPace{kIntervalMs, kTimeoutMs}));
+    constexpr uint16_t kIO = 0x1900;
+    const std::vector<uint16_t> io = {0x5, 40, 0, 1, 1, 80, 10, 0, 0, 1, 10, 1, 5003, 4, 2, 2000, 1};
+    TFormDeviceLogic* form = Meter([&] {
+        slave->setHoldingRegisters(kIO, io);
+        slave->setHoldingRegisters(0x1912, {1});
+        slave->setBlockFault(kMeter, kIO, 0x11, ModbusSlave::BlockFault::Exception, 6);
+    });
+    ASSERT_TRUE(form && Quiet(*form));
+    ASSERT_TRUE(ShowEveryPage(*form));
+    ASSERT_FALSE(form->ReportedWords(kIO, 0x11)) << "the block is not known";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("settings.pmt"));
+    form->ExportSettings(file, false);
+    const QString text = FileText(file);
+    for (const char* key : {"DI1Type", "DIPulseConst", "DO1Type", "DO1AlarmItems", "DO1AlarmSetpoint", "AlarmBacklight"})
+        EXPECT_TRUE(Files(text, QLatin1String(key) + QLatin1Char('='))) << key << " filed blank: " << text.toStdString();
+
+    slave->clearBlockFaults();
+    ASSERT_TRUE(ShowSettingsPage(*form, QStringLiteral("Digital I/O")));
+    ASSERT_TRUE(WaitFor([&] { return form->ReportedWords(kIO, 0x11).has_value(); }));
+    ASSERT_TRUE(Quiet(*form));
+    const std::vector<uint16_t> held = slave->holdingRegisters(kIO, 0x11);
+    ASSERT_TRUE(form->ImportSettings(file));
+    const qsizetype from = Writes().size();
+    boxes.texts.clear();
+    form->SendAllSettings();
+    ASSERT_TRUE(WaitFor([&] { return Writes().size() > from && form->PageQueue.isEmpty() && form->WriteQueue().isEmpty(); }));
+    ASSERT_TRUE(Quiet(*form));
+    bool written = false;
+    for (const Write& write : Writes().mid(from))
+        written = written || (write.start <= kIO + 3 && kIO + 3 < write.start + write.count);
+    EXPECT_TRUE(written) << "the digital I/O group went: " << boxes.texts.join(u'|').toStdString();
+    EXPECT_EQ(slave->holdingRegisters(kIO, 0x11), held) << "the block as the meter holds it";
+    // Nothing of the group refused (the net module's address, which this meter never reported, is).
+    EXPECT_FALSE(std::any_of(boxes.texts.cbegin(), boxes.texts.cend(), [](const QString& text) {
+        return text.contains(QLatin1String("is not a valid")) && !text.contains(QLatin1String("ZRQ-Net"));
+    })) << boxes.texts.join(u'|').toStdString();
+}
+
 }  // namespace

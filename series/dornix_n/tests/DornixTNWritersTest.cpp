@@ -879,6 +879,69 @@ TEST_F(DornixTNWriters, ASetpointOfNoQuantityIsItsNumberOrZero)
     }
 }
 
+// A meter whose general block was read and whose digital I/O block (0x1900) has not come (answered
+// busy, or its page not shown): the I/O fields hold the window's defaults, and Export files them
+// blank, but a value the user typed is filed. Imported into a window whose meter reported the
+// block, a blank gives nothing: its values and the meter's words stay, so Send All writes back what
+// the meter holds; the typed value replaces the meter's. The general block's fields are filed.
+TEST_F(DornixTNWriters, DigitalIOFieldsNotReportedAreFiledBlankAndGiveAWindowNothing)
+{
+    const char* const io[] = {"DI1Type",      "DI2Type",         "DI3Type",          "DI4Type",      "DIPulseConst",
+                              "DO1Type",      "DO2Type",         "DOPulseWidth",     "DO1Output",    "DO2Output",
+                              "DOAlarmDelay", "DO1AlarmItems",   "DO1AlarmOperator", "DO1AlarmSetpoint",
+                              "DO2AlarmItems", "DO2AlarmOperator", "DO2AlarmSetpoint", "AlarmBacklight", "ROOutput"};
+    QList<uint16_t> general(45, 0);
+    general[1] = 5, general[0x27] = 5, general[4] = 3;
+    general[7] = 1000, general[8] = 1000;  // PT 100.0 / 100.0 V
+    general[9] = 100, general[10] = 5;     // CT 100 / 5 A
+    const auto meter = [&] {
+        auto made = std::make_unique<TFormDornixTNForm>(nullptr, 2);
+        made->FormCreate();
+        made->FirmwareVersion = QStringLiteral("3.12");
+        made->DeviceAddress = 5;
+        made->F03Response(0x1000, general);
+        return made;
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("io.pmt"));
+    {
+        const auto unread = meter();
+        unread->Settings.SetText("DOPulseConst", "7");
+        unread->ExportSettings(path, false);
+    }
+    IniFile file(path);
+    const QString section = QStringLiteral("Dornix-TN");
+    for (const char* key : io) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(file.valueExists(section, QLatin1String(key)));
+        EXPECT_EQ(file.readString(section, QLatin1String(key)), QString()) << "filed blank";
+    }
+    EXPECT_EQ(file.readString(section, QStringLiteral("DOPulseConst")), QStringLiteral("7"));
+    EXPECT_EQ(file.readString(section, QStringLiteral("VoltageWiring")), QStringLiteral("3")) << "the general block's";
+
+    const auto reported = meter();
+    QList<uint16_t> words(17, 0);
+    words[0] = 0x5, words[1] = 40;          // DI 1 and 3 counting, pulse constant 40
+    words[3] = 1, words[4] = 1;             // both outputs alarms
+    words[5] = 80, words[6] = 10;           // pulse constant and width
+    words[10] = 10, words[11] = 1, words[12] = 5003;  // limit 1 on I A, 100.06 A
+    words[13] = 4, words[14] = 2, words[15] = 2000;
+    words[16] = 1;
+    reported->F03Response(0x1900, words);
+    reported->F03Response(0x1912, {1});
+    const TDornixTNSettings before = reported->Settings;
+    ASSERT_TRUE(reported->ImportSettings(path));
+    for (const char* key : io) {
+        SCOPED_TRACE(key);
+        const QString k = QLatin1String(key);
+        EXPECT_EQ(reported->Settings.Value(k), before.Value(k));
+        EXPECT_EQ(reported->Settings.Words.Held(k, reported->Settings.Value(k)), before.Words.Held(k, before.Value(k)))
+            << "the meter's word kept";
+    }
+    EXPECT_EQ(reported->Settings.Integer("DI3Type"), 1) << "the meter's, not the default";
+    EXPECT_EQ(reported->Settings.Text("DOPulseConst"), QStringLiteral("7"));
+}
+
 // "Import and Update" of a file of the older form, whose alarm limit on "None" files its setpoint
 // empty, writes every group: the limit goes as 0.
 TEST_F(DornixTNWriters, AnOlderFileOfAnEmptySetpointOnNoneWritesEveryGroup)
