@@ -11,6 +11,7 @@
 #include "device/ChannelAddresses.h"
 #include "device/EntryCheck.h"
 #include "device/FieldWords.h"
+#include "device/UnreportedFields.h"
 
 #include <QHash>
 #include <QSet>
@@ -709,15 +710,13 @@ bool DornixTNFiledBlankGivesNothing(const IniFile& file, const QString& section,
 
 QStringList TFormDornixTNForm::FieldsOfBlocksNotReported() const
 {
-    static const TDornixTNSettings defaults;
     // A field whose word no layout's block has come in (nor been refused as lacking).
     QHash<QString, bool> known;
     for (const auto& [key, reg] : BlockWordFields())
         known[key] = known.value(key) || KnownWords(reg, 1).has_value();
     QStringList keys;
     for (auto it = known.cbegin(); it != known.cend(); ++it)
-        if (!it.value() && !Settings.Words.Has(it.key()) && !Settings.Words.HasFiled(it.key())
-            && Settings.Value(it.key()) == defaults.Value(it.key()))
+        if (!it.value() && HoldsOnlyTheWindowsDefault(Settings, it.key()))
             keys.append(it.key());
     return keys;
 }

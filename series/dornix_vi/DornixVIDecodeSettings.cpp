@@ -2,6 +2,8 @@
 #include "series/dornix_vi/DornixVISettingsFile.h"
 #include "series/dornix_vi/frmDornixVIForm.h"
 
+#include "device/UnreportedFields.h"
+
 #include <QByteArray>
 #include <QLocale>
 #include <QSet>
@@ -700,14 +702,12 @@ bool DornixVIFieldOfBlockWords(const QString& key)
 
 QStringList TFormDornixVIForm::FieldsOfBlocksNotReported() const
 {
-    static const DornixVISettings defaults;
     QStringList keys;
     for (const WordFieldBlock& block : WordFieldBlocks()) {
         if (KnownWords(block.start, block.count))
             continue;
         for (const WordField& field : block.fields())
-            if (!Settings.Words.Has(field.key) && !Settings.Words.HasFiled(field.key)
-                && Settings.Value(field.key) == defaults.Value(field.key))
+            if (HoldsOnlyTheWindowsDefault(Settings, field.key))
                 keys.append(field.key);
     }
     return keys;

@@ -66,6 +66,18 @@ protected:
                                                          : nullptr;
     }
 
+    // The settings file imported and Send All of it, done; from: the writes before it.
+    void ImportAndSendAll(TFormDeviceLogic& form, const QString& file, qsizetype& from)
+    {
+        ASSERT_TRUE(form.ImportSettings(file));
+        from = Writes().size();
+        boxes.texts.clear();
+        form.SendAllSettings();
+        const qsizetype before = from;
+        ASSERT_TRUE(WaitFor([&] { return Writes().size() > before && form.PageQueue.isEmpty() && form.WriteQueue().isEmpty(); }));
+        ASSERT_TRUE(Quiet(form));
+    }
+
     // Update Device of the page shown, as it shows; waits until what it queued went.
     void Update(TFormDeviceLogic& form)
     {
@@ -461,12 +473,8 @@ TEST_F(ReadByBlockRowsPeer, DornixVIAnalogOutputPointsFiledWhileTheirModuleBlock
     ASSERT_TRUE(WaitFor([&] { return form->ReportedWords(kViModules, kViModuleWords).has_value(); }));
     ASSERT_TRUE(Quiet(*form));
     const std::vector<uint16_t> modules = slave->holdingRegisters(kViModules, kViModuleWords);
-    ASSERT_TRUE(form->ImportSettings(file));
-    const qsizetype from = Writes().size();
-    boxes.texts.clear();
-    form->SendAllSettings();
-    ASSERT_TRUE(WaitFor([&] { return Writes().size() > from && form->PageQueue.isEmpty() && form->WriteQueue().isEmpty(); }));
-    ASSERT_TRUE(Quiet(*form));
+    qsizetype from = 0;
+    ASSERT_NO_FATAL_FAILURE(ImportAndSendAll(*form, file, from));
     bool curvesWritten = false;
     bool modulesWritten = false;
     for (const Write& write : Writes().mid(from)) {
@@ -513,12 +521,8 @@ TEST_F(ReadByBlockRowsPeer, DornixNDigitalIOFiledWhileItsBlockWasNotKnownGoesBac
     ASSERT_TRUE(WaitFor([&] { return form->ReportedWords(kIO, 0x11).has_value(); }));
     ASSERT_TRUE(Quiet(*form));
     const std::vector<uint16_t> held = slave->holdingRegisters(kIO, 0x11);
-    ASSERT_TRUE(form->ImportSettings(file));
-    const qsizetype from = Writes().size();
-    boxes.texts.clear();
-    form->SendAllSettings();
-    ASSERT_TRUE(WaitFor([&] { return Writes().size() > from && form->PageQueue.isEmpty() && form->WriteQueue().isEmpty(); }));
-    ASSERT_TRUE(Quiet(*form));
+    qsizetype from = 0;
+    ASSERT_NO_FATAL_FAILURE(ImportAndSendAll(*form, file, from));
     bool written = false;
     for (const Write& write : Writes().mid(from))
         written = written || (write.start <= kIO + 3 && kIO + 3 < write.start + write.count);

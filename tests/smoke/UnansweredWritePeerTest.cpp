@@ -1234,6 +1234,19 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(StartLine(GetParam().type, false, PeerPace{kIntervalMs, kTimeoutMs}));
     }
+
+    // Shows the first settings page with an editor, in tree order.
+    bool ShowEditorsPage(TFormDeviceLogic& form, QPointer<TDevicePage>& page, QPointer<TOUEditorBase>& editor)
+    {
+        editor = nullptr;
+        for (int leaf = 0; SettingsLeaf(form, leaf) && !editor; ++leaf) {
+            if (!ShowSettingsLeaf(form, leaf))
+                continue;
+            page = qobject_cast<TDevicePage*>(form.UIFrame->CurrentPage.data());
+            editor = page ? page->findChild<TOUEditorBase*>() : nullptr;
+        }
+        return page && editor;
+    }
 };
 
 // An entry of within the user changes, one whose control belongs says so: its text one step on.
@@ -1268,13 +1281,7 @@ TEST_P(EditorSendAllNoticePeer, AnEditorsEntryKeepsTheNoticeWhereItsGroupWasNotA
     ASSERT_TRUE(Settled(*form));
     QPointer<TDevicePage> page;
     QPointer<TOUEditorBase> editor;
-    for (int leaf = 0; SettingsLeaf(*form, leaf) && !editor; ++leaf) {
-        if (!ShowSettingsLeaf(*form, leaf))
-            continue;
-        page = qobject_cast<TDevicePage*>(form->UIFrame->CurrentPage.data());
-        editor = page ? page->findChild<TOUEditorBase*>() : nullptr;
-    }
-    ASSERT_TRUE(editor) << "a page with an editor";
+    ASSERT_TRUE(ShowEditorsPage(*form, page, editor)) << "a page with an editor";
     const auto inEditor = [&](const QWidget* control) { return editor->isAncestorOf(control); };
     QPointer<QLineEdit> entry = TypeIntoAnEntry(editor, inEditor, {QStringLiteral("EditDSTStartMinute1")});
     ASSERT_TRUE(entry && entry->objectName() == QLatin1String("EditDSTStartMinute1")) << "the editor's entry";
@@ -1353,13 +1360,7 @@ TEST_P(EditorRefusedEntryPeer, AnEditorsEntryOutOfItsRangeRefusesTheGroup)
     ASSERT_TRUE(form && Settled(*form)) << "the meter is identified and learnt";
     QPointer<TDevicePage> page;
     QPointer<TOUEditorBase> editor;
-    for (int leaf = 0; SettingsLeaf(*form, leaf) && !editor; ++leaf) {
-        if (!ShowSettingsLeaf(*form, leaf))
-            continue;
-        page = qobject_cast<TDevicePage*>(form->UIFrame->CurrentPage.data());
-        editor = page ? page->findChild<TOUEditorBase*>() : nullptr;
-    }
-    ASSERT_TRUE(editor) << "a page with an editor";
+    ASSERT_TRUE(ShowEditorsPage(*form, page, editor)) << "a page with an editor";
     QPointer<QLineEdit> entry = editor->findChild<QLineEdit*>(QStringLiteral("EditDSTStartMinute1"));
     ASSERT_TRUE(entry && entry->isEnabled());
     entry->setText(QStringLiteral("60"));
