@@ -104,6 +104,8 @@ public:
     quint16 Merge(const QString& key, quint16 word, quint16 around) const;
 
     bool Has(const QString& key) const { return m_entries.contains(key); }
+    // The keys of the fields recorded.
+    QStringList Keys() const { return m_entries.keys(); }
     // A settings file gave the field a value (NoteFiled) that no word of the meter replaced since.
     bool HasFiled(const QString& key) const { return m_filed.contains(key); }
     // The field's mask as recorded (0xFFFF without a record).

@@ -5,8 +5,10 @@
 #include "foundation/glbMain.h"
 #include "device/EntryCheck.h"
 #include "device/RegisterValueText.h"
+#include "device/UnreportedFields.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <cmath>
 #include <functional>
@@ -383,7 +385,40 @@ DornixWrite BuildAlarmSettingsWrite(const DornixSettings& settings, const Dornix
     return result;
 }
 
-void WriteDornixSection(IniFile& file, const DornixSettings& settings)
+QList<BlockWordField> DornixBlockWordFields()
+{
+    QList<BlockWordField> fields;
+    for (const DornixGeneralField& field : DornixGeneralFields()) {
+        // The password is never filed and the address is filed for the reader only.
+        if (field.text == &S::Password || field.text == &S::Address)
+            continue;
+        if (field.word < 0)
+            fields.append({QLatin1String(field.key), DornixBlocks::Demand.start, DornixBlocks::Demand.count, true});
+        else
+            fields.append({QLatin1String(field.key), DornixBlocks::General.start, DornixBlocks::General.count, true});
+    }
+    for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n)
+        for (const AlarmRuleKey& k : kAlarmRuleKeys)
+            fields.append({AlarmKey(n, k.suffix), DornixBlocks::Alarm.start, DornixBlocks::Alarm.count, true});
+    fields.append({QStringLiteral("AlarmDelay"), DornixBlocks::Alarm.start, DornixBlocks::Alarm.count, true});
+    return fields;
+}
+
+QVariant DornixFieldValue(const DornixSettings& settings, const QString& key)
+{
+    for (const DornixGeneralField& field : DornixGeneralFields())
+        if (key == QLatin1String(field.key))
+            return field.choice ? QVariant(settings.*field.choice) : QVariant(settings.*field.text);
+    for (int n = 0; n < DornixSettings::AlarmRuleCount; ++n) {
+        const DornixAlarmRule& rule = settings.AlarmRule[n];
+        for (const AlarmRuleKey& k : kAlarmRuleKeys)
+            if (key == AlarmKey(n, k.suffix))
+                return k.flag ? QVariant(rule.*k.flag) : k.choice ? QVariant(rule.*k.choice) : QVariant(rule.*k.text);
+    }
+    return key == QLatin1String("AlarmDelay") ? QVariant(settings.AlarmDelay) : QVariant();
+}
+
+void WriteDornixSection(IniFile& file, const DornixSettings& settings, const QStringList& notReported)
 {
     for (const DornixGeneralField& field : DornixGeneralFields()) {
         const QString key = QLatin1String(field.key);
@@ -409,12 +444,26 @@ void WriteDornixSection(IniFile& file, const DornixSettings& settings)
         }
     }
     file.writeInteger(kSection, QStringLiteral("AlarmDelay"), settings.AlarmDelay);
+    FileBlank(file, kSection, notReported);
 }
 
 void ReadDornixSection(const IniFile& file, DornixSettings& settings)
 {
-    // A key the file lacks keeps the value the model holds.
-    const auto holds = [&file](const QString& key) { return SettingsFileHoldsKey(file, kSection, key); };
+    // A key the file lacks keeps the value the model holds, as does a field of the meter's blocks
+    // filed blank while its block was not reported (no word gives it a blank). A setpoint is filed
+    // blank from the meter's words too (of ratios not known): it gives nothing only with its rule's
+    // parameter type filed blank, else it reads as before.
+    static const QSet<QString> blockWordKeys = [] {
+        QSet<QString> keys;
+        for (const BlockWordField& field : DornixBlockWordFields())
+            keys.insert(field.key);
+        return keys;
+    }();
+    const auto holds = [&file](const QString& key, const QString& readWith = {}) {
+        return SettingsFileHoldsKey(file, kSection, key)
+               && !(blockWordKeys.contains(key) && FiledBlank(file, kSection, key)
+                    && (readWith.isEmpty() || FiledBlank(file, kSection, readWith)));
+    };
     for (const DornixGeneralField& field : DornixGeneralFields()) {
         const QString key = QLatin1String(field.key);
         if (field.text == &S::Address || !holds(key))
@@ -437,7 +486,7 @@ void ReadDornixSection(const IniFile& file, DornixSettings& settings)
         DornixAlarmRule& rule = settings.AlarmRule[n];
         for (const AlarmRuleKey& k : kAlarmRuleKeys) {
             const QString key = AlarmKey(n, k.suffix);
-            if (!holds(key))
+            if (!holds(key, k.text ? AlarmKey(n, "Items") : QString()))
                 continue;
             if (k.flag)
                 rule.*k.flag = file.readBool(kSection, key, false);
@@ -445,10 +494,11 @@ void ReadDornixSection(const IniFile& file, DornixSettings& settings)
                 rule.*k.choice = file.readInteger(kSection, key, 0);
             else
                 rule.*k.text = ReadSettingsDecimal(file, kSection, key).value_or(rule.*k.text);
-            if (k.text)
-                settings.AsRead.NoteFiled(key, rule.*k.text);
+            settings.AsRead.NoteFiled(key, DornixFieldValue(settings, key));
         }
     }
-    if (holds(QStringLiteral("AlarmDelay")))
+    if (holds(QStringLiteral("AlarmDelay"))) {
         settings.AlarmDelay = file.readInteger(kSection, QStringLiteral("AlarmDelay"), 0);
+        settings.AsRead.NoteFiled(QStringLiteral("AlarmDelay"), settings.AlarmDelay);
+    }
 }

@@ -18,6 +18,7 @@
 #include <utility>
 
 class IniFile;
+struct BlockWordField;
 
 // One of the nine alarm rules of a classic meter.
 struct DornixAlarmRule {
@@ -119,6 +120,12 @@ DornixWrite BuildAlarmSettingsWrite(const DornixSettings& settings, const Dornix
 
 // The "Dornix" section of a device-settings file. The password is never stored: its key is
 // written empty, and an empty key on reading keeps the model's password. "Address" is written
-// only.
-void WriteDornixSection(IniFile& file, const DornixSettings& settings);
+// only. The fields of notReported (of blocks the meter has not reported) are filed blank, and a
+// field of the meter's blocks filed blank keeps the model's value.
+void WriteDornixSection(IniFile& file, const DornixSettings& settings, const QStringList& notReported = {});
 void ReadDornixSection(const IniFile& file, DornixSettings& settings);
+
+// Each filed field of the meter's blocks (all but the password and the address) with the block its
+// words come in, and the value a field of the model holds by its key.
+QList<BlockWordField> DornixBlockWordFields();
+QVariant DornixFieldValue(const DornixSettings& settings, const QString& key);

@@ -12,6 +12,7 @@
 #include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/SettingsWrite.h"
+#include "device/UnreportedFields.h"
 #include "device/frmDeviceUI.h"
 #include "device/frmPModbus.h"
 #include "series/dornix/frmDornix.h"
@@ -302,9 +303,18 @@ void TFormDornixForm::ExportSettings(const QString& fileName, bool takeVisiblePa
         fileName,
         [this, &fileName](IniFile& file) {
             file.load(fileName);
-            WriteDornixSection(file, *this);
+            WriteDornixSection(file, *this, FieldsNotReported());
         },
         {{kSettingsSection, QStringLiteral("Password")}});
+}
+
+QStringList TFormDornixForm::FieldsNotReported() const
+{
+    static const DornixSettings defaults;
+    const DornixSettings& settings = *this;
+    return FieldsOfBlocksNotReported(*this, DornixBlockWordFields(), AsRead, [&](const QString& key) {
+        return DornixFieldValue(settings, key) == DornixFieldValue(defaults, key);
+    });
 }
 
 // --- logging ------------------------------------------------------------------------------------

@@ -67,6 +67,9 @@ public:
     QString MeterPasswordRead() const override;
     bool ImportSettings(const QString& fileName) override;
     void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
+    // The fields of blocks the meter has not reported that hold only the window's defaults: filed
+    // blank.
+    QStringList FieldsNotReported() const;
     void SendAllSettings() override;
     // General, and the alarm of a Dornix+: the groups the settings tree offers a page of are the
     // ones Send All writes.

@@ -661,10 +661,10 @@ namespace {
 
 // Each field of the general and digital I/O blocks with the register its word is read from (a
 // field read in two layouts has a row in each).
-const QList<std::pair<QString, uint16_t>>& BlockWordFields()
+const QList<BlockWordField>& BlockWordFields()
 {
-    static const QList<std::pair<QString, uint16_t>> fields = [] {
-        QList<std::pair<QString, uint16_t>> t;
+    static const QList<BlockWordField> fields = [] {
+        QList<BlockWordField> t;
         const auto add = [&t](const auto& rows) {
             for (const Row& row : rows) {
                 if (row.key)
@@ -689,8 +689,8 @@ bool DornixTNFieldOfBlockWords(const QString& key)
 {
     static const QSet<QString> keys = [] {
         QSet<QString> all;
-        for (const auto& [key, reg] : BlockWordFields())
-            all.insert(key);
+        for (const BlockWordField& field : BlockWordFields())
+            all.insert(field.key);
         return all;
     }();
     return keys.contains(key);
@@ -710,15 +710,8 @@ bool DornixTNFiledBlankGivesNothing(const IniFile& file, const QString& section,
 
 QStringList TFormDornixTNForm::FieldsOfBlocksNotReported() const
 {
-    // A field whose word no layout's block has come in (nor been refused as lacking).
-    QHash<QString, bool> known;
-    for (const auto& [key, reg] : BlockWordFields())
-        known[key] = known.value(key) || KnownWords(reg, 1).has_value();
-    QStringList keys;
-    for (auto it = known.cbegin(); it != known.cend(); ++it)
-        if (!it.value() && HoldsOnlyTheWindowsDefault(Settings, it.key()))
-            keys.append(it.key());
-    return keys;
+    return ::FieldsOfBlocksNotReported(*this, BlockWordFields(), Settings.Words,
+                                       [this](const QString& key) { return HoldsTheWindowsDefault(Settings, key); });
 }
 
 QList<DornixTNBlock> DornixTNSettingsBlocks()

@@ -702,15 +702,12 @@ bool DornixVIFieldOfBlockWords(const QString& key)
 
 QStringList TFormDornixVIForm::FieldsOfBlocksNotReported() const
 {
-    QStringList keys;
-    for (const WordFieldBlock& block : WordFieldBlocks()) {
-        if (KnownWords(block.start, block.count))
-            continue;
+    QList<BlockWordField> fields;
+    for (const WordFieldBlock& block : WordFieldBlocks())
         for (const WordField& field : block.fields())
-            if (HoldsOnlyTheWindowsDefault(Settings, field.key))
-                keys.append(field.key);
-    }
-    return keys;
+            fields.append({field.key, block.start, block.count, true});
+    return ::FieldsOfBlocksNotReported(*this, fields, Settings.Words,
+                                       [this](const QString& key) { return HoldsTheWindowsDefault(Settings, key); });
 }
 
 QList<DornixVIBlock> DornixVISettingsBlocks()

@@ -3,6 +3,7 @@
 #include "foundation/DeviceSettingsFile.h"
 #include "foundation/IniFile.h"
 #include "foundation/SettingsFileValues.h"
+#include "device/UnreportedFields.h"
 #include "series/dornix_z/DornixZSettings.h"
 
 
@@ -154,7 +155,36 @@ bool DornixZKeyIsWrittenOnly(const QString& key) { return key == QLatin1String("
 
 bool DornixZKeyIsSecret(const QString& key) { return key == QLatin1String("Password"); }
 
-void WriteDornixZSettings(IniFile& file, DornixZSettings& settings)
+QList<BlockWordField> DornixZBlockWordFields()
+{
+    // Each field with the read of its group that decodes it: a register another group's read
+    // brings along is not decoded into the field.
+    QList<BlockWordField> fields;
+    for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+        for (const ZSettingsField& field : group.Fields) {
+            if (DornixZKeyIsWrittenOnly(field.Key) || DornixZKeyIsSecret(field.Key))
+                continue;
+            for (const ZSettingsBlock& block : group.Reads)
+                if (field.Register >= block.Start && field.Register + field.Registers() <= block.Start + block.DecodeCount)
+                    fields.append({field.Key, block.Start, block.Count, true});
+        }
+    return fields;
+}
+
+bool DornixZHoldsDefault(const DornixZSettings& settings, const QString& key)
+{
+    static const DornixZSettings defaults;
+    switch (DornixZFileKind(key)) {
+    case ZFileKind::Text: return settings.Text(key) == defaults.Text(key);
+    case ZFileKind::Integer: return settings.Int(key) == defaults.Int(key);
+    case ZFileKind::Flag: return settings.Flag(key) == defaults.Flag(key);
+    case ZFileKind::Time: return settings.Time(key) == defaults.Time(key);
+    case ZFileKind::Date: return settings.Date(key) == defaults.Date(key);
+    }
+    return false;
+}
+
+void WriteDornixZSettings(IniFile& file, DornixZSettings& settings, const QStringList& notReported)
 {
     const QString section = DornixZSettingsSection();
     for (const QString& key : DornixZSettingsFileKeys()) {
@@ -185,6 +215,7 @@ void WriteDornixZSettings(IniFile& file, DornixZSettings& settings)
         if (FilesWords(key))
             WriteFiledWords(file, section, WordsKey(key), settings.Record, key, settings.Value(key));
     }
+    FileBlank(file, section, notReported);
 }
 
 QStringList ReadDornixZSettings(const IniFile& file, DornixZSettings& settings)
@@ -193,6 +224,14 @@ QStringList ReadDornixZSettings(const IniFile& file, DornixZSettings& settings)
     const QString section = DornixZSettingsSection();
     for (const QString& key : DornixZSettingsFileKeys()) {
         if (DornixZKeyIsWrittenOnly(key) || !SettingsFileHoldsKey(file, section, key))
+            continue;
+        // A field of the meter's registers filed blank while its block was not reported gives
+        // nothing (no word gives one a blank); the secret's blank keeps the model's as well. An
+        // alarm setpoint is filed blank from the meter's words too (of ratios not known): it gives
+        // nothing only with the parameter type it is read by filed blank.
+        if (const ZSettingsField* field = DornixZSettings::FieldOf(key);
+            field && !DornixZKeyIsSecret(key) && FiledBlank(file, section, key)
+            && (field->ItemsKey.isEmpty() || FiledBlank(file, section, field->ItemsKey)))
             continue;
         // The file's value is encoded when sent, not taken for the words this meter sent; a bit
         // field keeps its record, which stands for the bits of its word no field takes.
@@ -252,10 +291,11 @@ bool ImportDornixZSettingsFile(const QString& fileName, DornixZSettings& setting
         error, QStringLiteral("VoltageWiring"));
 }
 
-bool ExportDornixZSettingsFile(const QString& fileName, DornixZSettings& settings, QString* error)
+bool ExportDornixZSettingsFile(const QString& fileName, DornixZSettings& settings, QString* error,
+                               const QStringList& notReported)
 {
     // The shared writer loads the file first, so its other sections stay.
     return ExportDeviceSettingsFile(
-        fileName, [&settings](IniFile& file) { WriteDornixZSettings(file, settings); },
+        fileName, [&](IniFile& file) { WriteDornixZSettings(file, settings, notReported); },
         {{DornixZSettingsSection(), QStringLiteral("Password")}}, error);
 }

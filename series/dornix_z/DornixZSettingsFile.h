@@ -5,6 +5,7 @@
 
 class DornixZSettings;
 class IniFile;
+struct BlockWordField;
 
 // The Dornix-Z device-settings file (".pmt", INI text): the whole settings model in the section
 // "Dornix-Z", one key per settings field. Other sections of a file stay as they were.
@@ -32,10 +33,11 @@ bool DornixZKeyIsSecret(const QString& key);
 // 00:00:00. Beside each time and date, and the mode of a date's schedule, still as the meter sent
 // it, its words ("TOUSeason1FromTimeWords=0018 0000 0000"), so that it goes back as the meter held
 // it; a field changed since gets none, and an export into a file holding such words empties them.
-void WriteDornixZSettings(IniFile& file, DornixZSettings& settings);
+// The fields of notReported (of blocks the meter has not reported) are filed blank.
+void WriteDornixZSettings(IniFile& file, DornixZSettings& settings, const QStringList& notReported = {});
 // Every key but Address that the file holds into its field; a missing key keeps the field's
 // value. A time or date that reads in no form leaves its field as it was, and those keys are
-// returned. Words filed beside a field go back as its record only while its text is still what
+// returned. A field of the meter's registers filed blank keeps the model's value. Words filed beside a field go back as its record only while its text is still what
 // they decode to (a file without them, an older one, reads as before).
 QStringList ReadDornixZSettings(const IniFile& file, DornixZSettings& settings);
 
@@ -46,4 +48,10 @@ bool ImportDornixZSettingsFile(const QString& fileName, DornixZSettings& setting
                                QStringList* unreadable = nullptr);
 // ExportSettings of the logic form: the file as it is with the section written into it. False
 // with a message when the existing file cannot be read (it is then not replaced) or written.
-bool ExportDornixZSettingsFile(const QString& fileName, DornixZSettings& settings, QString* error = nullptr);
+bool ExportDornixZSettingsFile(const QString& fileName, DornixZSettings& settings, QString* error = nullptr,
+                               const QStringList& notReported = {});
+// Each filed field of the meter's registers (all but the address and the password) with the
+// registers its words come in.
+QList<BlockWordField> DornixZBlockWordFields();
+// The field of key holds what a new window holds, in the kind it is filed as.
+bool DornixZHoldsDefault(const DornixZSettings& settings, const QString& key);

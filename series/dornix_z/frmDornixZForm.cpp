@@ -8,6 +8,7 @@
 #include "device/SeriesLogic.h"
 #include "device/SeriesRegistration.h"
 #include "device/SettingsWrite.h"
+#include "device/UnreportedFields.h"
 #include "device/frmDeviceUI.h"
 #include "device/frmPModbus.h"
 #include "series/dornix_z/DornixZSettingsFile.h"
@@ -516,7 +517,9 @@ void TFormDornixZForm::ExportSettings(const QString& fileName, bool takeVisibleP
 {
     TFormDeviceLogic::ExportSettings(fileName, takeVisiblePage);
     // A failure shows in the file not being written, which the caller reports.
-    ExportDornixZSettingsFile(fileName, Settings);
+    ExportDornixZSettingsFile(fileName, Settings, nullptr,
+                              FieldsOfBlocksNotReported(*this, DornixZBlockWordFields(), Settings.Record,
+                                                        [this](const QString& key) { return DornixZHoldsDefault(Settings, key); }));
 }
 
 void TFormDornixZForm::ShowWrongPassword()

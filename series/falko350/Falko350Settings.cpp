@@ -6,6 +6,7 @@
 #include "device/EntryCheck.h"
 #include "device/RegisterEntries.h"
 #include "device/SeriesRequests.h"
+#include "device/UnreportedFields.h"
 #include "series/falko350/Falko350Format.h"
 
 #include <QHash>
@@ -798,7 +799,50 @@ QList<QPair<QString, QString>> FalkoSecretKeys()
     return {{FalkoSettingsSection(0), QStringLiteral("Password")}, {FalkoSettingsSection(1), QStringLiteral("Password")}};
 }
 
-void WriteFalkoSection(IniFile& file, int modelIndex, const Falko350Settings& settings)
+QList<BlockWordField> FalkoBlockWordFields(int modelIndex)
+{
+    QList<BlockWordField> fields;
+    for (const Falko350Field& field : FalkoGeneralFields(modelIndex))
+        if (field.kind != K::Password && field.text != &S::Address)
+            fields.append({QLatin1String(field.key), field.reg, field.width()});
+    return fields;
+}
+
+QVariant DataLogValue(const S& settings, const DataLogKey& k)
+{
+    switch (k.kind) {
+    case FileKind::Boolean: return settings.*k.flag;
+    case FileKind::Text: return settings.*k.text;
+    case FileKind::Integer: return settings.*k.choice;
+    case FileKind::Date: return settings.*k.date;
+    case FileKind::Time: return settings.*k.time;
+    }
+    return {};
+}
+
+// The data-log keys give nothing when the first of them, a flag no words leave blank, is filed
+// blank: the block was not reported (its list may be empty from the meter).
+const char* const kDataLogLeadKey = "DataLogEnabled";
+
+QStringList FalkoFieldsNotReported(const TFormDeviceLogic& form, int modelIndex, const Falko350Settings& settings)
+{
+    static const Falko350Settings defaults;
+    QList<BlockWordField> fields = FalkoBlockWordFields(modelIndex);
+    if (modelIndex != 0)
+        for (const DataLogKey& k : kDataLogKeys)
+            fields.append({QLatin1String(k.key), Falko350Blocks::DataLog, Falko350Blocks::DataLogCount});
+    return FieldsOfBlocksNotReported(form, fields, settings.Record, [&](const QString& key) {
+        for (const Falko350Field& field : FalkoGeneralFields(modelIndex))
+            if (key == QLatin1String(field.key))
+                return ValueOf(settings, field) == ValueOf(defaults, field);
+        for (const DataLogKey& k : kDataLogKeys)
+            if (key == QLatin1String(k.key))
+                return DataLogValue(settings, k) == DataLogValue(defaults, k);
+        return false;
+    });
+}
+
+void WriteFalkoSection(IniFile& file, int modelIndex, const Falko350Settings& settings, const QStringList& notReported)
 {
     const QString section = FalkoSettingsSection(modelIndex);
     for (const Falko350Field& field : FalkoGeneralFields(modelIndex)) {
@@ -812,8 +856,10 @@ void WriteFalkoSection(IniFile& file, int modelIndex, const Falko350Settings& se
         else
             file.writeString(section, key, settings.*field.text);
     }
-    if (modelIndex == 0)
+    if (modelIndex == 0) {
+        FileBlank(file, section, notReported);
         return;
+    }
     for (const DataLogKey& k : kDataLogKeys) {
         const QString key = QLatin1String(k.key);
         switch (k.kind) {
@@ -838,7 +884,27 @@ void WriteFalkoSection(IniFile& file, int modelIndex, const Falko350Settings& se
     for (const FiledStamp& stamp : kFiledStamps)
         WriteFiledWords(file, section, QLatin1String(stamp.fileKey), settings.Record, QLatin1String(stamp.record),
                         stamp.value(settings));
+    FileBlank(file, section, notReported);
 }
+
+namespace {
+
+// A field filed blank while its block was not reported gives nothing (no word gives one a blank).
+// A setpoint or limit is filed blank from the meter's words too (a single of no number): it gives
+// nothing only with the quantity it is read in filed blank as well.
+bool FiledBlankWhileNotReported(const IniFile& file, const QString& section, int modelIndex, const Falko350Field& field)
+{
+    if (field.kind == K::Password || !FiledBlank(file, section, QLatin1String(field.key)))
+        return false;
+    if (!field.selector)
+        return true;
+    for (const Falko350Field& quantity : FalkoGeneralFields(modelIndex))
+        if (quantity.choice == field.selector)
+            return FiledBlank(file, section, QLatin1String(quantity.key));
+    return false;
+}
+
+}  // namespace
 
 QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settings& settings)
 {
@@ -846,7 +912,7 @@ QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settin
     const QString section = FalkoSettingsSection(modelIndex);
     for (const Falko350Field& field : FalkoGeneralFields(modelIndex)) {
         const QString key = QLatin1String(field.key);
-        if (field.text == &S::Address || !SettingsFileHoldsKey(file, section, key))
+        if (field.text == &S::Address || !SettingsFileHoldsKey(file, section, key) || FiledBlankWhileNotReported(file, section, modelIndex, field))
             continue;
         // The file's value is encoded when sent, not taken for the words this meter sent; an input
         // bit keeps its record, which stands for the bits of its word no field takes.
@@ -863,12 +929,21 @@ QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settin
         } else {
             settings.*field.text = file.readString(section, key, QString());
         }
+        // A choice the file gave is no default the window holds (a text given blank is filed so).
+        if (field.choice)
+            settings.Record.NoteFiled(key, ValueOf(settings, field));
     }
     if (modelIndex == 0)
         return reader.UnreadableKeys();
+    // A data-log key filed blank while the block was not reported gives nothing; the list, which
+    // the meter may report empty, only with the enable flag filed blank beside it.
+    const bool dataLogNotReported = FiledBlank(file, section, QLatin1String(kDataLogLeadKey));
+    const auto givesNothing = [&](const DataLogKey& k) {
+        return FiledBlank(file, section, QLatin1String(k.key)) && (k.text != &S::LoggingDestSet || dataLogNotReported);
+    };
     for (const DataLogKey& k : kDataLogKeys) {
         const QString key = QLatin1String(k.key);
-        if (!SettingsFileHoldsKey(file, section, key))
+        if (!SettingsFileHoldsKey(file, section, key) || givesNothing(k))
             continue;
         settings.Record.Forget(DataLogRecordKey(key));
         switch (k.kind) {
@@ -891,10 +966,16 @@ QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settin
                 settings.*k.time = TimeOfNumber(*number);
             break;
         }
+        // A flag, choice, date or time the file gave is no default the window holds.
+        if (k.kind != FileKind::Text)
+            settings.Record.NoteFiled(key, DataLogValue(settings, k));
     }
+    if (dataLogNotReported)
+        return reader.UnreadableKeys();
     // The mode's number is its word: the file's mode is the one the stamps filed beside it were
     // held with, so they go back as those words until the mode is changed again.
-    if (SettingsFileHoldsKey(file, section, QStringLiteral("LoggingMode")) && settings.LoggingMode >= 0
+    if (SettingsFileHoldsKey(file, section, QStringLiteral("LoggingMode"))
+        && !FiledBlank(file, section, QStringLiteral("LoggingMode")) && settings.LoggingMode >= 0
         && settings.LoggingMode <= 0xFFFF)
         settings.Record.Record(QStringLiteral("LoggingMode"), {quint16(settings.LoggingMode)}, settings.LoggingMode);
     // A stamp or daily time whose texts are still what the meter's words filed beside them show

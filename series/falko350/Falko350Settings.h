@@ -15,6 +15,7 @@
 #include <optional>
 
 class IniFile;
+class TFormDeviceLogic;
 
 // The settings model of a DC meter, as the settings pages show it: texts hold numbers as
 // decimal text, choices are list positions (-1 when nothing is chosen), flags are Booleans.
@@ -199,9 +200,15 @@ QString DataLogLabelsText(const QStringList& labels);
 // the model's password. "Address" is written only; a missing key keeps the model's value. The
 // setpoints and limits are decimal texts in the invariant form (foundation/SettingsFileValues.h).
 // The data-log dates and times are day numbers in the invariant decimal form; one that reads in
-// no form leaves its field as it was, and such keys are returned.
+// no form leaves its field as it was, and such keys are returned. The general fields of
+// notReported (of blocks the meter has not reported) are filed blank, and a general field filed
+// blank keeps the model's value.
 QString FalkoSettingsSection(int modelIndex);
-void WriteFalkoSection(IniFile& file, int modelIndex, const Falko350Settings& settings);
+void WriteFalkoSection(IniFile& file, int modelIndex, const Falko350Settings& settings,
+                       const QStringList& notReported = {});
 QStringList ReadFalkoSection(const IniFile& file, int modelIndex, Falko350Settings& settings);
+// The general fields of blocks the meter behind form has not reported that hold only the window's
+// defaults.
+QStringList FalkoFieldsNotReported(const TFormDeviceLogic& form, int modelIndex, const Falko350Settings& settings);
 // The password key of both models' sections, blanked on every export whatever the model.
 QList<QPair<QString, QString>> FalkoSecretKeys();

@@ -445,7 +445,7 @@ void TFormFalko350Form::ExportSettings(const QString& fileName, bool takeVisible
         fileName,
         [this, model, &fileName](IniFile& file) {
             file.load(fileName);
-            WriteFalkoSection(file, model, *this);
+            WriteFalkoSection(file, model, *this, FalkoFieldsNotReported(*this, model, *this));
         },
         FalkoSecretKeys());
 }

@@ -4,6 +4,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/SettingsFileValues.h"
 #include "device/RegisterEntries.h"
+#include "device/UnreportedFields.h"
 #include "series/selvar680/Selvar680Alarm.h"
 #include "series/selvar680/Selvar680DecodeSettings.h"
 #include "series/selvar680/frmSelvar680Form.h"
@@ -415,6 +416,77 @@ void ReadUnnamedAlarmParameters(const IniFile& file, TSelvar680Settings& s)
     }
 }
 
+// The record a key's field shares: the alarm group key and the name key choose one parameter.
+QString RecordKeyOf(const QString& key)
+{
+    static const QRegularExpression alarmGroup(QStringLiteral("^AlarmVar\\d+$"));
+    return alarmGroup.match(key).hasMatch() ? key + QLatin1String("DataType") : key;
+}
+
+QVariant ValueOf(const Selvar680FieldRef& field)
+{
+    return std::visit([](const auto* value) { return QVariant::fromValue(*value); }, field);
+}
+
+// The fields of the settings blocks filed blank while their block was not reported, with their
+// blocks, and the value each holds in a new window. Found from the decoders themselves: a new
+// window of its own decodes each block once from words of 0, and the fields it records are the
+// block's. A text the words of 0 leave empty (a name, an address) can be blank from the meter and
+// is filed as it stands.
+struct SettingsBlockFields {
+    QList<BlockWordField> fields;
+    QHash<QString, QVariant> defaults;
+};
+
+const SettingsBlockFields& BlockFields()
+{
+    static const SettingsBlockFields table = [] {
+        SettingsBlockFields t;
+        TFormSelvar680Form scratch(nullptr, 0);
+        const QList<Selvar680FileKey> keys = Selvar680FileKeys(scratch);
+        for (const Selvar680FileKey& key : keys)
+            if (key.section == Section::Main)
+                t.defaults.insert(key.key, ValueOf(key.field));
+        for (const Selvar680Block& block : Selvar680SettingsBlocks()) {
+            scratch.Settings.Record.Clear();
+            block.decode(scratch, QList<uint16_t>(block.count, 0));
+            const QStringList recorded = scratch.Settings.Record.Keys();
+            for (const Selvar680FileKey& key : keys) {
+                const QString* text = std::get_if<QString*>(&key.field) ? *std::get_if<QString*>(&key.field) : nullptr;
+                if (key.section == Section::Main && recorded.contains(RecordKeyOf(key.key))
+                    && !Selvar680KeyIsWrittenOnly(key.key) && !Selvar680KeyIsSecret(key.key)
+                    && !(text && text->isEmpty()))
+                    t.fields.append({key.key, block.start, block.count, true});
+            }
+        }
+        return t;
+    }();
+    return table;
+}
+
+bool IsBlockWordKey(const QString& key)
+{
+    static const QSet<QString> keys = [] {
+        QSet<QString> all;
+        for (const BlockWordField& field : BlockFields().fields)
+            all.insert(field.key);
+        return all;
+    }();
+    return keys.contains(key);
+}
+
+// A field of a settings block filed blank while its block was not reported gives nothing. The
+// alarm name and setpoint are read with the rule's group: they give nothing with it filed blank.
+bool FiledBlankWhileNotReported(const IniFile& file, const QString& section, const QString& key)
+{
+    static const QRegularExpression readWithGroup(QStringLiteral("^(?:AlarmVar(\\d+)DataType|AlarmTarget(\\d+))$"));
+    if (const QRegularExpressionMatch m = readWithGroup.match(key); m.hasMatch()) {
+        const QString group = QStringLiteral("AlarmVar") + (m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+        return IsBlockWordKey(group) && FiledBlank(file, section, group) && FiledBlank(file, section, key);
+    }
+    return IsBlockWordKey(key) && FiledBlank(file, section, key);
+}
+
 // A value the file brought is encoded when written, not taken for the words this window's meter
 // sent: its record goes (a data log's with any of the log's keys); a secret filed empty leaves the
 // model's, and its record, as they were.
@@ -426,9 +498,7 @@ void ForgetMeterWords(const IniFile& file, const QString& section, const QString
     if (const QRegularExpressionMatch m = logKey.match(key); m.hasMatch())
         form.DataLogSettings[size_t(m.captured(1).toInt() - 1)].Record.Clear();
     form.Settings.Record.Forget(key);
-    // The alarm group key and the name key choose one parameter.
-    if (key.startsWith(QLatin1String("AlarmVar")) && !key.endsWith(QLatin1String("DataType")))
-        form.Settings.Record.Forget(key + QLatin1String("DataType"));
+    form.Settings.Record.Forget(RecordKeyOf(key));
 }
 
 // The data log (0-2) a key of "Log1_" .. "Log3_" is of (with `field`, only that key of it), else -1.
@@ -441,7 +511,21 @@ int DataLogOfKey(const QString& key, const QString& field = {})
 
 }  // namespace
 
-void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form)
+QStringList Selvar680FieldsNotReported(const TFormSelvar680Form& form)
+{
+    TFormSelvar680Form& fields = const_cast<TFormSelvar680Form&>(form);
+    QHash<QString, QVariant> values;
+    for (const Selvar680FileKey& key : Selvar680FileKeys(fields))
+        if (key.section == Section::Main)
+            values.insert(key.key, ValueOf(key.field));
+    return FieldsOfBlocksNotReported(form, BlockFields().fields, form.Settings.Record, [&](const QString& key) {
+        const QString record = RecordKeyOf(key);
+        return values.value(key) == BlockFields().defaults.value(key) && !form.Settings.Record.Has(record)
+               && !form.Settings.Record.HasFiled(record);
+    });
+}
+
+void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form, const QStringList& notReported)
 {
     // The key table binds fields for reading and writing alike; writing only reads them.
     TFormSelvar680Form& fields = const_cast<TFormSelvar680Form&>(form);
@@ -454,6 +538,7 @@ void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form)
                                       form.DataLogSettings[size_t(log)]);
     }
     WriteUnnamedAlarmParameters(file, form.Settings);
+    FileBlank(file, Selvar680SectionName(Section::Main), notReported);
 }
 
 QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
@@ -466,11 +551,14 @@ QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
         const QString section = Selvar680SectionName(key.section);
         if (Selvar680KeyIsWrittenOnly(key.key) || !SettingsFileHoldsKey(file, section, key.key))
             continue;
+        if (key.section == Section::Main && FiledBlankWhileNotReported(file, section, key.key))
+            continue;
         std::visit(Reader{reader, section, key.key}, key.field);
         ForgetMeterWords(file, section, key.key, form);
-        // What the file gave a text is no edit of the user's: a number goes as its nearest word.
-        if (QString* const* text = std::get_if<QString*>(&key.field); text && DataLogOfKey(key.key) < 0)
-            form.Settings.Record.NoteFiled(key.key, **text);
+        // What the file gave a text is no edit of the user's: a number goes as its nearest word. A
+        // choice or flag the file gave is no default the window holds.
+        if (key.section == Section::Main && DataLogOfKey(key.key) < 0)
+            form.Settings.Record.NoteFiled(key.key, ValueOf(key.field));
         if (QRegularExpressionMatch m = dailyStart.match(key.key); m.hasMatch())
             dailyStarts << m;
         if (const int log = DataLogOfKey(key.key); log >= 0)
@@ -551,7 +639,8 @@ bool ImportSelvar680SettingsFile(const QString& fileName, TFormSelvar680Form& fo
 bool ExportSelvar680SettingsFile(const QString& fileName, const TFormSelvar680Form& form, QString* error)
 {
     return ExportDeviceSettingsFile(
-        fileName, [&](IniFile& file) { WriteSelvar680Settings(file, form); }, Selvar680SecretKeys(), error);
+        fileName, [&](IniFile& file) { WriteSelvar680Settings(file, form, Selvar680FieldsNotReported(form)); },
+        Selvar680SecretKeys(), error);
 }
 
 // --- the logic form's file operations --------------------------------------------------------------

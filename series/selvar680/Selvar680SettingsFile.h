@@ -53,8 +53,13 @@ QString DecodeModulePassword(const QString& scrambled);
 // The file holds reals, dates and times in the invariant forms of foundation/SettingsFileValues.h.
 QString Selvar680RealText(double value);
 
-// Every key from the model; keys and sections the table does not name stay as they are.
-void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form);
+// Every key from the model; keys and sections the table does not name stay as they are. The
+// fields of notReported are filed blank.
+void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form, const QStringList& notReported = {});
+// The fields of the settings blocks the meter behind form has not reported that hold only the
+// window's defaults (neither typed nor given by a file); a field of those blocks filed blank
+// gives a window nothing on reading.
+QStringList Selvar680FieldsNotReported(const TFormSelvar680Form& form);
 // Every key but "Address" that the file holds into its field; a missing key keeps the field's
 // value. A real, date or time that reads in no form leaves its field as it was; those keys are
 // returned. The five network address texts get their leading blanks

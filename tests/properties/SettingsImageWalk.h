@@ -213,6 +213,8 @@ public:
 
     // Every read replied after the identity, in the order the meter gave them.
     const QList<ReadReply>& Replies() const { return m_replies; }
+    // Every word a read reply gave the window, the identity's included, by its register.
+    const QHash<uint16_t, uint16_t>& Answered() const { return m_answered; }
 
     // The replies handed to the window as the connection hands them.
     void Feed(const QList<ReadReply>& replies)
@@ -347,6 +349,8 @@ private:
                     m_pageReads.append({start, count});
                     m_replies.append({start, words});
                 }
+                for (qsizetype k = 0; k < words.size(); ++k)
+                    m_answered.insert(uint16_t(start + k), words[k]);
                 m_connection.ModbusRtuF03Response(slave, start, words);
                 break;
             }
@@ -365,6 +369,7 @@ private:
     QString m_identityRequest;
     QList<QPair<uint16_t, int>> m_pageReads;
     QList<ReadReply> m_replies;
+    QHash<uint16_t, uint16_t> m_answered;
     QList<Written> m_writes;
 };
 

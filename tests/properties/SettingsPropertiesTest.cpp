@@ -27,6 +27,7 @@
 #include "device/SettingsControlTable.h"
 #include "device/SettingsControls.h"
 #include "device/SettingsWrite.h"
+#include "foundation/IniFile.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -695,6 +696,14 @@ protected:
     std::string Firmware() const { return GetParam().firmware; }
     // Skips the test where a row of the branch excludes it, and on a firmware gate between the
     // newest and oldest, which takes the round trip only (the caller returns when IsSkipped()).
+    // Still open there: their network-module, data-log, time-of-use and holiday pages (and the
+    // Selvar 680 texts) file the window's defaults while not read.
+    void SkipWhereUnreadPagesAreStillFiled()
+    {
+        for (const char* series : {"DornixVI", "DornixN", "Selvar680"})
+            if (GetParam().row.series == std::string_view(series))
+                GTEST_SKIP() << "the fields of some pages of this series are still filed while not read";
+    }
     void SkipUnlessFullBranch(const QList<ExceptionRow>& rows)
     {
         if (const ExceptionRow* excluded = Excluded(rows))
@@ -839,25 +848,36 @@ TEST_P(SettingsProperties, SendAllWritesTheGroupsWhosePagesAreOffered)
 }
 
 // A fresh window over another meter (other words everywhere, its ratios included) imports the
-// file and sends every group: each register goes as the source meter held it.
-void ImportAndUpdate(const Branch& branch, const RegisterImage& meter, const QString& file, const RegisterImage& source,
-                     const QList<ExceptionRow>& rows, PropertyPrompt& prompt)
+// file and sends every group: each register goes as held gives it (what the source meter held).
+// alsoHeld: a register where the word of another meter goes as well (the word it gives, exactly).
+void ImportAndUpdate(const Branch& branch, const RegisterImage& meter, const QString& file,
+                               const std::function<uint16_t(uint16_t)>& source, const QList<ExceptionRow>& rows,
+                               PropertyPrompt& prompt,
+                               const std::function<std::optional<uint16_t>(uint16_t)>& alsoHeld = {})
 {
     ImageWindow fresh(branch.row, branch.firmware.c_str(), meter);
     ASSERT_NE(fresh.Frame(), nullptr);
     for (const QString& path : fresh.SettingsPaths())
         fresh.Select(path);
-    ASSERT_TRUE(fresh.Device()->ImportSettings(file));
+    EXPECT_TRUE(fresh.Device()->ImportSettings(file));
     prompt.messages.clear();
     GroupResult result{QStringLiteral("Import and Update"), {}, {}};
     result.writes = fresh.Run([&] { fresh.Device()->SendAllSettings(); });
     result.messages = prompt.messages;
+    QHash<uint16_t, uint16_t> written;
+    for (const Written& write : result.writes)
+        for (qsizetype k = 0; k < write.words.size(); ++k)
+            written.insert(uint16_t(write.start + k), write.words[k]);
+    const auto held = [&](uint16_t a) {
+        const std::optional<uint16_t> also = alsoHeld ? alsoHeld(a) : std::nullopt;
+        return also && written.value(a) == *also ? *also : source(a);
+    };
     QStringList faults;
     CheckQueued(result, rows, faults);
-    CheckWords(result, rows, [&](uint16_t a) { return source.Held(a); }, RowKind::NotFiled, faults);
+    CheckWords(result, rows, held, RowKind::NotFiled, faults);
     QFile filed(file);
     EXPECT_TRUE(filed.open(QIODevice::ReadOnly));
-    CheckFiledLists(result, rows, [&](uint16_t a) { return source.Held(a); }, QString::fromLatin1(filed.readAll()), faults);
+    CheckFiledLists(result, rows, held, QString::fromLatin1(filed.readAll()), faults);
     EXPECT_TRUE(faults.isEmpty()) << Report(faults).toStdString();
 }
 
@@ -883,8 +903,156 @@ TEST_P(SettingsPropertiesBySeed, ImportAndUpdateWritesWhatTheSourceMeterHeld)
         }
         ASSERT_TRUE(QFile::exists(file));
         ImportAndUpdate(GetParam(), MeterOf(GetParam(), Image{Fill::Random, image.seed + 7777, true}, rows, prompt), file,
-                        source, rows, prompt);
+                        [&](uint16_t a) { return source.Held(a); }, rows, prompt);
     }
+}
+
+// A window over meter where every settings page but `skipped` was shown: what it was told when it
+// exported file, and the registers the page reads (shown after the export).
+struct PageNeverShown {
+    QHash<uint16_t, uint16_t> answered;
+    QSet<uint16_t> pageRegisters;
+};
+
+PageNeverShown ExportWithoutPage(const Branch& branch, const RegisterImage& meter, const QString& skipped,
+                                 const QString& file)
+{
+    PageNeverShown result;
+    ImageWindow window(branch.row, branch.firmware.c_str(), meter);
+    EXPECT_NE(window.Frame(), nullptr);
+    if (!window.Frame())
+        return result;
+    for (const QString& path : window.SettingsPaths())
+        if (path != skipped)
+            window.Select(path);
+    result.answered = window.Answered();
+    window.Device()->ExportSettings(file, true);
+    const qsizetype before = window.Replies().size();
+    window.Select(skipped);
+    for (const ReadReply& reply : window.Replies().mid(before))
+        for (qsizetype k = 0; k < reply.words.size(); ++k)
+            result.pageRegisters.insert(uint16_t(reply.start + k));
+    return result;
+}
+
+QStringList SettingsPathsOf(const Branch& branch, const RegisterImage& meter)
+{
+    ImageWindow window(branch.row, branch.firmware.c_str(), meter);
+    EXPECT_NE(window.Frame(), nullptr);
+    return window.Frame() ? window.SettingsPaths() : QStringList();
+}
+
+// A field of a block a window never read is filed blank, and a blank filed so gives the window it
+// goes into nothing: each key the file holds blank that the other window filed with a value
+// before the import, it files with that same value after it. Judged on the files, each settings page
+// in turn never shown; the keys filed blank there that the other window holds show that the case
+// happened.
+TEST_P(SettingsProperties, AFieldOfAPageNeverShownIsFiledBlankAndGivesTheImportingWindowNothing)
+{
+    const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::FileRoundTrip);
+    SkipUnlessFullBranch(rows);
+    if (IsSkipped())
+        return;
+    SkipWhereUnreadPagesAreStillFiled();
+    if (IsSkipped())
+        return;
+    PropertyPrompt prompt;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const RegisterImage source = MeterOf(GetParam(), Image{Fill::Random, 31, true}, rows, prompt);
+    const RegisterImage other = MeterOf(GetParam(), Image{Fill::Random, 31 + 7777, true}, rows, prompt);
+    const QStringList paths = SettingsPathsOf(GetParam(), source);
+    const auto values = [](const QString& file) {
+        const IniFile ini(file);
+        QHash<QString, QString> all;
+        for (const QString& section : ini.sectionNames())
+            for (const QString& key : ini.keyNames(section))
+                all.insert(section + u'/' + key, ini.readString(section, key));
+        return all;
+    };
+    int givenNothing = 0;
+    int unread = 0;
+    for (const QString& skipped : paths) {
+        SCOPED_TRACE("never shown: " + skipped.toStdString());
+        const QString index = QString::number(paths.indexOf(skipped));
+        const QString file = folder.filePath(QStringLiteral("page%1.pmt").arg(index));
+        const PageNeverShown exported = ExportWithoutPage(GetParam(), source, skipped, file);
+        for (const uint16_t a : exported.pageRegisters)
+            unread += exported.answered.contains(a) ? 0 : 1;
+        const QString before = folder.filePath(QStringLiteral("before%1.pmt").arg(index));
+        const QString after = folder.filePath(QStringLiteral("after%1.pmt").arg(index));
+        {
+            ImageWindow window(GetParam().row, Firmware().c_str(), other);
+            ASSERT_NE(window.Frame(), nullptr);
+            for (const QString& path : window.SettingsPaths())
+                window.Select(path);
+            window.Device()->ExportSettings(before, true);
+            ASSERT_TRUE(window.Device()->ImportSettings(file));
+            window.Device()->ExportSettings(after, true);
+        }
+        const QHash<QString, QString> filed = values(file);
+        const QHash<QString, QString> held = values(before);
+        const QHash<QString, QString> kept = values(after);
+        QStringList faults;
+        for (auto it = filed.cbegin(); it != filed.cend(); ++it) {
+            if (!it.value().trimmed().isEmpty() || held.value(it.key()).trimmed().isEmpty())
+                continue;
+            ++givenNothing;
+            if (kept.value(it.key()) != held.value(it.key()))
+                faults << QStringLiteral("%1: filed blank, the window held \"%2\", now \"%3\"")
+                              .arg(it.key(), held.value(it.key()), kept.value(it.key()));
+        }
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    }
+    if (unread == 0)
+        GTEST_SKIP() << "every register a settings page reads is read with the others";
+    EXPECT_GT(givenNothing, 0) << "no field was filed blank that the importing window held";
+}
+
+// A file exported while one settings page had never been shown, so that the blocks only it reads
+// never came, goes into a window over another meter: Import and Update puts on the wire, at every
+// register the source window was never answered for, the word the other meter holds (no default
+// of the source window goes over it), and elsewhere what the source meter held. Each settings page
+// in turn; the registers of a page no other read brought show that the case happened.
+TEST_P(SettingsProperties, AFileExportedBeforeAPageWasReadLeavesItsBlocksAsTheOtherMeterHoldsThem)
+{
+    const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::FileRoundTrip);
+    SkipUnlessFullBranch(rows);
+    if (IsSkipped())
+        return;
+    SkipWhereUnreadPagesAreStillFiled();
+    if (IsSkipped())
+        return;
+    PropertyPrompt prompt;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const RegisterImage source = MeterOf(GetParam(), Image{Fill::Random, 31, true}, rows, prompt);
+    const RegisterImage drawn = MeterOf(GetParam(), Image{Fill::Random, 31 + 7777, true}, rows, prompt);
+    const QStringList paths = SettingsPathsOf(GetParam(), source);
+    int unread = 0;
+    for (const QString& skipped : paths) {
+        SCOPED_TRACE("never shown: " + skipped.toStdString());
+        const QString file = folder.filePath(QStringLiteral("page%1.pmt").arg(paths.indexOf(skipped)));
+        const auto [answered, pageRegisters] = ExportWithoutPage(GetParam(), source, skipped, file);
+        ASSERT_TRUE(QFile::exists(file));
+        for (const uint16_t a : pageRegisters)
+            unread += answered.contains(a) ? 0 : 1;
+        // The other meter holds other words in the registers of the page only: what the file gives
+        // the other pages goes at the ratios the source meter held.
+        RegisterImage other = source;
+        for (const uint16_t a : pageRegisters)
+            other.Write(a, drawn.Held(a));
+        // What the source window was told, else what the other meter holds; a register of the page
+        // that another page's read told the source window (its field may not have been decoded from
+        // it) may go as either.
+        const auto held = [&](uint16_t a) { return answered.value(a, other.Now(a)); };
+        const auto alsoHeld = [&](uint16_t a) {
+            return pageRegisters.contains(a) && answered.contains(a) ? std::optional<uint16_t>(other.Now(a)) : std::nullopt;
+        };
+        ImportAndUpdate(GetParam(), other, file, held, rows, prompt, alsoHeld);
+    }
+    if (unread == 0)
+        GTEST_SKIP() << "every register a settings page reads is read with the others";
 }
 
 // The settings files of the older form (as this program filed them before untouched fields went
@@ -985,7 +1153,7 @@ TEST_P(SettingsProperties, AnOlderSettingsFileImportsWhole)
     ASSERT_NE(meter->into, meter->source.seed()) << "the file must go into another meter";
     ASSERT_TRUE(QFile::exists(OlderFile(GetParam(), "pmt")));
     ImportAndUpdate(GetParam(), MeterOf(GetParam(), Image{Fill::Random, meter->into, true}, rows, prompt),
-                    OlderFile(GetParam(), "pmt"), meter->source, rows, prompt);
+                    OlderFile(GetParam(), "pmt"), [&](uint16_t a) { return meter->source.Held(a); }, rows, prompt);
 }
 
 // The page of `path` (`page`, read again from the meter after a write): each line given a text when

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -132,12 +134,18 @@ TEST_F(DornixZSettingsFileTest, ExportingIntoAFileKeepsItsOtherSectionsAndRepeat
 {
     const QString path = Path("shared.pmt");
     WriteText(path, "[Falko 380]\r\nPT1=1\r\n[Dornix-Z]\r\nMaxMinStatisticMode=1\r\nOwnKey=kept\r\n");
-    form->Settings.SetInt("MaxMinStatisticMode", 0);
+    form->Settings.SetInt("MaxMinStatisticMode", 2);
+    // The meter reported the voltage eligibility block, its dates as words that form none.
+    for (const ZSettingsGroupInfo& group : DornixZSettings::Groups())
+        if (std::any_of(group.Fields.cbegin(), group.Fields.cend(),
+                        [](const ZSettingsField& f) { return f.Key == QLatin1String("VoltageEligibilityClearAssignedDate"); }))
+            for (const ZSettingsBlock& block : group.Reads)
+                form->F03Response(block.Start, QList<quint16>(block.Count, 0));
     form->ExportSettings(path, false);
     IniFile first(path);
     EXPECT_EQ(first.readString("Falko 380", "PT1"), QStringLiteral("1"));
     EXPECT_EQ(first.readString("Dornix-Z", "OwnKey"), QStringLiteral("kept"));
-    EXPECT_EQ(first.readString("Dornix-Z", "MaxMinStatisticMode"), QStringLiteral("0"));
+    EXPECT_EQ(first.readString("Dornix-Z", "MaxMinStatisticMode"), QStringLiteral("2"));
     EXPECT_EQ(first.keyNames("Dornix-Z").first(), QStringLiteral("MaxMinStatisticMode"));  // keeps its place
 
     // Dates never set are written as 2000-01-01; the model keeps them as none, which goes back as read.

@@ -110,6 +110,9 @@ TEST_F(Selvar680SettingsFileTest, KeysOfEachSectionInTheirOrder)
 TEST_F(Selvar680SettingsFileTest, ExportThenImportGivesBackEveryFieldButAddressAndPasswords)
 {
     auto written = NewForm();
+    // The meter reported every settings block: what the window holds then is filed as it stands.
+    for (const Selvar680Block& block : Selvar680SettingsBlocks())
+        written->F03Response(block.start, QList<uint16_t>(block.count, 0));
     Fill(*written);
     const QString file = Path("meter.pmt");
     ASSERT_TRUE(ExportSelvar680SettingsFile(file, *written));
