@@ -26,10 +26,15 @@ QStringList FieldsOfBlocksNotReported(const TFormDeviceLogic& form, const QList<
     return keys;
 }
 
-void FileBlank(IniFile& file, const QString& section, const QStringList& keys)
+void FileBlank(IniFile& file, const QString& section, const QStringList& keys,
+               const std::function<bool(const QString&)>& mayBeBlank)
 {
-    for (const QString& key : keys)
-        file.writeString(section, key, QString());
+    for (const QString& key : keys) {
+        if (mayBeBlank && mayBeBlank(key))
+            file.eraseKey(section, key);
+        else
+            file.writeString(section, key, QString());
+    }
 }
 
 bool FiledBlank(const IniFile& file, const QString& section, const QString& key)

@@ -50,7 +50,10 @@ QStringList FieldsOfBlocksNotReported(const TFormDeviceLogic& form, const QList<
                                       const FieldWords& record,
                                       const std::function<bool(const QString&)>& holdsDefault);
 
-// Export: each of keys filed blank in section, over what the series wrote for it.
-void FileBlank(IniFile& file, const QString& section, const QStringList& keys);
+// Export: each of keys filed blank in section, over what the series wrote for it. A text the
+// meter's words may leave blank (mayBeBlank) is left out of the file instead: a key a file lacks
+// keeps the window's value, in every build that reads it.
+void FileBlank(IniFile& file, const QString& section, const QStringList& keys,
+               const std::function<bool(const QString&)>& mayBeBlank = {});
 // Import: the file holds key, blank. For a field of a block's words it gives the window nothing.
 bool FiledBlank(const IniFile& file, const QString& section, const QString& key);

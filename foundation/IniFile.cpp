@@ -226,6 +226,20 @@ void IniFile::eraseSection(const QString& section)
         m_sectionIndex.insert(NameKey(m_sections[n].name), n);
 }
 
+void IniFile::eraseKey(const QString& section, const QString& key)
+{
+    const qsizetype i = indexOfSection(section);
+    if (i < 0)
+        return;
+    Section& s = m_sections[i];
+    const QString name = NameKey(key);
+    s.entries.removeIf([&](const Entry& entry) { return NameKey(entry.key) == name; });
+    s.keyIndex.clear();
+    for (qsizetype n = 0; n < s.entries.size(); ++n)
+        if (const QString k = NameKey(s.entries[n].key); !s.keyIndex.contains(k))
+            s.keyIndex.insert(k, n);
+}
+
 qsizetype IniFile::indexOfSection(const QString& name) const
 {
     return m_sectionIndex.value(NameKey(name), -1);

@@ -52,6 +52,8 @@ public:
     void writeBool(const QString& section, const QString& key, bool value); // "1" / "0"
     // Removes a section with all its keys; nothing when there is none.
     void eraseSection(const QString& section);
+    // Removes a key (every entry of it) from its section; nothing when there is none.
+    void eraseKey(const QString& section, const QString& key);
 
 private:
     struct Entry {

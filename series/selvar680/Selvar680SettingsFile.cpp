@@ -430,12 +430,14 @@ QVariant ValueOf(const Selvar680FieldRef& field)
 
 // The fields of the settings blocks filed blank while their block was not reported, with their
 // blocks, and the value each holds in a new window. Found from the decoders themselves: a new
-// window of its own decodes each block once from words of 0, and the fields it records are the
-// block's. A text the words of 0 leave empty (a name, an address) can be blank from the meter and
-// is filed as it stands.
+// window of its own decodes each block from words of five kinds, and the fields whose values
+// differ between them, or that the decoder records, are the block's. A text some of those words
+// leave empty (a name, an address, a list) can be blank from the meter: it is left out of the
+// file instead.
 struct SettingsBlockFields {
     QList<BlockWordField> fields;
     QHash<QString, QVariant> defaults;
+    QSet<QString> mayBeBlank;
 };
 
 const SettingsBlockFields& BlockFields()
@@ -443,20 +445,40 @@ const SettingsBlockFields& BlockFields()
     static const SettingsBlockFields table = [] {
         SettingsBlockFields t;
         TFormSelvar680Form scratch(nullptr, 0);
-        const QList<Selvar680FileKey> keys = Selvar680FileKeys(scratch);
+        QList<Selvar680FileKey> keys;
+        for (const Selvar680FileKey& key : Selvar680FileKeys(scratch))
+            if (key.section == Section::Main && !Selvar680KeyIsWrittenOnly(key.key) && !Selvar680KeyIsSecret(key.key))
+                keys.append(key);
         for (const Selvar680FileKey& key : keys)
-            if (key.section == Section::Main)
-                t.defaults.insert(key.key, ValueOf(key.field));
-        for (const Selvar680Block& block : Selvar680SettingsBlocks()) {
+            t.defaults.insert(key.key, ValueOf(key.field));
+        const QList<Selvar680Block> blocks = Selvar680SettingsBlocks() + Selvar680DataLogBlocks() + Selvar680TOUBlocks()
+                                             + Selvar680HolidayBlocks();
+        for (const Selvar680Block& block : blocks) {
             scratch.Settings.Record.Clear();
-            block.decode(scratch, QList<uint16_t>(block.count, 0));
+            QList<QHash<QString, QVariant>> seen;
+            for (const uint16_t word : {uint16_t(0), uint16_t(1), uint16_t(0x0102), uint16_t(0x5555), uint16_t(0xFFFF)}) {
+                try {
+                    block.decode(scratch, QList<uint16_t>(block.count, word));
+                } catch (...) {
+                    continue;
+                }
+                QHash<QString, QVariant> values;
+                for (const Selvar680FileKey& key : keys)
+                    values.insert(key.key, ValueOf(key.field));
+                seen.append(values);
+            }
             const QStringList recorded = scratch.Settings.Record.Keys();
             for (const Selvar680FileKey& key : keys) {
-                const QString* text = std::get_if<QString*>(&key.field) ? *std::get_if<QString*>(&key.field) : nullptr;
-                if (key.section == Section::Main && recorded.contains(RecordKeyOf(key.key))
-                    && !Selvar680KeyIsWrittenOnly(key.key) && !Selvar680KeyIsSecret(key.key)
-                    && !(text && text->isEmpty()))
-                    t.fields.append({key.key, block.start, block.count, true});
+                bool decoded = recorded.contains(RecordKeyOf(key.key));
+                for (qsizetype i = 1; i < seen.size(); ++i)
+                    decoded = decoded || seen[i].value(key.key) != seen[0].value(key.key);
+                if (!decoded)
+                    continue;
+                t.fields.append({key.key, block.start, block.count, true});
+                if (std::holds_alternative<QString*>(key.field))
+                    for (const QHash<QString, QVariant>& values : seen)
+                        if (values.value(key.key).toString().trimmed().isEmpty())
+                            t.mayBeBlank.insert(key.key);
             }
         }
         return t;
@@ -464,12 +486,14 @@ const SettingsBlockFields& BlockFields()
     return table;
 }
 
+// A field of those blocks that no word leaves blank: filed blank, it was not reported.
 bool IsBlockWordKey(const QString& key)
 {
     static const QSet<QString> keys = [] {
         QSet<QString> all;
         for (const BlockWordField& field : BlockFields().fields)
-            all.insert(field.key);
+            if (!BlockFields().mayBeBlank.contains(field.key))
+                all.insert(field.key);
         return all;
     }();
     return keys.contains(key);
@@ -538,7 +562,8 @@ void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form, const
                                       form.DataLogSettings[size_t(log)]);
     }
     WriteUnnamedAlarmParameters(file, form.Settings);
-    FileBlank(file, Selvar680SectionName(Section::Main), notReported);
+    FileBlank(file, Selvar680SectionName(Section::Main), notReported,
+              [](const QString& key) { return BlockFields().mayBeBlank.contains(key); });
 }
 
 QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)

@@ -696,13 +696,16 @@ protected:
     std::string Firmware() const { return GetParam().firmware; }
     // Skips the test where a row of the branch excludes it, and on a firmware gate between the
     // newest and oldest, which takes the round trip only (the caller returns when IsSkipped()).
-    // Still open there: their network-module, data-log, time-of-use and holiday pages (and the
-    // Selvar 680 texts) file the window's defaults while not read.
-    void SkipWhereUnreadPagesAreStillFiled()
+    // Still open: pages whose fields are filed as the window holds them while not read (the
+    // network-module, data-log, time-of-use and holiday pages of the Dornix VI and Dornix-N, the
+    // Selvar 680 data logs and holiday-code definitions).
+    bool StillFiledWhileNotRead(const QString& path) const
     {
-        for (const char* series : {"DornixVI", "DornixN", "Selvar680"})
-            if (GetParam().row.series == std::string_view(series))
-                GTEST_SKIP() << "the fields of some pages of this series are still filed while not read";
+        const std::string_view series = GetParam().row.series;
+        if (series == "DornixVI" || series == "DornixN")
+            return true;
+        return series == "Selvar680"
+               && (path.contains(QLatin1String("Data Log")) || path.contains(QLatin1String("Ten Years Holiday")));
     }
     void SkipUnlessFullBranch(const QList<ExceptionRow>& rows)
     {
@@ -953,9 +956,6 @@ TEST_P(SettingsProperties, AFieldOfAPageNeverShownIsFiledBlankAndGivesTheImporti
     SkipUnlessFullBranch(rows);
     if (IsSkipped())
         return;
-    SkipWhereUnreadPagesAreStillFiled();
-    if (IsSkipped())
-        return;
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -973,6 +973,8 @@ TEST_P(SettingsProperties, AFieldOfAPageNeverShownIsFiledBlankAndGivesTheImporti
     int givenNothing = 0;
     int unread = 0;
     for (const QString& skipped : paths) {
+        if (StillFiledWhileNotRead(skipped))
+            continue;
         SCOPED_TRACE("never shown: " + skipped.toStdString());
         const QString index = QString::number(paths.indexOf(skipped));
         const QString file = folder.filePath(QStringLiteral("page%1.pmt").arg(index));
@@ -1020,9 +1022,6 @@ TEST_P(SettingsProperties, AFileExportedBeforeAPageWasReadLeavesItsBlocksAsTheOt
     SkipUnlessFullBranch(rows);
     if (IsSkipped())
         return;
-    SkipWhereUnreadPagesAreStillFiled();
-    if (IsSkipped())
-        return;
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -1031,6 +1030,8 @@ TEST_P(SettingsProperties, AFileExportedBeforeAPageWasReadLeavesItsBlocksAsTheOt
     const QStringList paths = SettingsPathsOf(GetParam(), source);
     int unread = 0;
     for (const QString& skipped : paths) {
+        if (StillFiledWhileNotRead(skipped))
+            continue;
         SCOPED_TRACE("never shown: " + skipped.toStdString());
         const QString file = folder.filePath(QStringLiteral("page%1.pmt").arg(paths.indexOf(skipped)));
         const auto [answered, pageRegisters] = ExportWithoutPage(GetParam(), source, skipped, file);
