@@ -707,6 +707,13 @@ protected:
         return series == "Selvar680"
                && (path.contains(QLatin1String("Data Log")) || path.contains(QLatin1String("Ten Years Holiday")));
     }
+    // The meter a window exports from, another of other words, and the settings pages of the first.
+    struct Meters {
+        RegisterImage source;
+        RegisterImage other;
+        QStringList paths;
+    };
+    Meters TwoMeters(const QList<ExceptionRow>& rows, PropertyPrompt& prompt) const;
     void SkipUnlessFullBranch(const QList<ExceptionRow>& rows)
     {
         if (const ExceptionRow* excluded = Excluded(rows))
@@ -945,6 +952,14 @@ QStringList SettingsPathsOf(const Branch& branch, const RegisterImage& meter)
     return window.Frame() ? window.SettingsPaths() : QStringList();
 }
 
+SettingsProperties::Meters SettingsProperties::TwoMeters(const QList<ExceptionRow>& rows, PropertyPrompt& prompt) const
+{
+    RegisterImage source = MeterOf(GetParam(), Image{Fill::Random, 31, true}, rows, prompt);
+    RegisterImage other = MeterOf(GetParam(), Image{Fill::Random, 31 + 7777, true}, rows, prompt);
+    QStringList paths = SettingsPathsOf(GetParam(), source);
+    return {std::move(source), std::move(other), std::move(paths)};
+}
+
 // A field of a block a window never read is filed blank, and a blank filed so gives the window it
 // goes into nothing: each key the file holds blank that the other window filed with a value
 // before the import, it files with that same value after it. Judged on the files, each settings page
@@ -959,9 +974,7 @@ TEST_P(SettingsProperties, AFieldOfAPageNeverShownIsFiledBlankAndGivesTheImporti
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const RegisterImage source = MeterOf(GetParam(), Image{Fill::Random, 31, true}, rows, prompt);
-    const RegisterImage other = MeterOf(GetParam(), Image{Fill::Random, 31 + 7777, true}, rows, prompt);
-    const QStringList paths = SettingsPathsOf(GetParam(), source);
+    const auto [source, other, paths] = TwoMeters(rows, prompt);
     const auto values = [](const QString& file) {
         const IniFile ini(file);
         QHash<QString, QString> all;
@@ -1025,9 +1038,7 @@ TEST_P(SettingsProperties, AFileExportedBeforeAPageWasReadLeavesItsBlocksAsTheOt
     PropertyPrompt prompt;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const RegisterImage source = MeterOf(GetParam(), Image{Fill::Random, 31, true}, rows, prompt);
-    const RegisterImage drawn = MeterOf(GetParam(), Image{Fill::Random, 31 + 7777, true}, rows, prompt);
-    const QStringList paths = SettingsPathsOf(GetParam(), source);
+    const auto [source, drawn, paths] = TwoMeters(rows, prompt);
     int unread = 0;
     for (const QString& skipped : paths) {
         if (StillFiledWhileNotRead(skipped))
