@@ -30,6 +30,9 @@ public:
 
     bool operator==(const KeyedSettings&) const = default;
 
+    // Every field's value, by its position in Fields().
+    const QList<QVariant>& Values() const { return m_values; }
+
 protected:
     KeyedSettings()
     {

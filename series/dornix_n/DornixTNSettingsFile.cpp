@@ -2,6 +2,7 @@
 
 #include "foundation/DeviceSettingsFile.h"
 #include "foundation/IniFile.h"
+#include "device/UnreportedFields.h"
 #include "foundation/SettingsFileValues.h"
 #include "series/dornix_n/frmDornixTNForm.h"
 
@@ -181,7 +182,7 @@ void WriteDornixTNSettings(IniFile& file, const DornixTNFileLayout& layout, cons
 {
     for (const auto& [section, field] : DornixTNFileKeys(layout)) {
         if (notReported.contains(field->key))
-            file.writeString(section, field->key, QString());
+            FileBlank(file, section, {field->key}, DornixTNTextMayBeBlankFromTheMeter);
         else
             WriteField(file, section, *field, settings);
     }

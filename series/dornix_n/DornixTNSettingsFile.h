@@ -47,11 +47,14 @@ std::optional<double> ParseDornixTNNumber(const QString& text);
 // filed blank.
 void WriteDornixTNSettings(IniFile& file, const DornixTNFileLayout& layout, const TDornixTNSettings& settings,
                            const QStringList& notReported = {});
-// A field copied from a word of the general or digital I/O blocks: no word gives it a blank, so a
-// file that holds it blank gives it none and the window keeps its value and the meter's word
+// A field decoded from the words of a block that no word of the meter leaves blank: a file that
+// holds it blank gives it none and the window keeps its value and the meter's word
 // (DornixTNFiledBlankGivesNothing). An alarm setpoint filed blank beside its item filed is read as
 // older files meant it (their setpoint on "None").
 bool DornixTNFieldOfBlockWords(const QString& key);
+// A text of a block's words that the meter's words may leave blank (a name, a mail address): while
+// its block was not reported it is left out of the file instead of filed blank.
+bool DornixTNTextMayBeBlankFromTheMeter(const QString& key);
 bool DornixTNFiledBlankGivesNothing(const IniFile& file, const QString& section, const QString& key);
 // The keys of the layout the file holds into the model; fields of keys the file lacks, fields the
 // layout does not read, and ratios that read in no form keep their values (the latter are

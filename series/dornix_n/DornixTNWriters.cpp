@@ -683,6 +683,32 @@ const QList<BlockWordField>& BlockWordFields()
     return fields;
 }
 
+// The fields of the meter's other blocks (net module, time-of-use, holidays), found from their
+// decoders; passwords go to no file as words.
+const DecodedFields& DecodedBlockFields()
+{
+    static const DecodedFields found = FindKeyedDecodedFields<F>(
+        DornixTNBlocks(), [](const QString& key) { return DornixTNKeyIsSecret(key) || DornixTNKeyIsWrittenOnly(key); });
+    return found;
+}
+
+// The fields of each block: the general and digital I/O fields by their registers, the others by
+// the read of their block.
+const QList<BlockWordField>& AllBlockFields()
+{
+    static const QList<BlockWordField> fields = [] {
+        QList<BlockWordField> all = BlockWordFields();
+        QSet<QString> byRegister;
+        for (const BlockWordField& field : all)
+            byRegister.insert(field.key);
+        for (const BlockWordField& field : DecodedBlockFields().fields)
+            if (!byRegister.contains(field.key))
+                all.append(field);
+        return all;
+    }();
+    return fields;
+}
+
 }  // namespace
 
 bool DornixTNFieldOfBlockWords(const QString& key)
@@ -693,8 +719,10 @@ bool DornixTNFieldOfBlockWords(const QString& key)
             all.insert(field.key);
         return all;
     }();
-    return keys.contains(key);
+    return keys.contains(key) || DecodedBlockFields().NeverBlankFromTheMeter(key);
 }
+
+bool DornixTNTextMayBeBlankFromTheMeter(const QString& key) { return DecodedBlockFields().mayBeBlank.contains(key); }
 
 bool DornixTNFiledBlankGivesNothing(const IniFile& file, const QString& section, const QString& key)
 {
@@ -710,7 +738,7 @@ bool DornixTNFiledBlankGivesNothing(const IniFile& file, const QString& section,
 
 QStringList TFormDornixTNForm::FieldsOfBlocksNotReported() const
 {
-    return ::FieldsOfBlocksNotReported(*this, BlockWordFields(), Settings.Words,
+    return ::FieldsOfBlocksNotReported(*this, AllBlockFields(), Settings.Words,
                                        [this](const QString& key) { return HoldsTheWindowsDefault(Settings, key); });
 }
 

@@ -90,8 +90,8 @@ struct DornixTNMeterReports {
 class TFormDornixTNForm : public TFormDeviceLogic, public DornixTNMeterReports {
     Q_OBJECT
 public:
-    // The fields of the general and digital I/O blocks that the meter has not reported in any layout
-    // and that hold nothing of the meter's, a file's or the user's: the window's defaults stand in
+    // The fields of the meter's blocks (the general and digital I/O ones by their registers, the
+    // others found from their decoders) that the meter has not reported in any layout and that hold nothing of the meter's, a file's or the user's: the window's defaults stand in
     // them. Export files them blank, and a file that holds them so gives them none
     // (DornixTNFieldOfBlockWords).
     QStringList FieldsOfBlocksNotReported() const;

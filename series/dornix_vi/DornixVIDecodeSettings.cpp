@@ -669,44 +669,23 @@ void TFormDornixVIForm::ReadRefusedAsLacking(uint16_t first, int count)
 
 namespace {
 
-// The blocks whose fields are copied from their words one by one, each with those fields.
-struct WordFieldBlock {
-    uint16_t start;
-    int count;
-    const QList<WordField>& (*fields)();
-};
-
-const QList<WordFieldBlock>& WordFieldBlocks()
+// The fields of the meter's blocks, found from their decoders; passwords go to no file as words.
+const DecodedFields& BlockFields()
 {
-    static const QList<WordFieldBlock> blocks = {
-        {kIOModuleBlock, kIOModuleCount, IOModuleFields},
-        {0x1046, 88, AlarmFields},
-        {0x101D, 3, SealFields},
-    };
-    return blocks;
+    static const DecodedFields found = FindKeyedDecodedFields<F>(
+        DornixVIBlocks(), [](const QString& key) { return DornixVIKeyIsSecret(key) || DornixVIKeyIsWrittenOnly(key); });
+    return found;
 }
 
 }  // namespace
 
-bool DornixVIFieldOfBlockWords(const QString& key)
-{
-    static const QSet<QString> keys = [] {
-        QSet<QString> all;
-        for (const WordFieldBlock& block : WordFieldBlocks())
-            for (const WordField& field : block.fields())
-                all.insert(field.key);
-        return all;
-    }();
-    return keys.contains(key);
-}
+bool DornixVIFieldOfBlockWords(const QString& key) { return BlockFields().NeverBlankFromTheMeter(key); }
+
+bool DornixVITextMayBeBlankFromTheMeter(const QString& key) { return BlockFields().mayBeBlank.contains(key); }
 
 QStringList TFormDornixVIForm::FieldsOfBlocksNotReported() const
 {
-    QList<BlockWordField> fields;
-    for (const WordFieldBlock& block : WordFieldBlocks())
-        for (const WordField& field : block.fields())
-            fields.append({field.key, block.start, block.count, true});
-    return ::FieldsOfBlocksNotReported(*this, fields, Settings.Words,
+    return ::FieldsOfBlocksNotReported(*this, BlockFields().fields, Settings.Words,
                                        [this](const QString& key) { return HoldsTheWindowsDefault(Settings, key); });
 }
 

@@ -4,6 +4,7 @@
 #include "foundation/IniFile.h"
 #include "foundation/SettingsFileValues.h"
 #include "device/RegisterEntries.h"
+#include "device/UnreportedFields.h"
 #include "series/dornix_vi/DornixVICatalogue.h"
 #include "series/dornix_vi/DornixVIFormat.h"
 
@@ -156,6 +157,18 @@ std::optional<QString> AlarmParameterKey(const QString& key)
     return m.captured(1) + QLatin1String("Items");
 }
 
+// The choice a setpoint is read by, which names the quantity its words are in: an alarm rule's
+// parameter, an analog output's parameter (its input points) or type (its output points); none for
+// any other key.
+std::optional<QString> ReadByKey(const QString& key)
+{
+    static const QRegularExpression point(QStringLiteral("^(M\\d\\d_)(AO\\d)(Input|Output)Point\\d$"));
+    if (const QRegularExpressionMatch m = point.match(key); m.hasMatch())
+        return m.captured(3) == QLatin1String("Output") ? m.captured(1) + QLatin1String("AOType")
+                                                          : m.captured(1) + m.captured(2) + QLatin1String("Object");
+    return AlarmParameterKey(key);
+}
+
 // A field filed blank because the window showed no number for the meter's word when the file was
 // written: an analog output's point while the I/O module block, which gives its parameter (input
 // points) and type (output points), was not reported, filed with the window's parameter or type, one
@@ -170,7 +183,10 @@ bool FiledBlankWhileItsBlockWasNotKnown(const IniFile& file, const QString& sect
 {
     if (!file.readString(section, key).trimmed().isEmpty())
         return false;
-    if (DornixVIFieldOfBlockWords(key))
+    // A setpoint is read with the choice that names its quantity: filed blank beside that choice
+    // filed (older files so filed a setpoint of a quantity no list names), it reads as before.
+    if (const std::optional<QString> readBy = ReadByKey(key);
+        DornixVIFieldOfBlockWords(key) && (!readBy || FiledBlank(file, section, *readBy)))
         return true;
     if (!settings.Words.Has(key))
         return false;
@@ -400,7 +416,7 @@ void WriteDornixVISettings(IniFile& file, int modelIndex, const DornixVISettings
             continue;
         const QString section = DornixVISectionName(field.section, modelIndex);
         if (notReported.contains(field.key))
-            file.writeString(section, field.key, QString());
+            FileBlank(file, section, {field.key}, DornixVITextMayBeBlankFromTheMeter);
         else
             WriteField(file, section, field, settings);
         WriteScheduleWords(file, section, field.key, settings);

@@ -47,9 +47,12 @@ bool DornixVIModelHasSection(DornixVISection section, int modelIndex);
 // defaults) are filed blank.
 void WriteDornixVISettings(IniFile& file, int modelIndex, const DornixVISettings& settings,
                            const QStringList& notReported = {});
-// A field copied from a word of a block (the I/O modules, the alarm rules, the seals): no word
-// gives it a blank, so a file that holds it blank gives it none and the window keeps its value.
+// A field decoded from the words of a block that no word of the meter leaves blank: a file that
+// holds it blank gives it none and the window keeps its value.
 bool DornixVIFieldOfBlockWords(const QString& key);
+// A text of a block's words that the meter's words may leave blank (a name, an address, a list):
+// while its block was not reported it is left out of the file instead of filed blank.
+bool DornixVITextMayBeBlankFromTheMeter(const QString& key);
 // Every key the file holds into its field; a missing key, or a missing section, keeps the
 // field's value. A number, date or time that reads in no form leaves its field as it was; those
 // keys are returned.

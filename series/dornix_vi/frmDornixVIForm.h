@@ -448,8 +448,7 @@ public:
     // The raw words of the I/O-module block (0x109E) as the meter reported them (or the default of
     // a block refused as lacking: no module), read from the meter's record; all 0 until then.
     DornixVIIOModuleWords IOModuleWords() const;
-    // The fields of a block copied word by word (the I/O modules, the alarm rules, the seals) that
-    // the meter has not reported yet and that hold nothing of the meter's, a file's or the user's:
+    // The fields of the meter's blocks (found from their decoders) that the meter has not reported yet and that hold nothing of the meter's, a file's or the user's:
     // the window's defaults stand in them. Export files them blank, and a file that holds them so
     // gives them none (DornixVIFieldOfBlockWords).
     QStringList FieldsOfBlocksNotReported() const;

@@ -12,6 +12,8 @@
 #include "device/RegisterEntries.h"
 #include "device/SeriesRequests.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -112,6 +114,27 @@ void WriteDataLogScheduleWords(IniFile& file, const QString& section, const QStr
 {
     for (const SchedulePart& part : kScheduleParts)
         WriteFiledWords(file, section, prefix + QLatin1String(part.suffix), s.Record, part.key, part.value(s));
+}
+
+void ForgetFiledDataLogWords(TDataLogSettings& s, const QString& field)
+{
+    // Each field with the records of the blocks its value is part of.
+    static const QHash<QString, QStringList> records = {
+        {QStringLiteral("Registers"), {kHeader, kList}},
+        {QStringLiteral("Sectors"), {kHeader}},
+        {QStringLiteral("Interval"), {kHeader}},
+        {QStringLiteral("DataLogSet"), {kList}},
+        {QStringLiteral("LoggingTimer"), {kMode}},
+        {QStringLiteral("ScheduledMode"), {kMode}},
+        {QStringLiteral("StartDate"), {kStart}},
+        {QStringLiteral("StartTime"), {kStart}},
+        {QStringLiteral("EndDate"), {kEnd}},
+        {QStringLiteral("EndTime"), {kEnd}},
+        {QStringLiteral("ScheduledHour"), {kStart, kDailyHour}},
+        {QStringLiteral("ScheduledMinute"), {kStart, kDailyMinute}},
+    };
+    for (const QString& record : records.value(field))
+        s.Record.Forget(record);
 }
 
 void RecordDataLogScheduleWords(TDataLogSettings& s, const QString& suffix, const QString& filed)

@@ -27,6 +27,10 @@ struct TDataLogSettings : DataLogSettingsValues {
 // each part as decoded gets its words ("0002"), so a second, a date never set or bytes of no time of
 // day go back through the file as the meter held them; a part changed since gets none.
 void WriteDataLogScheduleWords(IniFile& file, const QString& section, const QString& prefix, const TDataLogSettings& s);
+// A file gave the log's field of key suffix `field` ("Registers", "StartDate"): the words the meter
+// sent for the blocks that field is decoded from are no longer what the log holds, so they go; the
+// words of the log's other blocks stay.
+void ForgetFiledDataLogWords(TDataLogSettings& s, const QString& field);
 // A part's words read from a file (its suffix), recorded where the texts read with them are still
 // what they decode to; other suffixes are no part.
 void RecordDataLogScheduleWords(TDataLogSettings& s, const QString& suffix, const QString& filed);

@@ -428,16 +428,16 @@ QVariant ValueOf(const Selvar680FieldRef& field)
     return std::visit([](const auto* value) { return QVariant::fromValue(*value); }, field);
 }
 
-// The fields of the settings blocks filed blank while their block was not reported, with their
-// blocks, and the value each holds in a new window. Found from the decoders themselves: a new
-// window of its own decodes each block from words of five kinds, and the fields whose values
-// differ between them, or that the decoder records, are the block's. A text some of those words
-// leave empty (a name, an address, a list) can be blank from the meter: it is left out of the
-// file instead.
+// The sections of fields decoded from the meter's blocks: the settings and the holiday-code
+// definitions; the pulse inputs' names and units are the user's alone.
+bool OfBlockWords(Section section) { return section == Section::Main || section == Section::HolidayCodes; }
+
+// The fields of the settings blocks filed blank while their block was not reported, found from the
+// decoders (FindDecodedFields), and the value each holds in a new window. A text the meter may leave
+// blank (a name, an address, a list) is left out of the file instead.
 struct SettingsBlockFields {
-    QList<BlockWordField> fields;
+    DecodedFields decoded;
     QHash<QString, QVariant> defaults;
-    QSet<QString> mayBeBlank;
 };
 
 const SettingsBlockFields& BlockFields()
@@ -446,41 +446,27 @@ const SettingsBlockFields& BlockFields()
         SettingsBlockFields t;
         TFormSelvar680Form scratch(nullptr, 0);
         QList<Selvar680FileKey> keys;
+        QStringList names;
         for (const Selvar680FileKey& key : Selvar680FileKeys(scratch))
-            if (key.section == Section::Main && !Selvar680KeyIsWrittenOnly(key.key) && !Selvar680KeyIsSecret(key.key))
+            if (OfBlockWords(key.section) && !Selvar680KeyIsWrittenOnly(key.key) && !Selvar680KeyIsSecret(key.key)) {
                 keys.append(key);
-        for (const Selvar680FileKey& key : keys)
-            t.defaults.insert(key.key, ValueOf(key.field));
+                names.append(key.key);
+            }
+        const auto snapshot = [&keys](const TFormSelvar680Form&) {
+            QList<QVariant> values;
+            values.reserve(keys.size());
+            for (const Selvar680FileKey& key : keys)
+                values.append(ValueOf(key.field));
+            return values;
+        };
+        const QList<QVariant> defaults = snapshot(scratch);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            t.defaults.insert(names[i], defaults[i]);
         const QList<Selvar680Block> blocks = Selvar680SettingsBlocks() + Selvar680DataLogBlocks() + Selvar680TOUBlocks()
                                              + Selvar680HolidayBlocks();
-        for (const Selvar680Block& block : blocks) {
-            scratch.Settings.Record.Clear();
-            QList<QHash<QString, QVariant>> seen;
-            for (const uint16_t word : {uint16_t(0), uint16_t(1), uint16_t(0x0102), uint16_t(0x5555), uint16_t(0xFFFF)}) {
-                try {
-                    block.decode(scratch, QList<uint16_t>(block.count, word));
-                } catch (...) {
-                    continue;
-                }
-                QHash<QString, QVariant> values;
-                for (const Selvar680FileKey& key : keys)
-                    values.insert(key.key, ValueOf(key.field));
-                seen.append(values);
-            }
-            const QStringList recorded = scratch.Settings.Record.Keys();
-            for (const Selvar680FileKey& key : keys) {
-                bool decoded = recorded.contains(RecordKeyOf(key.key));
-                for (qsizetype i = 1; i < seen.size(); ++i)
-                    decoded = decoded || seen[i].value(key.key) != seen[0].value(key.key);
-                if (!decoded)
-                    continue;
-                t.fields.append({key.key, block.start, block.count, true});
-                if (std::holds_alternative<QString*>(key.field))
-                    for (const QHash<QString, QVariant>& values : seen)
-                        if (values.value(key.key).toString().trimmed().isEmpty())
-                            t.mayBeBlank.insert(key.key);
-            }
-        }
+        t.decoded = FindDecodedFields(
+            scratch, blocks, names, snapshot, [](TFormSelvar680Form& form) -> FieldWords& { return form.Settings.Record; },
+            RecordKeyOf);
         return t;
     }();
     return table;
@@ -491,8 +477,8 @@ bool IsBlockWordKey(const QString& key)
 {
     static const QSet<QString> keys = [] {
         QSet<QString> all;
-        for (const BlockWordField& field : BlockFields().fields)
-            if (!BlockFields().mayBeBlank.contains(field.key))
+        for (const BlockWordField& field : BlockFields().decoded.fields)
+            if (BlockFields().decoded.NeverBlankFromTheMeter(field.key))
                 all.insert(field.key);
         return all;
     }();
@@ -512,15 +498,15 @@ bool FiledBlankWhileNotReported(const IniFile& file, const QString& section, con
 }
 
 // A value the file brought is encoded when written, not taken for the words this window's meter
-// sent: its record goes (a data log's with any of the log's keys); a secret filed empty leaves the
+// sent: its record goes (a data log's, of the blocks the field is decoded from); a secret filed empty leaves the
 // model's, and its record, as they were.
 void ForgetMeterWords(const IniFile& file, const QString& section, const QString& key, TFormSelvar680Form& form)
 {
     if (Selvar680KeyIsSecret(key) && file.readString(section, key).trimmed().isEmpty())
         return;
-    static const QRegularExpression logKey(QStringLiteral("^Log([1-3])_"));
+    static const QRegularExpression logKey(QStringLiteral("^Log([1-3])_(.*)$"));
     if (const QRegularExpressionMatch m = logKey.match(key); m.hasMatch())
-        form.DataLogSettings[size_t(m.captured(1).toInt() - 1)].Record.Clear();
+        ForgetFiledDataLogWords(form.DataLogSettings[size_t(m.captured(1).toInt() - 1)], m.captured(2));
     form.Settings.Record.Forget(key);
     form.Settings.Record.Forget(RecordKeyOf(key));
 }
@@ -540,9 +526,9 @@ QStringList Selvar680FieldsNotReported(const TFormSelvar680Form& form)
     TFormSelvar680Form& fields = const_cast<TFormSelvar680Form&>(form);
     QHash<QString, QVariant> values;
     for (const Selvar680FileKey& key : Selvar680FileKeys(fields))
-        if (key.section == Section::Main)
+        if (OfBlockWords(key.section))
             values.insert(key.key, ValueOf(key.field));
-    return FieldsOfBlocksNotReported(form, BlockFields().fields, form.Settings.Record, [&](const QString& key) {
+    return FieldsOfBlocksNotReported(form, BlockFields().decoded.fields, form.Settings.Record, [&](const QString& key) {
         const QString record = RecordKeyOf(key);
         return values.value(key) == BlockFields().defaults.value(key) && !form.Settings.Record.Has(record)
                && !form.Settings.Record.HasFiled(record);
@@ -562,8 +548,10 @@ void WriteSelvar680Settings(IniFile& file, const TFormSelvar680Form& form, const
                                       form.DataLogSettings[size_t(log)]);
     }
     WriteUnnamedAlarmParameters(file, form.Settings);
-    FileBlank(file, Selvar680SectionName(Section::Main), notReported,
-              [](const QString& key) { return BlockFields().mayBeBlank.contains(key); });
+    for (const Selvar680FileKey& key : Selvar680FileKeys(fields))
+        if (OfBlockWords(key.section) && notReported.contains(key.key))
+            FileBlank(file, Selvar680SectionName(key.section), {key.key},
+                      [](const QString& k) { return BlockFields().decoded.mayBeBlank.contains(k); });
 }
 
 QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
@@ -576,7 +564,7 @@ QStringList ReadSelvar680Settings(const IniFile& file, TFormSelvar680Form& form)
         const QString section = Selvar680SectionName(key.section);
         if (Selvar680KeyIsWrittenOnly(key.key) || !SettingsFileHoldsKey(file, section, key.key))
             continue;
-        if (key.section == Section::Main && FiledBlankWhileNotReported(file, section, key.key))
+        if (OfBlockWords(key.section) && FiledBlankWhileNotReported(file, section, key.key))
             continue;
         std::visit(Reader{reader, section, key.key}, key.field);
         ForgetMeterWords(file, section, key.key, form);

@@ -140,10 +140,10 @@ const SeriesExceptions kRows("DornixVI", QList<ExceptionRow>{
      .reason = "the older program filed the custom-read map without the registers no catalogue entry names but their "
                "byte count with it: the map goes as filed, its byte count as its entries",
      .first = 0x6B01, .last = 0x6B20, .value = 0x6B00, .properties = int(Property::OlderFile), .unit = 2},
-    {.kind = RowKind::StandIn,
-     .reason = "the older program filed a BACnet baud rate no list names empty, which goes as 255 as any rate the list "
-               "lacks",
-     .first = 0x040D, .value = 0x00FF, .properties = int(Property::OlderFile), .filed = &NoneHeld},
+    {.kind = RowKind::NotFiled,
+     .reason = "the older program filed a BACnet baud rate no list names empty, as it filed one never read: no code "
+               "of the meter is blank, so the fresh window keeps its meter's",
+     .first = 0x040D, .properties = int(Property::OlderFile)},
 } + NetModulePasswordRows() + ModuleTextRows(0x0200) + DataLogFileRows(0x1100) + OlderDataLogLists(0x1100)
   // An older settings file: an alarm rule's setpoint of no named quantity was filed empty, and so
   // was an analog output's curve point of an object or output type no list names (four outputs of

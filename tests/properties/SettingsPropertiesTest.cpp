@@ -694,19 +694,6 @@ QList<GroupResult> UpdateEveryGroup(ImageWindow& window, PropertyPrompt& prompt,
 class SettingsProperties : public ::testing::TestWithParam<Branch> {
 protected:
     std::string Firmware() const { return GetParam().firmware; }
-    // Skips the test where a row of the branch excludes it, and on a firmware gate between the
-    // newest and oldest, which takes the round trip only (the caller returns when IsSkipped()).
-    // Still open: pages whose fields are filed as the window holds them while not read (the
-    // network-module, data-log, time-of-use and holiday pages of the Dornix VI and Dornix-N, the
-    // Selvar 680 data logs and holiday-code definitions).
-    bool StillFiledWhileNotRead(const QString& path) const
-    {
-        const std::string_view series = GetParam().row.series;
-        if (series == "DornixVI" || series == "DornixN")
-            return true;
-        return series == "Selvar680"
-               && (path.contains(QLatin1String("Data Log")) || path.contains(QLatin1String("Ten Years Holiday")));
-    }
     // The meter a window exports from, another of other words, and the settings pages of the first.
     struct Meters {
         RegisterImage source;
@@ -714,6 +701,8 @@ protected:
         QStringList paths;
     };
     Meters TwoMeters(const QList<ExceptionRow>& rows, PropertyPrompt& prompt) const;
+    // Skips the test where a row of the branch excludes it, and on a firmware gate between the
+    // newest and oldest, which takes the round trip only (the caller returns when IsSkipped()).
     void SkipUnlessFullBranch(const QList<ExceptionRow>& rows)
     {
         if (const ExceptionRow* excluded = Excluded(rows))
@@ -859,11 +848,9 @@ TEST_P(SettingsProperties, SendAllWritesTheGroupsWhosePagesAreOffered)
 
 // A fresh window over another meter (other words everywhere, its ratios included) imports the
 // file and sends every group: each register goes as held gives it (what the source meter held).
-// alsoHeld: a register where the word of another meter goes as well (the word it gives, exactly).
 void ImportAndUpdate(const Branch& branch, const RegisterImage& meter, const QString& file,
-                               const std::function<uint16_t(uint16_t)>& source, const QList<ExceptionRow>& rows,
-                               PropertyPrompt& prompt,
-                               const std::function<std::optional<uint16_t>(uint16_t)>& alsoHeld = {})
+                     const std::function<uint16_t(uint16_t)>& held, const QList<ExceptionRow>& rows,
+                     PropertyPrompt& prompt)
 {
     ImageWindow fresh(branch.row, branch.firmware.c_str(), meter);
     ASSERT_NE(fresh.Frame(), nullptr);
@@ -874,14 +861,6 @@ void ImportAndUpdate(const Branch& branch, const RegisterImage& meter, const QSt
     GroupResult result{QStringLiteral("Import and Update"), {}, {}};
     result.writes = fresh.Run([&] { fresh.Device()->SendAllSettings(); });
     result.messages = prompt.messages;
-    QHash<uint16_t, uint16_t> written;
-    for (const Written& write : result.writes)
-        for (qsizetype k = 0; k < write.words.size(); ++k)
-            written.insert(uint16_t(write.start + k), write.words[k]);
-    const auto held = [&](uint16_t a) {
-        const std::optional<uint16_t> also = alsoHeld ? alsoHeld(a) : std::nullopt;
-        return also && written.value(a) == *also ? *also : source(a);
-    };
     QStringList faults;
     CheckQueued(result, rows, faults);
     CheckWords(result, rows, held, RowKind::NotFiled, faults);
@@ -986,8 +965,6 @@ TEST_P(SettingsProperties, AFieldOfAPageNeverShownIsFiledBlankAndGivesTheImporti
     int givenNothing = 0;
     int unread = 0;
     for (const QString& skipped : paths) {
-        if (StillFiledWhileNotRead(skipped))
-            continue;
         SCOPED_TRACE("never shown: " + skipped.toStdString());
         const QString index = QString::number(paths.indexOf(skipped));
         const QString file = folder.filePath(QStringLiteral("page%1.pmt").arg(index));
@@ -1041,27 +1018,22 @@ TEST_P(SettingsProperties, AFileExportedBeforeAPageWasReadLeavesItsBlocksAsTheOt
     const auto [source, drawn, paths] = TwoMeters(rows, prompt);
     int unread = 0;
     for (const QString& skipped : paths) {
-        if (StillFiledWhileNotRead(skipped))
-            continue;
         SCOPED_TRACE("never shown: " + skipped.toStdString());
         const QString file = folder.filePath(QStringLiteral("page%1.pmt").arg(paths.indexOf(skipped)));
         const auto [answered, pageRegisters] = ExportWithoutPage(GetParam(), source, skipped, file);
         ASSERT_TRUE(QFile::exists(file));
         for (const uint16_t a : pageRegisters)
             unread += answered.contains(a) ? 0 : 1;
-        // The other meter holds other words in the registers of the page only: what the file gives
-        // the other pages goes at the ratios the source meter held.
+        // The other meter holds other words only in the registers of the page that no other page's
+        // read told the source window: what the file gives the other pages goes at the ratios the
+        // source meter held (a page that reads the ratios again with its own blocks keeps them).
         RegisterImage other = source;
         for (const uint16_t a : pageRegisters)
-            other.Write(a, drawn.Held(a));
-        // What the source window was told, else what the other meter holds; a register of the page
-        // that another page's read told the source window (its field may not have been decoded from
-        // it) may go as either.
+            if (!answered.contains(a))
+                other.Write(a, drawn.Held(a));
+        // What the source window was told, else what the other meter holds.
         const auto held = [&](uint16_t a) { return answered.value(a, other.Now(a)); };
-        const auto alsoHeld = [&](uint16_t a) {
-            return pageRegisters.contains(a) && answered.contains(a) ? std::optional<uint16_t>(other.Now(a)) : std::nullopt;
-        };
-        ImportAndUpdate(GetParam(), other, file, held, rows, prompt, alsoHeld);
+        ImportAndUpdate(GetParam(), other, file, held, rows, prompt);
     }
     if (unread == 0)
         GTEST_SKIP() << "every register a settings page reads is read with the others";

@@ -192,7 +192,11 @@ TEST_F(DornixTNTOUForm, SettingsFileFollowsTheWindowsLayout)
     form->Settings.SetNumber("DI1_Ratio", 0.5);
     form->ExportSettings(path, false);
     const IniFile file(path);
-    EXPECT_EQ(file.keyNames("Dornix-TN").size(), 812);
+    // Every key of the layout but the net module's eight texts the meter may leave blank (its
+    // description, mail server, sender, subject, recipients and user name): this meter has not
+    // reported them, so the file leaves them out.
+    EXPECT_EQ(file.keyNames("Dornix-TN").size(), 812 - 8);
+    EXPECT_FALSE(file.valueExists("Dornix-TN", "MNet_MailServer"));
     EXPECT_EQ(file.readString("DornixTN_PulseInput", "DI1_Ratio"), "0.5");
 
     TFormDornixTNForm other(nullptr, 2);

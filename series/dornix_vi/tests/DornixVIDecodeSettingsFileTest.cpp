@@ -108,21 +108,25 @@ protected:
     std::unique_ptr<TFormPModbus> connection;
 };
 
-// The fields copied word by word from the I/O module, alarm and seal blocks.
+// The fields of model 0's file decoded from a block's words that no word leaves blank.
 QStringList FieldsOfBlockWords()
 {
     QStringList keys;
     for (const DornixVIField& field : DornixVISettings::Fields())
-        if (DornixVIFieldOfBlockWords(field.key))
+        if (DornixVIModelHasSection(field.section, 0) && DornixVIFieldOfBlockWords(field.key))
             keys.append(field.key);
     return keys;
 }
 
-// A window whose meter has not reported its I/O module, alarm and seal blocks (each answered busy,
-// or not yet read) holds only its defaults in their fields: Export files them blank, but what the
-// user typed into one and what a meter without the block (refused as lacking) gives are filed as
-// values. Imported into a window whose meter reported them, a blank keeps the window's value and
-// the meter's word, so Send All writes back what the meter holds; a value filed replaces both.
+// The fields of the seal block (0x101D): its real-time reading flag and the seals.
+bool OfTheSealBlock(const QString& key) { return key.startsWith(QLatin1String("Seals")) || key == QLatin1String("RTReadingFlag"); }
+
+// A window whose meter has reported none of its blocks (each answered busy, or not yet read) holds
+// only its defaults in their fields: Export files them blank, but what the user typed into one and
+// what a meter without the block (the seal block, refused as lacking) gives are filed as values.
+// Imported into a window whose meter reported them, a blank keeps the window's value and the
+// meter's word, so Send All writes back what the meter holds; a value filed replaces both (an
+// alarm rule's setpoint filed blank beside the parameter typed for it included).
 TEST_F(DornixVIDecodeSettingsFileTest, FieldsOfABlockNotReportedAreFiledBlankAndGiveAWindowNothing)
 {
     const QStringList keys = FieldsOfBlockWords();
@@ -134,7 +138,6 @@ TEST_F(DornixVIDecodeSettingsFileTest, FieldsOfABlockNotReportedAreFiledBlankAnd
         ASSERT_TRUE(keys.contains(key)) << key.toStdString();
 
     auto unread = Make(0);
-    unread->F03Response(0x1000, Block(29, {{0, 42}, {1, 5}, {3, 3}, {6, 4000}, {7, 1000}, {8, 100}, {9, 5}}));
     unread->Settings.SetText(typedNumber, QStringLiteral("7"));
     unread->Settings.SetChoice(typedChoice, 5);
     unread->NoteReadRefused(F::ReadRequest(0x101D, 3), 3, 2);
@@ -142,17 +145,17 @@ TEST_F(DornixVIDecodeSettingsFileTest, FieldsOfABlockNotReportedAreFiledBlankAnd
     unread->ExportSettings(path, false);
     IniFile file;
     ASSERT_TRUE(file.load(path));
-    const QString section = QStringLiteral("DornixVI");
     int blank = 0;
     for (const QString& key : keys) {
         SCOPED_TRACE(key.toStdString());
+        const QString section = DornixVISectionName(DornixVISettings::Field(key).section, 0);
         ASSERT_TRUE(file.valueExists(section, key));
         const QString filed = file.readString(section, key);
         if (key == typedNumber)
             EXPECT_EQ(filed, QStringLiteral("7"));
         else if (key == typedChoice)
             EXPECT_EQ(filed, QStringLiteral("5"));
-        else if (key.startsWith(QLatin1String("Seals")))
+        else if (OfTheSealBlock(key))
             EXPECT_FALSE(filed.isEmpty()) << "a meter without the block";
         else {
             EXPECT_TRUE(filed.isEmpty()) << "filed " << filed.toStdString();
@@ -173,8 +176,12 @@ TEST_F(DornixVIDecodeSettingsFileTest, FieldsOfABlockNotReportedAreFiledBlankAnd
             EXPECT_FALSE(meter->Settings.Words.Held(key, value)) << "the file's value is encoded";
             continue;
         }
-        if (key.startsWith(QLatin1String("Seals")))
+        if (OfTheSealBlock(key))
             continue;
+        if (key == QStringLiteral("AlarmRule2TargetValue")) {
+            EXPECT_EQ(value, QVariant(QString())) << "a setpoint is read with the parameter the file gave";
+            continue;
+        }
         EXPECT_EQ(value, before.Value(key));
         EXPECT_EQ(meter->Settings.Words.Held(key, value), before.Words.Held(key, before.Value(key)))
             << "the meter's word kept";

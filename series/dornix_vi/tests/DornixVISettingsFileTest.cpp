@@ -358,11 +358,13 @@ TEST_F(DornixVISettingsFileTest, IPAddressTextsReadBackFifteenCharactersWide)
         s.SetText(QStringLiteral("MBACnet_DNS2"), QLatin1String(address));
         ASSERT_TRUE(ExportDornixVISettingsFile(path(), 0, s));
         DornixVISettings back;
+        back.SetText(QStringLiteral("MNet_Gateway"), QStringLiteral("  9.  9.  9.  9"));
         ASSERT_TRUE(import(back));
         EXPECT_EQ(back.Text(QStringLiteral("MNet_IPAddr")), QLatin1String(address));
         EXPECT_EQ(back.Text(QStringLiteral("MBACnet_DNS2")), QLatin1String(address));
-        EXPECT_EQ(back.Text(QStringLiteral("MNet_Gateway")), QString(15, QLatin1Char(' ')))
-            << "an empty text is widened too";
+        // No words of the meter form an empty address: filed so, it stood for a block not read.
+        EXPECT_EQ(back.Text(QStringLiteral("MNet_Gateway")), QStringLiteral("  9.  9.  9.  9"))
+            << "an address filed empty gives the window none";
     }
     EXPECT_EQ(PadIPAddressText(QStringLiteral("1234567890123456")), QStringLiteral("1234567890123456"));
 }
@@ -660,7 +662,7 @@ TEST_F(DornixVISettingsFileTest, BACnetBaudCodeNoRateNamesComesBackAsTheMetersCo
         else
             EXPECT_FALSE(back.Words.Held(key, back.Text(key)));
     }
-    for (const char* old : {"57600", "", "4", "-1", "x"}) {
+    for (const char* old : {"57600", "4", "-1", "x"}) {
         SCOPED_TRACE(old);
         writeText(QStringLiteral("[DornixVI]\nVoltageWiring=0\nMBACnet_Baudrate=%1\n").arg(QLatin1String(old)));
         DornixVISettings back;
@@ -670,6 +672,15 @@ TEST_F(DornixVISettingsFileTest, BACnetBaudCodeNoRateNamesComesBackAsTheMetersCo
         EXPECT_EQ(back.Text(key), QLatin1String(old));
         EXPECT_FALSE(back.Words.Held(key, back.Text(key))) << "a text of the file is encoded";
     }
+    // A rate filed empty: no code of the meter names none, so the file stood for a block not read
+    // and gives the window nothing; its rate and the meter's code stay.
+    writeText(QStringLiteral("[DornixVI]\nVoltageWiring=0\nMBACnet_Baudrate=\n"));
+    DornixVISettings back;
+    back.SetText(key, QStringLiteral("9600"));
+    back.Decoded(key, {0});
+    ASSERT_TRUE(import(back));
+    EXPECT_EQ(back.Text(key), QStringLiteral("9600"));
+    EXPECT_EQ(back.Words.Held(key, back.Text(key)), QList<quint16>{0});
 }
 
 } // namespace
