@@ -456,8 +456,10 @@ SettingsRecord::OtherValueShown::OtherValueShown(QWidget* control)
         m_blocked << held->blockSignals(true);
 
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        const QString text = edit->text();
-        edit->setText(OtherText(text));
+        // A masked edit (an address) gives its text without the mask's blanks, which would move
+        // its digits put back: it gets back what it showed.
+        const QString text = edit->inputMask().isEmpty() ? edit->text() : edit->displayText();
+        edit->setText(OtherText(edit->text()));
         m_putBack = [edit, text] { edit->setText(text); };
     } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
         const int index = combo->currentIndex();

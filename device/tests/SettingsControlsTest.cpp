@@ -1,6 +1,7 @@
 #include "device/EditElision.h"
 #include "device/SettingsControls.h"
 #include "device/UpDownArrows.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/kit/ArrowClick.h"
 
 #include <QCheckBox>
@@ -348,7 +349,7 @@ TEST(SettingsControls, ButtonFacePaintingKeepsTheEnabledState)
     PaintButtonFaceColor(nullptr);
 }
 
-}  // namespace
+
 
 // An edit narrower than its value draws the value's start and "…" and names the whole value
 // (then its own hint) in its tool tip; one wide enough, or being typed into, shows its text.
@@ -374,3 +375,37 @@ TEST(SettingsControls, ANarrowEditElidesItsValueAndHoldsItInItsToolTip)
     EXPECT_EQ(ElidedEditText(edit), edit->text());
     EXPECT_EQ(EditToolTipText(edit), QStringLiteral("Format: MM-DD ID"));
 }
+
+// While another value shows in a control for the rehearsal of a write, and after it: each kind of
+// edit gets back exactly what it showed, an address under either mask of the pages (blank shown as
+// a space or an underscore) with its digits where they stood.
+TEST(SettingsControls, AnEditShowingAnotherValueForAMomentGetsBackWhatItShowed)
+{
+    const struct {
+        const char* mask;
+        const char* shown;
+    } cases[] = {
+        {"", "12.5"},
+        {"", " 10.  0.  0.  1"},
+        {"000.000.000.000; ", "192.168.  1.100"},
+        {"000.000.000.000; ", "  8.  8.  4.  4"},
+        {"000.000.000.000;_", "192.168.  1.100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " " + c.shown);
+        QLineEdit edit;
+        edit.setInputMask(QLatin1String(c.mask));
+        edit.setText(QLatin1String(c.shown));
+        const QString displayed = edit.displayText();
+        const QString text = edit.text();
+        {
+            SettingsRecord::OtherValueShown other(&edit);
+            ASSERT_TRUE(other.Shown());
+            EXPECT_NE(edit.text(), text);
+        }
+        EXPECT_EQ(edit.displayText(), displayed);
+        EXPECT_EQ(edit.text(), text);
+    }
+}
+
+}  // namespace
