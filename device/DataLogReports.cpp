@@ -87,6 +87,34 @@ void DataLogReports::Written(TFormDeviceLogic& meter, int log)
     meter.ForgetReportedWords(MapBlock(log), MapWords);
 }
 
+bool DataLogReports::LayoutKnownFor(TFormDeviceLogic& meter, int log, const QString& command,
+                                    const QString& registersText, const QString& listText) const
+{
+    // A block refused as lacking is known by its default; one the meter has not reported is read.
+    const auto known = [&](uint16_t first, int count, const QString& what) {
+        return meter.KnownWords(first, count).has_value() || meter.ReportedWordsFor(command, first, count, what).has_value();
+    };
+    const QString count = registersText.trimmed();
+    if (count.isEmpty() && !known(HeaderBlock(log), 2, QStringLiteral("data log %1 header").arg(log + 1)))
+        return false;
+    if (!listText.trimmed().isEmpty())
+        return true;
+    // A list left blank is the map's under the meter's own count only, and a count of none lists
+    // nothing whatever the map holds; under a count of the user's the list is the user's.
+    const std::optional<int> reported = Registers(meter, log);
+    const bool metersCount = count.isEmpty() || (reported && count == QString::number(*reported));
+    return !metersCount || !reported || *reported == 0
+           || known(MapBlock(log), MapWords, QStringLiteral("data log %1 list").arg(log + 1));
+}
+
+int DataLogReports::RegistersFor(const TFormDeviceLogic& meter, int log, const QString& registersText,
+                                 const std::function<int()>& registers) const
+{
+    if (!registersText.trimmed().isEmpty())
+        return registers();
+    return Registers(meter, log).value_or(0);
+}
+
 std::optional<QString> DataLogReports::SectorsAndIntervalFor(TFormDeviceLogic& meter, int log, const QString& command,
                                                              const QString& sectorsText,
                                                              const std::function<WireByte()>& sectors,

@@ -62,6 +62,19 @@ public:
     // None when there is nothing to show. The end shown is noted.
     std::optional<int> SectorEndDue(const TFormDeviceLogic& meter, int log, int came);
 
+    // Whether a write of log's layout can be made from what the page holds: a count of registers
+    // left blank (as a page shows it and a file files it while the header has not come) is the
+    // header's, and a list left blank under the meter's own count, not none, is the map's. What of
+    // them the meter has not reported is read first and the write waits for it, said under command
+    // (TFormDeviceLogic::ReportedWordsFor): false then. No default stands in for either.
+    bool LayoutKnownFor(TFormDeviceLogic& meter, int log, const QString& command, const QString& registersText,
+                        const QString& listText) const;
+    // The registers of a record as a write of log's layout sends them: as entered (its text,
+    // encoded by the series, which refuses what is no number); left blank, as the meter's header
+    // holds them (once LayoutKnownFor said so).
+    int RegistersFor(const TFormDeviceLogic& meter, int log, const QString& registersText,
+                     const std::function<int()>& registers) const;
+
     // The sector count and interval of log's header as a write of its layout sends them (the
     // bytes after the record's register count): each as entered (its text, encoded by the
     // series, which refuses what is no number); one left blank, as a page shows it and a file

@@ -200,7 +200,15 @@ bool TFormDornixVIForm::SendDataLogSettings(int log)
         int count = 0;
         // The words data holds: the list block takes kDataLogListRegisters, the rest zeros.
         int dataWords = 0;
-        const int registers = int(s.Integer(LogKey(log, "Registers")));
+        // A count or list left blank is the meter's, which the write waits for where it has not come.
+        const QString registersKey = LogKey(log, "Registers");
+        if (!Meter.DataLogs.LayoutKnownFor(*this, log, QStringLiteral("Data Log %1").arg(log + 1), s.Text(registersKey),
+                                           s.Text(LogKey(log, "DataLogSet")))) {
+            waits = true;
+            return {};
+        }
+        const int registers =
+            Meter.DataLogs.RegistersFor(*this, log, s.Text(registersKey), [&] { return int(s.Integer(registersKey)); });
         // The list the meter reported goes back as its words, registers no entry names included.
         const QList<quint16> heldList = s.Words.Held(LogKey(log, "DataLogSet"), s.Text(LogKey(log, "DataLogSet")),
                                                      {registers}).value_or(QList<quint16>());

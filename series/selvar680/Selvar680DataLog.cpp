@@ -408,6 +408,14 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
     const LogBlocks& blocks = kLogBlocks[log];
     const QString key = QStringLiteral("Log%1_").arg(log + 1);
 
+    // A count or list left blank is the meter's, which the write waits for where it has not come.
+    const QString caption = QStringLiteral("Data Log %1").arg(log + 1);
+    if (!Meter.DataLogs.LayoutKnownFor(*this, log, caption, s.Registers, s.RegisterListText))
+        return;
+    const int registers = Meter.DataLogs.RegistersFor(*this, log, s.Registers, [&] {
+        return int(SettingNumber(s.Registers, key + QLatin1String("Registers")));
+    });
+
     // The list as the page stored it (or the settings file held it); the meter's own list and
     // count, untouched, go back as read (registers no entry names, a count past the list included).
     const QString heldHeader = HeldData(s, kHeader, HeaderValue(s), 2);
@@ -443,7 +451,7 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
             AppendDataLogRegister(entry, registerText, count);
     }
     // A list longer than its block would make a malformed write.
-    if (!listHeld && (SettingNumber(s.Registers, key + QLatin1String("Registers")) != count || count > kListRegisters)) {
+    if (!listHeld && (registers != count || count > kListRegisters)) {
         Prompt().info(QStringLiteral(
             "The value of Registers is wrong. Please click the [Clear All] button, and try again."));
         return;
@@ -455,14 +463,16 @@ void TFormSelvar680Form::SendDataLogSettings(int log)
     // Sectors and interval as entered; left blank, as the meter's header holds them.
     QString headerBytes = heldHeader;
     if (headerBytes.isEmpty()) {
-        const WireByte registers = EntryCheck::UnsignedByte(s.Registers, key + QLatin1String("Registers"));
+        const WireByte registersByte = s.Registers.trimmed().isEmpty()
+                                           ? WireByte::Bits(quint8(registers))
+                                           : EntryCheck::UnsignedByte(s.Registers, key + QLatin1String("Registers"));
         const std::optional<QString> sectorsAndInterval = Meter.DataLogs.SectorsAndIntervalFor(
-            *this, log, QStringLiteral("Data Log %1").arg(log + 1), s.Sectors,
+            *this, log, caption, s.Sectors,
             [&] { return EntryCheck::UnsignedByte(s.Sectors, key + QLatin1String("Sectors")); }, s.Interval,
             [&] { return EntryCheck::Unsigned16(s.Interval, key + QLatin1String("Interval")); });
         if (!sectorsAndInterval)
             return;
-        headerBytes = ByteToQueryByte(registers) + *sectorsAndInterval;
+        headerBytes = ByteToQueryByte(registersByte) + *sectorsAndInterval;
     }
     QStringList requests;
     requests << QStringLiteral("01,10") + WordToQueryBytes(ProgramWord(blocks.header)) + QStringLiteral(",00,02,04")

@@ -413,20 +413,29 @@ TEST_F(DornixVIWritersLogsTest, DataLogTextWithoutANumberQueuesNothing)
 // header has not come) is nobody's entry: it goes as the meter's header holds it, beside the
 // registers the list makes and the other field as typed. While the meter has not reported the
 // header, the log writes nothing and says what it waits for.
-TEST_F(DornixVIWritersLogsTest, SectorsOrIntervalLeftBlankGoAsTheMetersHeaderHoldsThem)
+// A field of the layout left blank (as the page shows it while the meter's header or map has not
+// come) goes as the meter holds it: the header's count, sectors or interval, the map's list. Where
+// the meter has not reported that block yet, it is read and the write waits for it, saying so.
+TEST_F(DornixVIWritersLogsTest, ALayoutFieldLeftBlankGoesAsTheMeterHoldsItOrWaitsForIt)
 {
     const struct {
         const char* blank;
-        const char* header;  // the header's request bytes after its register count, the meter's {0x0307, 20}
+        const char* header;  // the header's request bytes after the write's count, the meter's {0x0307, 20}
+        const char* waitsFor;  // while the meter has reported neither block
     } cases[] = {
-        {"Sectors", ",07,00,0F"},
-        {"Interval", ",0A,00,14"},
+        {"Sectors", ",03,07,00,0F", "data log 3 header"},
+        {"Interval", ",03,0A,00,14", "data log 3 header"},
+        {"Registers", ",03,0A,00,0F", "data log 3 header"},
+        {"DataLogSet", nullptr, "data log 3 list"},
     };
     for (const auto& c : cases)
         for (const bool reported : {false, true}) {
+            if (reported && !c.header)
+                continue;  // a list the map gave shows it: a blank one is the user's
             SCOPED_TRACE(testing::Message() << c.blank << " blank" << (reported ? ", the header reported" : ""));
             Make("3.01");
-            if (reported)
+            // The list waits for the map once the header said it lists something.
+            if (reported || !c.header)
                 form->F03Response(0x1280, {0x0307, 20});
             // What the page stores: the list and its count, the other field as typed.
             Log(3, "DataLogSet", "4000: Frequency;4062: Harmonic V A 2nd;");
@@ -439,10 +448,10 @@ TEST_F(DornixVIWritersLogsTest, SectorsOrIntervalLeftBlankGoAsTheMetersHeaderHol
             if (reported) {
                 ASSERT_TRUE(Send(3));
                 ASSERT_FALSE(form->PageQueue.isEmpty());
-                EXPECT_EQ(form->PageQueue[0], QStringLiteral("01,10,12,80,00,02,04,03") + QLatin1String(c.header));
+                EXPECT_EQ(form->PageQueue[0], QStringLiteral("01,10,12,80,00,02,04") + QLatin1String(c.header));
                 EXPECT_TRUE(prompt.texts().isEmpty()) << prompt.texts().join(u'|').toStdString();
             } else {
-                prompt.answer(Answer::Ok, TFormDeviceLogic::NotReportedText(QStringLiteral("data log 3 header"), false));
+                prompt.answer(Answer::Ok, TFormDeviceLogic::NotReportedText(QLatin1String(c.waitsFor), false));
                 EXPECT_FALSE(Send(3));
                 EXPECT_EQ(prompt.captions(), QStringList{QStringLiteral("Data Log 3")});
                 EXPECT_TRUE(form->PageQueue.isEmpty());

@@ -32,6 +32,17 @@ protected:
         form->FormCreate();
     }
 
+    // Log 1's layout as a page stores it: two entries of three registers, five sectors, a day.
+    TDataLogSettings& TypedLayout()
+    {
+        TDataLogSettings& s = form->DataLogSettings[0];
+        s.RegisterListText = QStringLiteral("3205: H1> Harmonic V A 2nd (Incoming);2024: R1> Watt A (Incoming);");
+        s.Registers = QStringLiteral("3");
+        s.Sectors = QStringLiteral("5");
+        s.Interval = QStringLiteral("1440");
+        return s;
+    }
+
     static QList<uint16_t> List(QList<uint16_t> registers)
     {
         registers.resize(117);
@@ -141,11 +152,7 @@ TEST_F(Selvar680DataLogTest, SchedulesInTheirModes)
 
 TEST_F(Selvar680DataLogTest, WriterSendsHeaderListScheduleAndReadsThemBack)
 {
-    TDataLogSettings& s = form->DataLogSettings[0];
-    s.RegisterListText = QStringLiteral("3205: H1> Harmonic V A 2nd (Incoming);2024: R1> Watt A (Incoming);");
-    s.Registers = QStringLiteral("3");
-    s.Sectors = QStringLiteral("5");
-    s.Interval = QStringLiteral("1440");
+    TDataLogSettings& s = TypedLayout();
     s.LoggingMode = 1;
     s.StartDate = QDate(2024, 3, 5);
     s.StartTime = QTime(13, 7, 59);
@@ -266,6 +273,51 @@ TEST_F(Selvar680DataLogTest, ARefusedHeaderGivesItsCountsAndListFromTheRefusal)
             EXPECT_EQ(filed.readString(section, QStringLiteral("Log1_Registers")), registers);
             if (!reported)
                 EXPECT_EQ(filed.readString(section, QStringLiteral("Log1_DataLogSet"), QStringLiteral("x")), QString());
+        }
+}
+
+// A field of the layout left blank (as the page shows it while the meter's header or map has not
+// come) goes as the meter holds it: the header's count, sectors or interval, the map's list. Where
+// the meter has not reported that block yet, it is read and the write waits for it, saying so.
+TEST_F(Selvar680DataLogTest, ALayoutFieldLeftBlankGoesAsTheMeterHoldsItOrWaitsForIt)
+{
+    const struct {
+        QString TDataLogSettings::*blank;
+        const char* name;
+        const char* header;    // the header's write bytes after its byte count, the meter's {0x0307, 20}
+        const char* waitsFor;  // while the meter has reported neither block
+    } cases[] = {
+        {&TDataLogSettings::Sectors, "Sectors", ",03,07,05,A0", "data log 1 header"},
+        {&TDataLogSettings::Interval, "Interval", ",03,05,00,14", "data log 1 header"},
+        {&TDataLogSettings::Registers, "Registers", ",03,05,05,A0", "data log 1 header"},
+        {&TDataLogSettings::RegisterListText, "list", nullptr, "data log 1 list"},
+    };
+    for (const auto& c : cases)
+        for (const bool reported : {false, true}) {
+            if (reported && !c.header)
+                continue;  // a list the map gave shows it: a blank one is the user's
+            SCOPED_TRACE(testing::Message() << c.name << " blank" << (reported ? ", the header reported" : ""));
+            Make(1);
+            // The list waits for the map once the header said it lists something.
+            if (reported || !c.header)
+                form->F03Response(0x1300, {0x0307, 20});
+            // What the page stores: the list and its count, the other field as typed.
+            TDataLogSettings& s = TypedLayout();
+            s.LoggingMode = 0;
+            s.*c.blank = QString();
+            form->PageQueue.clear();
+            ScriptedPrompt asked;
+            if (reported) {
+                form->SendDataLog1Settings();
+                ASSERT_FALSE(form->PageQueue.isEmpty());
+                EXPECT_EQ(form->PageQueue[0], QStringLiteral("01,10,13,00,00,02,04") + QLatin1String(c.header));
+                EXPECT_TRUE(asked.texts().isEmpty()) << asked.texts().join(u'|').toStdString();
+            } else {
+                asked.answer(UserPrompt::Answer::Ok, TFormDeviceLogic::NotReportedText(QLatin1String(c.waitsFor), false));
+                form->SendDataLog1Settings();
+                EXPECT_EQ(asked.captions(), QStringList{QStringLiteral("Data Log 1")});
+                EXPECT_TRUE(form->PageQueue.isEmpty());
+            }
         }
 }
 
