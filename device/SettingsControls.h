@@ -22,6 +22,12 @@ class SettingsPart {
 public:
     virtual ~SettingsPart() = default;
     virtual void StoreChangesToModel() = 0;
+    // What the part holds besides its controls (definitions a dialog made) went with its page's
+    // group: it holds nothing unsent any longer.
+    virtual void ChangesSentWithGroup() {}
+    // The meter did not acknowledge all of that group: what the part held besides its controls is
+    // a change not sent again (its blocks are not told apart: it counts as going in every one).
+    virtual void ChangesNotAcknowledged() {}
 };
 
 // The panel of a settings table: group boxes in a grid of the given columns, in the order they

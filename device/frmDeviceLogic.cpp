@@ -374,7 +374,7 @@ void TFormDeviceLogic::NoteOwners(const QString& command, const QStringList& req
 void TFormDeviceLogic::MarkGroupNotAcknowledged(const CommandOutcome& outcome)
 {
     auto* page = UIFrame ? qobject_cast<TDevicePage*>(UIFrame->CurrentPage.data()) : nullptr;
-    if (!outcome.settingsGroups || !page || outcome.pagesSettledByEntry.contains(page))
+    if (!outcome.settingsGroups || !page)
         return;
     const QString group = page->CommandName();
     const bool unacknowledged =
@@ -385,7 +385,13 @@ void TFormDeviceLogic::MarkGroupNotAcknowledged(const CommandOutcome& outcome)
         });
     if (!unacknowledged)
         return;
-    SettingsRecord::MarkAllChanged(page);
+    // What a part of the page holds besides its controls went with the group, in no block told apart.
+    for (QWidget* child : page->findChildren<QWidget*>())
+        if (auto* part = dynamic_cast<SettingsPart*>(child))
+            part->ChangesNotAcknowledged();
+    // A page whose entries were settled by the blocks they went in keeps what that made of them.
+    if (!outcome.pagesSettledByEntry.contains(page))
+        SettingsRecord::MarkAllChanged(page);
     page->RefreshUnsentNotice();
 }
 
@@ -570,8 +576,11 @@ bool TFormDeviceLogic::SendGroup(std::optional<WritingCommand>& command, const Q
     }
     // A time-of-use editor inside the page keeps its own record: its entries went with the group
     // (and are marked not sent again with the page where the meter does not acknowledge it).
-    if (page && WritesQueued(*this) > before)
+    if (page && WritesQueued(*this) > before) {
         SettingsRecord::SettleParts(page);
+        for (SettingsPart* part : parts)
+            part->ChangesSentWithGroup();
+    }
     return sent;
 }
 

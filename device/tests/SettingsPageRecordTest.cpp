@@ -131,6 +131,16 @@ QStringList AnswerTwoFields(TwoFieldLogic& meter, TwoFieldPage& shown, const QSt
     return refused;
 }
 
+// A part of a page that keeps its own record and holds a change besides its controls.
+class HeldBesidePart : public QWidget, public SettingsPart {
+public:
+    explicit HeldBesidePart(QWidget* page) : QWidget(page) {}
+    void StoreChangesToModel() override {}
+    void ChangesSentWithGroup() override { held = false; }
+    void ChangesNotAcknowledged() override { held = true; }
+    bool held = true;
+};
+
 class SettingsPageRecordTest : public ::testing::Test {
 protected:
     SettingsPageRecordTest() { page.m_logic = &logic; }
@@ -305,18 +315,19 @@ TEST_F(SettingsPageRecordTest, SendAllKeepsChangesNotSentOnlyInTheEntriesOfBlock
         bool constantUnsent;
         bool parityUnsent;
         const char* told;  // what the box at the end says, nullptr: no box
+        bool partUnsent;   // what a part of the page held besides its controls: the group not all acknowledged
     } rows[] = {
         {"every block acknowledged", {Acknowledged, Acknowledged, Acknowledged, Acknowledged, Acknowledged}, false,
-         false, nullptr},
+         false, nullptr, false},
         {"silent from the parity's block", {Acknowledged, Acknowledged, Acknowledged, Silent}, false, true,
-         "did not answer"},
-        {"silent from the constant's block", {Acknowledged, Silent}, true, true, "did not answer"},
+         "did not answer", true},
+        {"silent from the constant's block", {Acknowledged, Silent}, true, true, "did not answer", true},
         {"the parity's block refused, its read-back shows the meter's",
-         {Acknowledged, Acknowledged, Acknowledged, Refused, Acknowledged}, false, false, "refused"},
+         {Acknowledged, Acknowledged, Acknowledged, Refused, Acknowledged}, false, false, "refused", true},
         {"the constant's block refused, its read-back shows the meter's",
-         {Acknowledged, Refused, Acknowledged, Acknowledged, Acknowledged}, false, false, "refused"},
+         {Acknowledged, Refused, Acknowledged, Acknowledged, Acknowledged}, false, false, "refused", true},
         {"the other group's block refused", {Refused, Acknowledged, Acknowledged, Acknowledged, Acknowledged}, false,
-         false, "refused"},
+         false, "refused", false},
     };
     const TwoFields file{QStringLiteral("1234"), 1};
     TFormPModbus connection;
@@ -338,6 +349,9 @@ TEST_F(SettingsPageRecordTest, SendAllKeepsChangesNotSentOnlyInTheEntriesOfBlock
         shown.UpdateFromModel();
         SettingsRecord::MarkAllChanged(&shown);
         ASSERT_TRUE(shown.NoticeShown());
+        // A part of the page that holds a change besides its controls (a time-of-use editor's
+        // definitions a dialog made).
+        HeldBesidePart* part = new HeldBesidePart(&shown);
         const QStringList other = {QStringLiteral("01,06,01,00,00,05")};
         {
             std::optional<TFormDeviceLogic::WritingCommand> command;
@@ -354,8 +368,10 @@ TEST_F(SettingsPageRecordTest, SendAllKeepsChangesNotSentOnlyInTheEntriesOfBlock
         const QStringList queued = other + TwoFieldPage::FieldWrites(file);
         ASSERT_EQ(meter.PageQueue, queued);
         EXPECT_FALSE(shown.NoticeShown()) << "queued";
+        EXPECT_FALSE(part->held) << "what the part held went with the group";
         AnswerTwoFields(meter, shown, TwoFieldPage::FieldWrites(file), row.answers);
         QCoreApplication::processEvents();
+        EXPECT_EQ(part->held, row.partUnsent);
         EXPECT_EQ(SettingsRecord::Changed(shown.Constant), row.constantUnsent);
         EXPECT_EQ(SettingsRecord::Changed(shown.Parity), row.parityUnsent);
         EXPECT_EQ(shown.NoticeShown(), row.constantUnsent || row.parityUnsent);

@@ -132,6 +132,18 @@ void TOUEditorBase::Track(QWidget* control)
         connect(combo, &QComboBox::currentIndexChanged, this, &TOUEditorBase::RefreshUnsentState);
 }
 
+void TOUEditorBase::ChangesSentWithGroup()
+{
+    AfterSent();
+    RefreshUnsentState();
+}
+
+void TOUEditorBase::ChangesNotAcknowledged()
+{
+    SentNotAcknowledged();
+    RefreshUnsentState();
+}
+
 void TOUEditorBase::SendAndSettle(const std::function<void()>& send, const QStringList& keys,
                                   const QHash<const QWidget*, QStringList>& blocks)
 {
@@ -147,6 +159,8 @@ void TOUEditorBase::SendAndSettle(const std::function<void()>& send, const QStri
         QVariant value;
     };
     QList<Sent> changes;
+    // What the page held besides its controls went too (when the page went whole).
+    const bool besideSent = keys.isEmpty() && HoldsOtherUnsentChanges();
     // What was sent is what the controls now show of the meter. The notice is judged once all
     // are noted: judged at each one, it looked at every control again for each.
     {
@@ -166,12 +180,14 @@ void TOUEditorBase::SendAndSettle(const std::function<void()>& send, const QStri
             AfterSent();
     }
     RefreshUnsentState();
-    if (changes.isEmpty())
+    if (changes.isEmpty() && !besideSent)
         return;
-    m_access.WhenSentNotAllAcknowledged([editor = QPointer<TOUEditorBase>(this), changes, blocks](
+    m_access.WhenSentNotAllAcknowledged([editor = QPointer<TOUEditorBase>(this), changes, blocks, besideSent](
                                             const QStringList& acknowledged) {
         if (!editor)
             return;
+        if (besideSent)
+            editor->SentNotAcknowledged();
         for (const Sent& change : changes) {
             if (ControlValue(change.binding) != change.value)
                 continue;

@@ -35,6 +35,8 @@ public:
     // Send All while the editor is shown: its changes go with the group, checked as its Update
     // checks them.
     void StoreChangesToModel() override;
+    void ChangesSentWithGroup() override;
+    void ChangesNotAcknowledged() override;
 
     TOUSettingsAccess& Access() const { return m_access; }
 
@@ -119,6 +121,9 @@ protected:
     virtual bool HoldsOtherUnsentChanges() const { return false; }
     // What the page showed has gone to the queue: nothing is held any longer.
     virtual void AfterSent() {}
+    // The meter did not acknowledge all of what went: what the page held besides its controls
+    // and sent is held again.
+    virtual void SentNotAcknowledged() {}
     // The model is shown as a reply of the meter's (UpdateFromModel): the user's changes stay.
     bool KeepingChanges() const { return m_keepingChanges; }
 
@@ -246,6 +251,7 @@ protected:
     void AfterStore() override;
     bool HoldsOtherUnsentChanges() const override;
     void AfterSent() override;
+    void SentNotAcknowledged() override;
 
 private:
     Variant m_variant;
@@ -254,6 +260,9 @@ private:
     std::optional<HolidayDefinitions> m_keptDefinitions;
     // The rows of m_keptDefinitions that are kept; the others are the model's.
     std::array<bool, HolidayDefinitions::Count> m_keptRows{};
+    // The definitions kept when they went last, and their rows, until the meter acknowledged them.
+    std::optional<HolidayDefinitions> m_sentDefinitions;
+    std::array<bool, HolidayDefinitions::Count> m_sentRows{};
 };
 
 // The holiday-code dialog: 50 holiday definitions, generation of the page's ten year tables,

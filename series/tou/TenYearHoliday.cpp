@@ -131,8 +131,10 @@ TenYearHolidayEditor::TenYearHolidayEditor(TOUSettingsAccess& access, const Vari
 void TenYearHolidayEditor::BeforeUpdate()
 {
     // Only a reply leaves the definitions the page holds: a settings file shows its own.
-    if (!KeepingChanges())
+    if (!KeepingChanges()) {
         m_keptDefinitions.reset();
+        m_sentDefinitions.reset();
+    }
     if (m_variant.submeter)
         ButtonHolidaySetting->setEnabled(Access().Flag(QStringLiteral("HolidaySettingEnabled")));
 }
@@ -224,7 +226,21 @@ bool TenYearHolidayEditor::HoldsOtherUnsentChanges() const
     return m_keptDefinitions || (m_dialog && m_dialog->HoldsUnsentChanges());
 }
 
-void TenYearHolidayEditor::AfterSent() { m_keptDefinitions.reset(); }
+void TenYearHolidayEditor::AfterSent()
+{
+    m_sentDefinitions = std::exchange(m_keptDefinitions, std::nullopt);
+    m_sentRows = m_keptRows;
+}
+
+void TenYearHolidayEditor::SentNotAcknowledged()
+{
+    // The meter did not take all of the write they went in: they are the model's again until sent.
+    if (!m_sentDefinitions || m_keptDefinitions)
+        return;
+    m_keptDefinitions = std::exchange(m_sentDefinitions, std::nullopt);
+    m_keptRows = m_sentRows;
+    AfterUpdate();
+}
 
 void TenYearHolidayEditor::BeforeStore()
 {

@@ -2,6 +2,7 @@
 #include "TOUTestSupport.h"
 
 #include "series/tou/HolidayRuleFile.h"
+#include "tests/support/QtPrinters.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -492,6 +495,75 @@ TEST_F(VIHolidayPageTest, AReplyWhileTheDialogHoldsEditsKeepsThemAndRefreshesThe
     Reply(0x7B00, 93);
     EXPECT_EQ(EditText("EditYear0Hiliday1"), QStringLiteral("00-00 00"));
     EXPECT_EQ(form->Settings.Text(QStringLiteral("ActualDate1")), QStringLiteral("12/25/2016"));
+}
+
+// Answers what the window queued, as a meter that refuses every write (02) and reads zeros.
+void RefuseEveryWrite(TFormDornixVIForm& form)
+{
+    for (QString request; form.TakePollRequest(request), !request.isEmpty(); request.clear()) {
+        const int function = request.mid(3, 2).toInt(nullptr, 16);
+        if (function == 0x03) {
+            const uint16_t start = uint16_t(request.mid(6, 2).toInt(nullptr, 16) << 8 | request.mid(9, 2).toInt(nullptr, 16));
+            const int count = request.mid(12, 2).toInt(nullptr, 16) << 8 | request.mid(15, 2).toInt(nullptr, 16);
+            form.F03Response(start, QList<uint16_t>(count, 0));
+        } else {
+            form.ExceptionReceived(uint8_t(0x80 | function), 2);
+        }
+        form.AfterResponse();
+    }
+    QCoreApplication::processEvents();
+}
+
+// The definitions the dialog made go with the page's Update Device, and then hold nothing unsent;
+// where the meter does not acknowledge the write they went in, they are a change not sent again
+// (the part's own record, with the editor's notice), the model's whatever the meter's read-back
+// holds, and go with the next Update. The part's record as Send All settles it is the kit's
+// (SettingsPageRecordTest).
+TEST_F(VIHolidayPageTest, DefinitionsTheMeterDidNotAcknowledgeStayChangesNotSent)
+{
+    for (const bool part : {false, true}) {
+        SCOPED_TRACE(part ? "as the kit tells a part" : "Update Device");
+        Make(2);
+        ReadableModel(form->Settings, "2016", "2025");
+        ASSERT_TRUE(Reopen());
+        Type("EditHolidayStartYear", QStringLiteral("2016"));
+        Type("EditHolidayEndYear", QStringLiteral("2025"));
+        RunDialog([&](HolidayCodeDialog& d) {
+            FillQuiet(d);
+            SetRow(d, 1, QStringLiteral("5/1/2016"), 1, 4);
+            d.ButtonGenerate->click();
+        });
+        ASSERT_TRUE(page()->HoldsUnsentChanges());
+        prompt.answer(A::Yes, kSend);
+        Click("ButtonSetTOUHolidaySetting");
+        ASSERT_TRUE(std::any_of(Queue().cbegin(), Queue().cend(), [](const QString& request) {
+            return request.startsWith(QStringLiteral("01,6A,F7,00,00,64,C8,05,01,10,01,"));
+        })) << "the definitions went";
+        EXPECT_FALSE(page()->HoldsUnsentChanges()) << "sent";
+        EXPECT_TRUE(Find<QLabel>("LabelUnsentChanges")->isHidden());
+
+        if (part) {
+            // Send All tells the page's parts so where the group went unacknowledged.
+            page()->ChangesNotAcknowledged();
+            Queue().clear();
+        } else {
+            prompt.answer(A::Ok);
+            RefuseEveryWrite(*form);
+            EXPECT_EQ(prompt.pendingAnswers(), 0) << "the command's box";
+        }
+        EXPECT_TRUE(page()->HoldsUnsentChanges()) << "not acknowledged";
+        EXPECT_FALSE(Find<QLabel>("LabelUnsentChanges")->isHidden());
+        EXPECT_EQ(form->Settings.Text(QStringLiteral("ActualDate1")), QStringLiteral("5/1/2016"))
+            << "the read-back of the meter's definitions replaces none";
+
+        prompt.answer(A::Yes, kSend);
+        Click("ButtonSetTOUHolidaySetting");
+        EXPECT_TRUE(std::any_of(Queue().cbegin(), Queue().cend(), [](const QString& request) {
+            return request.startsWith(QStringLiteral("01,6A,F7,00,00,64,C8,05,01,10,01,"));
+        })) << "they go again";
+        EXPECT_FALSE(page()->HoldsUnsentChanges());
+        Queue().clear();
+    }
 }
 
 // --- series N ----------------------------------------------------------------------------------
