@@ -65,6 +65,8 @@ namespace DecodedFieldsDetail {
 // The words each block is decoded from, one kind at a time, and the longest read a request brings.
 inline constexpr uint16_t kWordKinds[] = {0, 1, 2, 3, 0x0102, 0x5555, 0xFFFF};
 inline constexpr int kLongestRead = 125;
+// The words a count is first tried with: one of the kinds, of no meaning of its own.
+inline constexpr uint16_t kScreeningWord = 0x5555;
 inline constexpr uint16_t kPrimingWords[] = {0x0102, 0x0000};
 void Note(DecodedFields& found, const QStringList& keys, const QList<QList<QList<QVariant>>>& passes,
           const QStringList& recorded, const std::function<QString(const QString&)>& recordKeyOf, uint16_t first,
@@ -115,7 +117,7 @@ DecodedFields FindDecodedFields(Form& scratch, const QList<Row>& rows, const QSt
                 // passed by at once.
                 if (counts.size() > 1) {
                     try {
-                        row.decode(scratch, QList<uint16_t>(count, kWordKinds[5]));
+                        row.decode(scratch, QList<uint16_t>(count, kScreeningWord));
                     } catch (...) {
                     }
                     if (snapshot(scratch) == before && recordOf(scratch).IsEmpty())
