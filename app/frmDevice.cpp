@@ -370,14 +370,13 @@ TFormDeviceLogic* TFormDevice::CreateDeviceOfType(const DeviceSettings& settings
     if (!connection || address < 0 || address > 255)
         return nullptr;
     const DeviceSeries* series = DeviceSeriesOf(settings.DevTypeIndex);
-    const DeviceTypeRow* row = DeviceTypeOf(settings.DevTypeIndex);
-    if (!series || !row)
+    if (!series)
         return nullptr;
 
     WaitCursor wait;
     TFormDeviceLogic* device = nullptr;
     try {
-        device = series->CreateDevice(settings.DevTypeIndex - row->SeriesBase);
+        device = CreateDeviceForType(settings.DevTypeIndex);
         if (!device)
             return nullptr;
         connection->AddDevice(device);

@@ -96,6 +96,12 @@ const DeviceSeries* DeviceSeriesOf(int typeIndex)
 
 bool DeviceTypeAvailable(int typeIndex) { return DeviceSeriesOf(typeIndex) != nullptr; }
 
+TFormDeviceLogic* CreateDeviceForType(int typeIndex)
+{
+    const DeviceSeries* series = DeviceSeriesOf(typeIndex);
+    return series ? series->CreateDevice(typeIndex - series->Base) : nullptr;
+}
+
 ScopedDeviceSeries::ScopedDeviceSeries(const DeviceSeries& series)
     : m_base(series.Base)
 {

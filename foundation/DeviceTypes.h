@@ -33,9 +33,10 @@ inline constexpr int DefaultDeviceType = 8;
 struct DeviceSeries {
     int Base = -1;  // first type index of the series (4, 8, 12, 14 or 16)
 
-    // Creates the series' logic form for a model index of the series; the form builds its UI
-    // frame. The factory owns the window from here on.
-    std::function<TFormDeviceLogic*(int modelIndex)> CreateDevice;
+    // Creates the series' logic form for the type's place among the series' rows (0 for its
+    // first type; CreateDeviceForType gives it); the form builds its UI frame. The factory owns
+    // the window from here on.
+    std::function<TFormDeviceLogic*(int place)> CreateDevice;
 
     // Number of logging flags the settings file's MonItems list carries for the series, and
     // how they reach the window (in the series' order; flags beyond the stored list are false).
@@ -65,6 +66,9 @@ void UnregisterDeviceSeries(int base);
 // The series serving a type index, or nullptr when the type is not available.
 const DeviceSeries* DeviceSeriesOf(int typeIndex);
 bool DeviceTypeAvailable(int typeIndex);
+// The window the device factory makes for a type index, as the Add Device dialog's choice makes
+// it (the series takes the type's place among its rows); null where the type is not available.
+TFormDeviceLogic* CreateDeviceForType(int typeIndex);
 
 // The function that registers the series built into the program (series/BuiltInSeries), which
 // the program installs at start; it runs once, before the first look-up after it is installed.

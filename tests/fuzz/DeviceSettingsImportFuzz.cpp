@@ -15,11 +15,7 @@ TFormDeviceLogic* DeviceOfType(int typeIndex)
 {
     static std::array<TFormDeviceLogic*, DeviceTypeCount> devices{};
     if (!devices[size_t(typeIndex)]) {
-        const DeviceSeries* series = DeviceSeriesOf(typeIndex);
-        const DeviceTypeRow* row = DeviceTypeOf(typeIndex);
-        if (!series || !row || !series->CreateDevice)
-            return nullptr;
-        devices[size_t(typeIndex)] = series->CreateDevice(row->ModelIndex);
+        devices[size_t(typeIndex)] = CreateDeviceForType(typeIndex);
     }
     return devices[size_t(typeIndex)];
 }

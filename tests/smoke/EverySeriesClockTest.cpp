@@ -28,7 +28,7 @@ TEST(DeviceLogicClock, EverySeriesReportsItsRefusedNightlyCorrectionAsANoticeUnd
         SCOPED_TRACE(type.Text.toStdString());
         const DeviceSeries* series = DeviceSeriesOf(type.Index);
         ASSERT_NE(series, nullptr);
-        std::unique_ptr<TFormDeviceLogic> meter(series->CreateDevice(type.ModelIndex));
+        std::unique_ptr<TFormDeviceLogic> meter(CreateDeviceForType(type.Index));
         StopFirstShow(meter.get());
         meter->DeviceAddress = 3;
         // A meter that answered its identification: nothing but the probe goes to another.

@@ -27,7 +27,7 @@ TEST(DeviceLogicIdentity, EveryDeviceTypeSendsAMeterNeverIdentifiedOnlyItsProbe)
         SCOPED_TRACE(type.Text.toStdString());
         const DeviceSeries* series = DeviceSeriesOf(type.Index);
         ASSERT_NE(series, nullptr);
-        std::unique_ptr<TFormDeviceLogic> meter(series->CreateDevice(type.ModelIndex));
+        std::unique_ptr<TFormDeviceLogic> meter(CreateDeviceForType(type.Index));
         StopFirstShow(meter.get());
         meter->DeviceAddress = 3;
         const QString probe = meter->IdentificationProbe();
@@ -77,11 +77,7 @@ TEST(DeviceLogicIdentity, EveryDeviceTypeLearnsItsMeterBeforeTheReadingsThatDepe
             seriesSeen.insert(QString::fromLatin1(row.series));
             const DeviceSeries* series = DeviceSeriesOf(row.type);
             ASSERT_NE(series, nullptr);
-            int model = 0;
-            for (const DeviceTypeRow& type : DeviceTypeTable())
-                if (type.Index == row.type)
-                    model = type.ModelIndex;
-            std::unique_ptr<TFormDeviceLogic> meter(series->CreateDevice(model));
+            std::unique_ptr<TFormDeviceLogic> meter(CreateDeviceForType(row.type));
             StopFirstShow(meter.get());
             meter->DeviceAddress = 3;
             const QString probe = meter->IdentificationProbe();

@@ -85,7 +85,7 @@ protected:
         connection->ConnectionName = QStringLiteral("LAN");
         connection->IsNetwork = true;
         connection->Started = true;
-        meter.reset(series->CreateDevice(type.Index - type.SeriesBase));  // as the factory makes it
+        meter.reset(CreateDeviceForType(type.Index));
         ASSERT_TRUE(meter);
         StopFirstShow(meter.get());
         meter->DeviceAddress = 3;

@@ -56,11 +56,8 @@ protected:
             ASSERT_NO_FATAL_FAILURE(StartTcp(pace));
         series = DeviceSeriesOf(type);
         ASSERT_NE(series, nullptr);
-        for (const DeviceTypeRow& row : DeviceTypeTable())
-            if (row.Index == type)
-                model = row.ModelIndex;
         // The meter's identity where the window's probe reads it; zeros elsewhere.
-        std::unique_ptr<TFormDeviceLogic> scratch(series->CreateDevice(model));
+        std::unique_ptr<TFormDeviceLogic> scratch(CreateDeviceForType(type));
         StopFirstShow(scratch.get());
         const QStringList bytes = scratch->IdentificationProbe().split(u',');
         ASSERT_EQ(bytes.size(), 6);
@@ -76,8 +73,8 @@ protected:
         const smoke::TypeRow& row = RowOf(type);
         if (QByteArray(row.series) != "DornixZ")
             return row.Identity(probe.count, row.firmwares[0]);
-        // A Dornix-SZ ("BD") serves every model of the series.
-        const QByteArray text = QByteArray("BDZ2 101 102").leftJustified(2 * probe.count, ' ');
+        // The type's own model code.
+        const QByteArray text = (QByteArray(row.code).left(2) + "Z2 101 102").leftJustified(2 * probe.count, ' ');
         QList<uint16_t> words;
         for (int i = 0; i < probe.count; ++i)
             words << uint16_t((uint8_t(text[2 * i]) << 8) | uint8_t(text[2 * i + 1]));
@@ -89,7 +86,7 @@ protected:
     // A window of the series at address, on the connection, with its first pages shown.
     TFormDeviceLogic* Add(uint8_t address)
     {
-        windows.emplace_back(series->CreateDevice(model));
+        windows.emplace_back(CreateDeviceForType(type));
         TFormDeviceLogic* form = windows.back().get();
         form->DeviceTypeIndex = type;
         form->DeviceTypeName = DeviceTypeOf(form->DeviceTypeIndex)->Text;
@@ -145,7 +142,7 @@ protected:
     };
     QList<LearningRead> LearningReadList() const
     {
-        std::unique_ptr<TFormDeviceLogic> meter(series->CreateDevice(model));
+        std::unique_ptr<TFormDeviceLogic> meter(CreateDeviceForType(type));
         StopFirstShow(meter.get());
         meter->DeviceAddress = 5;
         meter->PollingStarted();
@@ -183,7 +180,6 @@ protected:
     int type = 0;
     bool serial = false;
     const DeviceSeries* series = nullptr;
-    int model = 0;
     Probe probe;
     std::vector<std::unique_ptr<TFormDeviceLogic>> windows;
 };

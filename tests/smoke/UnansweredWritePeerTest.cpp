@@ -847,7 +847,7 @@ std::vector<StopCase> StopCases()
     const struct {
         int type;
         int pages;
-    } updatePages[] = {{0, 7},  {1, 6},  {2, 8},   {3, 8},   {4, 1},   {5, 2},  {6, 4},   {7, 1},   {8, 8},
+    } updatePages[] = {{0, 5},  {1, 7},  {2, 6},   {3, 8},   {4, 1},   {5, 2},  {6, 4},   {7, 1},   {8, 8},
                        {9, 11}, {10, 13}, {11, 12}, {12, 1}, {13, 2}, {14, 1}, {15, 1}, {16, 11}, {17, 11}};
     for (const auto& type : updatePages)
         for (const Stop stop : {Stop::Silent, Stop::Refused02, Stop::Refused04})

@@ -488,7 +488,7 @@ TEST(DornixZSeries, TypesZeroToThreeCreateZWindowsWithModelNumberTypePlusOne)
 {
     for (int type = 0; type < 4; ++type) {
         ASSERT_TRUE(DeviceTypeAvailable(type)) << type;
-        std::unique_ptr<TFormDeviceLogic> device(DeviceSeriesOf(type)->CreateDevice(type));
+        std::unique_ptr<TFormDeviceLogic> device(CreateDeviceForType(type));
         auto* form = qobject_cast<F*>(device.get());
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->ModelNumber, type + 1);
