@@ -156,11 +156,7 @@ protected:
             seen = Writes().size();
             QTest::qWait(10 * kIntervalMs);
         }
-        // The slave serves the standard functions only: a meter's own write (6A) it refuses is no
-        // write of the groups compared, and its refusal may come after the others.
-        QList<Write> writes = Writes().mid(from);
-        writes.removeIf([](const Write& write) { return write.function == 0x6A; });
-        return writes;
+        return Writes().mid(from);
     }
 };
 

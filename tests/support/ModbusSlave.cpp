@@ -457,6 +457,18 @@ void ModbusSlave::handleRequest(int fd, const uint8_t* request, int length,
 
 QByteArray ModbusSlave::renderReply(const uint8_t* request, int length, int exceptionCode)
 {
+    // The meters' private write function 6A, in the standard format, has the layout of 10 and is
+    // answered as 10 is, under its own code: libmodbus renders it as 10. (B0 goes in the maker's
+    // older format, which only the raw mode speaks.)
+    const int header = m_transport == Transport::Tcp ? 7 : 1;
+    const uint8_t function = length > header ? request[header] : 0;
+    const bool privateWrite = !exceptionCode && function == 0x6A;
+    QByteArray asTen;
+    if (privateWrite) {
+        asTen = QByteArray(reinterpret_cast<const char*>(request), length);
+        asTen[header] = char(0x10);
+        request = reinterpret_cast<const uint8_t*>(asTen.constData());
+    }
     // libmodbus writes its reply to the context's socket: lend it one end of a socket pair
     // and read the rendered bytes from the other.
     int pair[2];
@@ -479,6 +491,14 @@ QByteArray ModbusSlave::renderReply(const uint8_t* request, int length, int exce
         reply.append(buf, static_cast<int>(n));
     ::close(pair[0]);
     ::close(pair[1]);
+    if (privateWrite && reply.size() > header && uint8_t(reply[header]) == 0x10) {
+        reply[header] = char(function);
+        if (m_transport != Transport::Tcp && reply.size() >= 4) {
+            const uint16_t crc = crc16(reinterpret_cast<const uint8_t*>(reply.constData()), int(reply.size()) - 2);
+            reply[reply.size() - 2] = char(crc & 0xFF);
+            reply[reply.size() - 1] = char(crc >> 8);
+        }
+    }
     std::lock_guard lock(m_mutex);
     if (m_corrupt && !reply.isEmpty())
         reply[reply.size() - 1] = static_cast<char>(reply[reply.size() - 1] ^ 0x5A);

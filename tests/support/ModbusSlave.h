@@ -24,8 +24,9 @@ struct _modbus_mapping_t;
 // A meter stand-in for tests: a libmodbus slave on its own thread that serves a register map
 // over TCP on 127.0.0.1 or over RTU on a pseudo-terminal pair, and records every request it gets.
 //
-// Replies are rendered by libmodbus, then handed to the line as the test asks: at once, late,
-// not at all, as an exception, corrupted, or replaced by bytes of the test's own.
+// Replies are rendered by libmodbus (the meters' private write 6A as the 10 it is framed like),
+// then handed to the line as the test asks: at once, late, not at all, as an exception,
+// corrupted, or replaced by bytes of the test's own.
 // A raw pseudo-terminal mode hands every received block to a handler instead of libmodbus,
 // for frames libmodbus does not speak (the old private format).
 class ModbusSlave {

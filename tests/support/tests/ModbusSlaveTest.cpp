@@ -4,6 +4,9 @@
 #include <modbus/modbus.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -83,6 +86,88 @@ TEST(ModbusSlaveFixture, ServesLibmodbusClientOverPseudoTerminal)
     EXPECT_EQ(slave->requests().first().toHex(), QByteArray("010301000003"
                                                             "0437"));
     EXPECT_EQ(slave->requestConnections(), (std::vector<int>{0, 0, 0}));
+}
+
+namespace {
+
+uint16_t Crc16(const std::vector<unsigned char>& bytes)
+{
+    uint16_t crc = 0xFFFF;
+    for (const unsigned char b : bytes) {
+        crc ^= b;
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+std::vector<unsigned char> WithCrc(std::vector<unsigned char> bytes)
+{
+    const uint16_t crc = Crc16(bytes);
+    bytes.push_back(uint8_t(crc & 0xFF));
+    bytes.push_back(uint8_t(crc >> 8));
+    return bytes;
+}
+
+// Reads count bytes from fd, or what came within two seconds.
+std::vector<unsigned char> ReadBytes(int fd, size_t count)
+{
+    std::vector<unsigned char> bytes;
+    pollfd p{fd, POLLIN, 0};
+    while (bytes.size() < count && ::poll(&p, 1, 2000) > 0) {
+        unsigned char buf[64];
+        const ssize_t n = ::read(fd, buf, std::min(sizeof buf, count - bytes.size()));
+        if (n <= 0)
+            break;
+        bytes.insert(bytes.end(), buf, buf + n);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// The meters' private write 6A (framed like 10) writes the registers and is answered with its
+// start and count under its own code, over TCP and on a serial line; refused, under its code with
+// the exception bit.
+TEST(ModbusSlaveFixture, TheMetersPrivateWriteIsTakenAndAnsweredAsTenIs)
+{
+    const std::vector<unsigned char> pdu{1, 0x6A, 0x02, 0x00, 0, 2, 4, 0, 7, 0, 8};
+    {
+        auto slave = ModbusSlave::startTcp();
+        ASSERT_TRUE(slave);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(slave->port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        std::vector<unsigned char> adu{0, 1, 0, 0, 0, uint8_t(pdu.size())};
+        adu.insert(adu.end(), pdu.begin(), pdu.end());
+        ASSERT_EQ(::send(fd, adu.data(), adu.size(), 0), ssize_t(adu.size()));
+        EXPECT_EQ(ReadBytes(fd, 12), (std::vector<unsigned char>{0, 1, 0, 0, 0, 6, 1, 0x6A, 0x02, 0x00, 0, 2}));
+        EXPECT_EQ(slave->holdingRegisters(0x0200, 2), (std::vector<uint16_t>{7, 8}));
+        slave->setExceptionCode(2);
+        adu[1] = 2;
+        ASSERT_EQ(::send(fd, adu.data(), adu.size(), 0), ssize_t(adu.size()));
+        EXPECT_EQ(ReadBytes(fd, 9), (std::vector<unsigned char>{0, 2, 0, 0, 0, 3, 1, 0xEA, 2}));
+        ::close(fd);
+    }
+    {
+        auto slave = ModbusSlave::startRtu();
+        ASSERT_TRUE(slave);
+        const int fd = ::open(slave->devicePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        termios tio{};
+        ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+        ::cfmakeraw(&tio);
+        ASSERT_EQ(::tcsetattr(fd, TCSANOW, &tio), 0);
+        const std::vector<unsigned char> frame = WithCrc(pdu);
+        ASSERT_EQ(::write(fd, frame.data(), frame.size()), ssize_t(frame.size()));
+        EXPECT_EQ(ReadBytes(fd, 8), WithCrc({1, 0x6A, 0x02, 0x00, 0, 2}));
+        EXPECT_EQ(slave->holdingRegisters(0x0200, 2), (std::vector<uint16_t>{7, 8}));
+        ::close(fd);
+    }
 }
 
 TEST(ModbusSlaveFixture, ExceptionSilenceAndCorruptionReachTheClient)
