@@ -2,6 +2,7 @@
 
 #include "app/DeviceSettingsTools.h"
 #include "device/DevicePage.h"
+#include "device/PageDialog.h"
 #include "device/SettingsControls.h"
 #include "device/SettingsWrite.h"
 #include "device/frmDeviceUI.h"
@@ -324,13 +325,13 @@ const CommandRow kCommands[] = {
      true},
 };
 
-// Where a meter keeps its holiday tables' first and last year, where the words of a meter in use
-// would not make a span the holiday editor sends (the flag before them, then the two years).
+// Where a meter keeps its holiday setting and its tables' first and last year, as a meter in use
+// holds them: the setting on, then a span of ten years the holiday editor sends.
 const struct {
     int type;
     int start;
     std::vector<uint16_t> words;
-} kHolidayYears[] = {{10, 0x7AEA, {1, 2024, 2033}}};
+} kHolidayYears[] = {{6, 0x112F, {1, 2024, 2033}}, {10, 0x7AEA, {1, 2024, 2033}}, {16, 0x4100, {1, 2024, 2033}}};
 
 const CommandRow& CommandRowOf(Command command)
 {
@@ -905,7 +906,7 @@ QueuedWrite ParseWrite(const QString& request)
     QueuedWrite write{(byte(2) << 8) | byte(3), {}};
     if (byte(1) == 0x06)
         write.words << uint16_t((byte(4) << 8) | byte(5));
-    else if (byte(1) == 0x10)
+    else if (byte(1) == 0x10 || byte(1) == 0x6A)
         for (int i = 7; i + 1 < bytes.size(); i += 2)
             write.words << uint16_t((byte(i) << 8) | byte(i + 1));
     return write;
@@ -1037,7 +1038,7 @@ TEST_P(UnsentNoticePeer, AnEntryKeepsTheNoticeUntilTheMeterAcknowledgedItsBlocks
                 carries << differs;
             }
             const Rule rule = RuleFor(c.outcome, writes, carries);
-            if (rule.Empty() || !QList<int>{0x06, 0x10}.contains(writes.isEmpty() ? 0 : writes.first().section(u',', 1, 1).toInt(nullptr, 16))) {
+            if (rule.Empty() || !QList<int>{0x06, 0x10, 0x6A}.contains(writes.isEmpty() ? 0 : writes.first().section(u',', 1, 1).toInt(nullptr, 16))) {
                 // Not this row's case: the command goes as it is, or nothing went (the entry refused).
                 EXPECT_TRUE(Settled(*form));
                 QTest::qWait(4 * kIntervalMs);
@@ -1174,7 +1175,7 @@ TEST_P(UnsentNoticeSendAllPeer, SendAllLeavesTheNoticeOnThePageOfAGroupNotAcknow
     qsizetype target = -1;
     for (qsizetype i = 0; i < groups.writes.size() && target < 0; ++i) {
         const QueuedGroups::Queued& write = groups.writes[i];
-        if (!QList<int>{0x06, 0x10}.contains(write.request.section(u',', 1, 1).toInt(nullptr, 16)))
+        if (!QList<int>{0x06, 0x10, 0x6A}.contains(write.request.section(u',', 1, 1).toInt(nullptr, 16)))
             continue;
         if (pagesGroup ? write.group == shownGroup
                        : write.group != shownGroup
@@ -1300,7 +1301,7 @@ TEST_P(EditorSendAllNoticePeer, AnEditorsEntryKeepsTheNoticeWhereItsGroupWasNotA
     for (qsizetype i = 0; i < groups.writes.size(); ++i) {
         const QueuedGroups::Queued& write = groups.writes[i];
         trace << write.group + QStringLiteral(" ") + write.request.left(14);
-        if (target < 0 && QList<int>{0x06, 0x10}.contains(write.request.section(u',', 1, 1).toInt(nullptr, 16))
+        if (target < 0 && QList<int>{0x06, 0x10, 0x6A}.contains(write.request.section(u',', 1, 1).toInt(nullptr, 16))
             && (write.group == shownGroup) == c.refusedAtTheGroup)
             target = i;
     }
@@ -1384,6 +1385,136 @@ TEST_P(EditorRefusedEntryPeer, AnEditorsEntryOutOfItsRangeRefusesTheGroup)
     EXPECT_TRUE(NoticeOnPage(editor));
 }
 
+// Holiday definitions made in the holiday editor's dialog (a date in the tables' span, its code),
+// then Send All while the holiday page is shown. Where the meter refused the write of the
+// definitions (02), the editor keeps them as a change not sent, with its notice, the meter keeps its
+// own, and the editor's next Update Device writes the dialog's again, which the meter then holds;
+// where it refused a write of another group only, the meter holds them and the notice is gone.
+// Judged by the definitions block as the wire wrote it: function 6A, each definition its month,
+// day, year less 2000 and code.
+class HolidaySendAllNoticePeer : public EditorSendAllNoticePeer {
+protected:
+    // Shows the first settings page with the holiday editor, in tree order.
+    bool ShowHolidayPage(TFormDeviceLogic& form, QPointer<TDevicePage>& page, QPointer<TenYearHolidayEditor>& editor)
+    {
+        editor = nullptr;
+        for (int leaf = 0; SettingsLeaf(form, leaf) && !editor; ++leaf) {
+            if (!ShowSettingsLeaf(form, leaf))
+                continue;
+            page = qobject_cast<TDevicePage*>(form.UIFrame->CurrentPage.data());
+            editor = page ? page->findChild<TenYearHolidayEditor*>() : nullptr;
+        }
+        return page && editor;
+    }
+};
+
+TEST_P(HolidaySendAllNoticePeer, DefinitionsADialogMadeKeepTheNoticeWhereTheirWriteWasNotAcknowledged)
+{
+    const EditorSendAllCase c = GetParam();
+    GoingOnPrompt boxes;
+    const FirstShowTimers::LetRun rebuilt;
+    TFormDeviceLogic* form = MeterInUse();
+    ASSERT_TRUE(form && Settled(*form)) << "the meter is identified and learnt";
+    // The holiday tables' years as the holiday editor sends them (ten years at most).
+    for (const auto& [holidayType, start, years] : kHolidayYears)
+        if (holidayType == c.type)
+            slave->setHoldingRegisters(start, years);
+    boxes.enterPassword = [form]() -> std::optional<QString> { return form->MeterPassword; };
+    // Send All writes what the settings pages read: each is shown first.
+    for (int leaf = 0; SettingsLeaf(*form, leaf); ++leaf)
+        ShowSettingsLeaf(*form, leaf);
+    QPointer<TDevicePage> page;
+    QPointer<TenYearHolidayEditor> editor;
+    ASSERT_TRUE(ShowHolidayPage(*form, page, editor)) << "a page with the holiday editor";
+    ASSERT_FALSE(NoticeOnPage(editor)) << "nothing changed yet";
+    auto* startYear = editor->findChild<QLineEdit*>(QStringLiteral("EditHolidayStartYear"));
+    ASSERT_TRUE(startYear);
+    const int year = startYear->text().toInt();
+    ASSERT_GE(year, 2000) << "the meter's span";
+    const QString date = QStringLiteral("5/1/%1").arg(year);
+    PageDialogRunner = [&](QDialog& dialog) {
+        auto& d = static_cast<HolidayCodeDialog&>(dialog);
+        HolidayDefinitions rows;
+        rows.dates.fill(QStringLiteral("01/01/2000"));  // outside the span: no table takes them
+        rows.dates[0] = date;
+        rows.codes[0] = 1;
+        d.ShowRows(rows);
+        d.ButtonGenerate->click();
+        return dialog.result();
+    };
+    auto* enable = editor->findChild<QCheckBox*>(QStringLiteral("CheckHoliSetEnable"));
+    ASSERT_TRUE(enable && enable->isChecked()) << "the meter's holiday setting is on";
+    ASSERT_TRUE(editor->ButtonHolidaySetting && editor->ButtonHolidaySetting->isEnabled());
+    editor->ButtonHolidaySetting->click();
+    PageDialogRunner = nullptr;
+    ASSERT_TRUE(NoticeOnPage(editor)) << "the dialog made definitions: " << boxes.texts.join(u'|').toStdString();
+    // The first definition as the meter keeps it: month and day, then the year less 2000 and the code.
+    const QList<uint16_t> first{0x0501, uint16_t(((year - 2000) << 8) | 1)};
+
+    boxes.texts.clear();
+    QueuedGroups groups(*form);
+    form->SendAllSettings();
+    ASSERT_TRUE(page && editor);
+    ASSERT_EQ(form->UIFrame->CurrentPage.data(), page.data());
+    const QString shownGroup = page->CommandName();
+    // The definitions' write: the holiday group's first of function 6A, whose words begin with the
+    // dialog's first definition.
+    QStringList trace;
+    qsizetype definitions = -1;
+    qsizetype target = -1;
+    for (qsizetype i = 0; i < groups.writes.size(); ++i) {
+        const QueuedGroups::Queued& write = groups.writes[i];
+        trace << write.group + QStringLiteral(" ") + write.request.left(14);
+        const int function = write.request.section(u',', 1, 1).toInt(nullptr, 16);
+        if (definitions < 0 && write.group == shownGroup && function == 0x6A)
+            definitions = i;
+        if (target < 0 && !c.refusedAtTheGroup && write.group != shownGroup
+            && QList<int>{0x06, 0x10, 0x6A}.contains(function))
+            target = i;
+    }
+    ASSERT_GE(definitions, 0) << "the definitions went: page " << shownGroup.toStdString() << "\n"
+                              << trace.join(u'\n').toStdString();
+    const QueuedWrite written = ParseWrite(groups.writes[definitions].request);
+    ASSERT_EQ(written.words.mid(0, 2), first) << "the dialog's first definition in the write";
+    if (c.refusedAtTheGroup)
+        target = definitions;
+    ASSERT_GE(target, 0) << "the row's case\n" << trace.join(u'\n').toStdString();
+    const QString request = groups.writes[target].request;
+    const std::vector<uint16_t> before = slave->holdingRegisters(written.start, 2);
+    slave->setExceptionRule([request, this](const QByteArray& adu) {
+        return (serial ? adu.mid(1, adu.size() - 3) : adu.mid(7)).toHex() == UnitOfText(request) ? 2 : 0;
+    });
+    const auto told = [&] {
+        return std::any_of(boxes.texts.cbegin(), boxes.texts.cend(),
+                           [](const QString& text) { return text.contains(QLatin1String("refused")); });
+    };
+    ASSERT_TRUE(WaitFor([&] { return told() && form->PageQueue.isEmpty() && form->WriteQueue().isEmpty(); }))
+        << "boxes: " << boxes.texts.join(u'|').toStdString();
+    slave->setExceptionRule(nullptr);
+    ASSERT_TRUE(Quiet(*form));
+    SCOPED_TRACE(("page " + shownGroup + ", refused " + request + "\nbox: " + boxes.texts.join(u'|')).toStdString());
+    ASSERT_EQ(form->UIFrame->CurrentPage.data(), page.data());
+    const auto held = [&] {
+        const std::vector<uint16_t> words = slave->holdingRegisters(written.start, 2);
+        return QList<uint16_t>(words.cbegin(), words.cend());
+    };
+    EXPECT_EQ(NoticeOnPage(editor), c.refusedAtTheGroup);
+    if (!c.refusedAtTheGroup) {
+        EXPECT_EQ(held(), first) << "the meter holds the dialog's definitions";
+        return;
+    }
+    EXPECT_EQ(slave->holdingRegisters(written.start, 2), before) << "the refused block kept the meter's words";
+
+    // The editor's next Update Device writes the dialog's definitions again, not what the meter
+    // read back.
+    boxes.texts.clear();
+    ASSERT_TRUE(editor->ButtonUpdate && editor->ButtonUpdate->isEnabled());
+    editor->ButtonUpdate->click();
+    ASSERT_TRUE(Quiet(*form));
+    EXPECT_EQ(held(), first) << "boxes: " << boxes.texts.join(u'|').toStdString();
+    EXPECT_FALSE(NoticeOnPage(editor));
+}
+
 std::vector<EditorSendAllCase> EditorSendAllCases()
 {
     std::vector<EditorSendAllCase> cases;
@@ -1399,6 +1530,7 @@ std::string EditorSendAllCaseName(const testing::TestParamInfo<EditorSendAllCase
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, EditorSendAllNoticePeer, testing::ValuesIn(EditorSendAllCases()), EditorSendAllCaseName);
+INSTANTIATE_TEST_SUITE_P(Editors, HolidaySendAllNoticePeer, testing::ValuesIn(EditorSendAllCases()), EditorSendAllCaseName);
 INSTANTIATE_TEST_SUITE_P(Editors, EditorRefusedEntryPeer,
                          testing::Values(EditorSendAllCase{6, true}, EditorSendAllCase{10, true}, EditorSendAllCase{16, true}),
                          [](const testing::TestParamInfo<EditorSendAllCase>& info) {
@@ -1490,7 +1622,7 @@ TEST_P(ImportAndUpdateNoticePeer, TheImportedPageShowsWhatTheMeterDidNotAcknowle
     // Done, what an address write held back included.
     ASSERT_TRUE(Quiet(*form));
     const auto served = [](const QString& request) {
-        return QList<int>{0x06, 0x10}.contains(request.section(u',', 1, 1).toInt(nullptr, 16));
+        return QList<int>{0x06, 0x10, 0x6A}.contains(request.section(u',', 1, 1).toInt(nullptr, 16));
     };
     QStringList trace;
     for (const QueuedGroups::Queued& write : writes)
