@@ -2,7 +2,7 @@
 
 // Meters of seeded words with the words that say how other words read (the current input, the
 // frequency option, the alarm outputs' and analog outputs' quantities and types, the divider
-// output, the input types, the data logs' headers) laid as meters hold them.
+// output, the input types and units, the ratios, the data logs' headers) laid as meters hold them.
 
 #include "tests/properties/SeriesExceptions.h"
 #include "tests/properties/SettingsImageWalk.h"
@@ -68,6 +68,18 @@ inline const LaidWord kLaidWords[] = {
     {"DornixVI", 0x11C1, {kDrawnInterval}},
     {"DornixVI", 0x1280, {kDrawnHeader}},
     {"DornixVI", 0x1281, {kDrawnInterval}},
+    // The general block of a Dornix-Z: the wiring (2: two wattmeters), the PT primary (two words,
+    // tenths of a volt), the PT secondary (tenths; 0 forms no ratio) and the CT primary.
+    {"DornixZ", 0x1003, {0, 2}},
+    {"DornixZ", 0x1005, {0}},
+    {"DornixZ", 0x1006, {1000, 38000}},
+    {"DornixZ", 0x1007, {1000, 0, 1200}},
+    {"DornixZ", 0x1008, {5, 200, 0}},
+    // Alarm rules 1 to 4 on I A, Watt A, Volts AN and Frequency.
+    {"DornixZ", 0x14F0, {9}},
+    {"DornixZ", 0x14F0 + 5, {14}},
+    {"DornixZ", 0x14F0 + 10, {1}},
+    {"DornixZ", 0x14F0 + 15, {0}},
     // The divider output kind of the option block (word 5 of the 360's, word 6 of the 380's): none,
     // mV, V and mA; U-max in its unit.
     {"Falko350", 0xF205, {1, 2, 4, 3}},
@@ -75,6 +87,11 @@ inline const LaidWord kLaidWords[] = {
     {"Falko350", 0x0104, {75}},
     // The DI types: counting inputs and state inputs.
     {"Falko350", 0x0125, {3, 0, 1}},
+    // The DI types (a set bit counts pulses, a clear one is a state input) and the units of DI 1
+    // and 2 (1 to 5 named, others not).
+    {"Selvar680", 0x080F, {0x00FF, 0x0000, 0x0055}},
+    {"Selvar680", 0x080F + 17, {1, 3, 5, 0}},
+    {"Selvar680", 0x080F + 18, {2, 4, 6}},
     {"Selvar680", 0x1300, {kDrawnHeader}},
     {"Selvar680", 0x1301, {kDrawnInterval}},
     {"Selvar680", 0x13C0, {kDrawnHeader}},

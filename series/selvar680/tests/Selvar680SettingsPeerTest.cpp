@@ -183,12 +183,7 @@ TEST_F(Selvar680SettingsPeer, TimeOfUseEntriesLandInTheirRegistersAndComeBack)
 
 TEST_F(Selvar680SettingsPeer, HolidayCodesGoOutWithTheirOwnFunctionAndReadBack)
 {
-    // The meter acknowledges function 0x6A as it does 0x10: the head of the request echoed.
-    slave->setReplyFilter([](const QByteArray& request, const QByteArray&) -> std::optional<QByteArray> {
-        if (uint8_t(request[kMbap + 1]) != 0x6A)
-            return std::nullopt;
-        return request.left(4) + QByteArray::fromHex("0006") + request.mid(kMbap, 6);
-    });
+    // The meter takes function 0x6A as it does 0x10: the head of the request echoed.
     TSelvar680Settings& s = form->Settings;
     FillSelvar680Settings(s);
     s.HolidayYearsEnable = true;
@@ -203,8 +198,15 @@ TEST_F(Selvar680SettingsPeer, HolidayCodesGoOutWithTheirOwnFunctionAndReadBack)
     s.HolidayCodes[1] = 9;
     s.HolidayCodeSchedules[1] = 20;
     ASSERT_TRUE(form->SendTOUHolidaySettings());
-    // The read-back of the codes comes last; the slave keeps no 0x6A data, so it reads zeros.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.HolidayCodeDates[0] == QStringLiteral("00/00/2000"); }, 8000));
+    // The read-back of the schedules comes last.
+    const auto readBack = [this](uint16_t start) {
+        for (const QByteArray& r : slave->requests())
+            if (uint8_t(r[kMbap + 1]) == 0x03 && ((uint8_t(r[kMbap + 2]) << 8) | uint8_t(r[kMbap + 3])) == start)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return readBack(0xFB64) && form->WriteQueue().isEmpty() && form->PageQueue.isEmpty(); }, 8000));
     EXPECT_EQ(slave->holdingRegisters(0x08AE, 1), std::vector<uint16_t>{1});
     EXPECT_EQ(slave->holdingRegisters(0x4100, 3), (std::vector<uint16_t>{1, 2020, 2029}));
     EXPECT_EQ(slave->holdingRegisters(0x443F + 87, 5), (std::vector<uint16_t>{12, 31, 14, 2029, 0}));
@@ -224,11 +226,14 @@ TEST_F(Selvar680SettingsPeer, HolidayCodesGoOutWithTheirOwnFunctionAndReadBack)
     EXPECT_EQ(codeWrites[1].left(6).toHex(), "6afb64003264");
     EXPECT_EQ(codeWrites[1].right(2).toHex(), "000d");
 
-    // Once the meter holds those bytes, the read-backs give the definitions back.
+    // The meter holds those bytes, and the read-backs give the definitions back.
     std::vector<uint16_t> registers;
     for (int i = 6; i < dates.size(); i += 2)
         registers.push_back(uint16_t((uint8_t(dates[i]) << 8) | uint8_t(dates[i + 1])));
-    slave->setHoldingRegisters(0xFB00, registers);
+    EXPECT_EQ(slave->holdingRegisters(0xFB00, 100), registers);
+    s.HolidayCodeDates[0].clear();
+    s.HolidayCodes[0] = 0;
+    s.HolidayCodeDates[49].clear();
     form->PageQueue << Selvar680TOUHolidayReadBacks();
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.HolidayCodeDates[0] == QStringLiteral("12/25/2023"); }, 8000));
     EXPECT_EQ(s.HolidayCodes[0], 2);
