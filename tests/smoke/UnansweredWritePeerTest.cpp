@@ -333,6 +333,14 @@ const struct {
     std::vector<uint16_t> words;
 } kHolidayYears[] = {{6, 0x112F, {1, 2024, 2033}}, {10, 0x7AEA, {1, 2024, 2033}}, {16, 0x4100, {1, 2024, 2033}}};
 
+// The meter of a type holds its holiday setting and years as the holiday editor sends them.
+void LayHolidayYears(ModbusSlave& slave, int type)
+{
+    for (const auto& [holidayType, start, years] : kHolidayYears)
+        if (holidayType == type)
+            slave.setHoldingRegisters(start, years);
+}
+
 const CommandRow& CommandRowOf(Command command)
 {
     for (const CommandRow& row : kCommands)
@@ -751,10 +759,7 @@ TEST_P(CommandStopPeer, TheCommandEndsWhereTheMeterStoppedAndOneBoxSaysWhatWent)
     const FirstShowTimers::LetRun rebuilt;
     TFormDeviceLogic* form = MeterInUse();
     ASSERT_TRUE(form && Settled(*form)) << "the meter is identified and learnt";
-    // The holiday tables' years as the holiday editor sends them (ten years at most).
-    for (const auto& [holidayType, start, years] : kHolidayYears)
-        if (holidayType == c.type)
-            slave->setHoldingRegisters(start, years);
+    LayHolidayYears(*slave, c.type);
     // The user knows the meter's password (on a network line the gate asks for it).
     boxes.enterPassword = [form]() -> std::optional<QString> { return form->MeterPassword; };
     // Send All writes what the settings pages read: each is shown first.
@@ -1236,15 +1241,32 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartLine(GetParam().type, false, PeerPace{kIntervalMs, kTimeoutMs}));
     }
 
-    // Shows the first settings page with an editor, in tree order.
-    bool ShowEditorsPage(TFormDeviceLogic& form, QPointer<TDevicePage>& page, QPointer<TOUEditorBase>& editor)
+    // The meter refuses request (02) until the command's box told of a refusal and the command
+    // ended; false where it did not.
+    bool RefusedUntilTold(TFormDeviceLogic& form, const GoingOnPrompt& boxes, const QString& request)
+    {
+        slave->setExceptionRule([request, this](const QByteArray& adu) {
+            return (serial ? adu.mid(1, adu.size() - 3) : adu.mid(7)).toHex() == UnitOfText(request) ? 2 : 0;
+        });
+        const auto told = [&] {
+            return std::any_of(boxes.texts.cbegin(), boxes.texts.cend(),
+                               [](const QString& text) { return text.contains(QLatin1String("refused")); });
+        };
+        const bool ended = WaitFor([&] { return told() && form.PageQueue.isEmpty() && form.WriteQueue().isEmpty(); });
+        slave->setExceptionRule(nullptr);
+        return ended;
+    }
+
+    // Shows the first settings page with an editor (of the kind Editor), in tree order.
+    template <class Editor = TOUEditorBase>
+    bool ShowEditorsPage(TFormDeviceLogic& form, QPointer<TDevicePage>& page, QPointer<Editor>& editor)
     {
         editor = nullptr;
         for (int leaf = 0; SettingsLeaf(form, leaf) && !editor; ++leaf) {
             if (!ShowSettingsLeaf(form, leaf))
                 continue;
             page = qobject_cast<TDevicePage*>(form.UIFrame->CurrentPage.data());
-            editor = page ? page->findChild<TOUEditorBase*>() : nullptr;
+            editor = page ? page->findChild<Editor*>() : nullptr;
         }
         return page && editor;
     }
@@ -1310,16 +1332,7 @@ TEST_P(EditorSendAllNoticePeer, AnEditorsEntryKeepsTheNoticeWhereItsGroupWasNotA
     ASSERT_TRUE(std::any_of(groups.writes.cbegin(), groups.writes.cend(),
                             [&](const QueuedGroups::Queued& write) { return write.group == shownGroup; }))
         << "the page's group went: " << trace.join(u'\n').toStdString();
-    slave->setExceptionRule([request, this](const QByteArray& adu) {
-        return (serial ? adu.mid(1, adu.size() - 3) : adu.mid(7)).toHex() == UnitOfText(request) ? 2 : 0;
-    });
-    const auto told = [&] {
-        return std::any_of(boxes.texts.cbegin(), boxes.texts.cend(),
-                           [](const QString& text) { return text.contains(QLatin1String("refused")); });
-    };
-    ASSERT_TRUE(WaitFor([&] { return told() && form->PageQueue.isEmpty() && form->WriteQueue().isEmpty(); }))
-        << "boxes: " << boxes.texts.join(u'|').toStdString();
-    slave->setExceptionRule(nullptr);
+    ASSERT_TRUE(RefusedUntilTold(*form, boxes, request)) << "boxes: " << boxes.texts.join(u'|').toStdString();
     QCoreApplication::processEvents();
     SCOPED_TRACE(("page " + shownGroup + ", refused " + request + ", entry " + entry->objectName() + " = " + typed
                   + "\nbox: " + boxes.texts.join(u'|'))
@@ -1392,21 +1405,7 @@ TEST_P(EditorRefusedEntryPeer, AnEditorsEntryOutOfItsRangeRefusesTheGroup)
 // where it refused a write of another group only, the meter holds them and the notice is gone.
 // Judged by the definitions block as the wire wrote it: function 6A, each definition its month,
 // day, year less 2000 and code.
-class HolidaySendAllNoticePeer : public EditorSendAllNoticePeer {
-protected:
-    // Shows the first settings page with the holiday editor, in tree order.
-    bool ShowHolidayPage(TFormDeviceLogic& form, QPointer<TDevicePage>& page, QPointer<TenYearHolidayEditor>& editor)
-    {
-        editor = nullptr;
-        for (int leaf = 0; SettingsLeaf(form, leaf) && !editor; ++leaf) {
-            if (!ShowSettingsLeaf(form, leaf))
-                continue;
-            page = qobject_cast<TDevicePage*>(form.UIFrame->CurrentPage.data());
-            editor = page ? page->findChild<TenYearHolidayEditor*>() : nullptr;
-        }
-        return page && editor;
-    }
-};
+class HolidaySendAllNoticePeer : public EditorSendAllNoticePeer {};
 
 TEST_P(HolidaySendAllNoticePeer, DefinitionsADialogMadeKeepTheNoticeWhereTheirWriteWasNotAcknowledged)
 {
@@ -1415,17 +1414,14 @@ TEST_P(HolidaySendAllNoticePeer, DefinitionsADialogMadeKeepTheNoticeWhereTheirWr
     const FirstShowTimers::LetRun rebuilt;
     TFormDeviceLogic* form = MeterInUse();
     ASSERT_TRUE(form && Settled(*form)) << "the meter is identified and learnt";
-    // The holiday tables' years as the holiday editor sends them (ten years at most).
-    for (const auto& [holidayType, start, years] : kHolidayYears)
-        if (holidayType == c.type)
-            slave->setHoldingRegisters(start, years);
+    LayHolidayYears(*slave, c.type);
     boxes.enterPassword = [form]() -> std::optional<QString> { return form->MeterPassword; };
     // Send All writes what the settings pages read: each is shown first.
     for (int leaf = 0; SettingsLeaf(*form, leaf); ++leaf)
         ShowSettingsLeaf(*form, leaf);
     QPointer<TDevicePage> page;
     QPointer<TenYearHolidayEditor> editor;
-    ASSERT_TRUE(ShowHolidayPage(*form, page, editor)) << "a page with the holiday editor";
+    ASSERT_TRUE(ShowEditorsPage(*form, page, editor)) << "a page with the holiday editor";
     ASSERT_FALSE(NoticeOnPage(editor)) << "nothing changed yet";
     auto* startYear = editor->findChild<QLineEdit*>(QStringLiteral("EditHolidayStartYear"));
     ASSERT_TRUE(startYear);
@@ -1481,16 +1477,7 @@ TEST_P(HolidaySendAllNoticePeer, DefinitionsADialogMadeKeepTheNoticeWhereTheirWr
     ASSERT_GE(target, 0) << "the row's case\n" << trace.join(u'\n').toStdString();
     const QString request = groups.writes[target].request;
     const std::vector<uint16_t> before = slave->holdingRegisters(written.start, 2);
-    slave->setExceptionRule([request, this](const QByteArray& adu) {
-        return (serial ? adu.mid(1, adu.size() - 3) : adu.mid(7)).toHex() == UnitOfText(request) ? 2 : 0;
-    });
-    const auto told = [&] {
-        return std::any_of(boxes.texts.cbegin(), boxes.texts.cend(),
-                           [](const QString& text) { return text.contains(QLatin1String("refused")); });
-    };
-    ASSERT_TRUE(WaitFor([&] { return told() && form->PageQueue.isEmpty() && form->WriteQueue().isEmpty(); }))
-        << "boxes: " << boxes.texts.join(u'|').toStdString();
-    slave->setExceptionRule(nullptr);
+    ASSERT_TRUE(RefusedUntilTold(*form, boxes, request)) << "boxes: " << boxes.texts.join(u'|').toStdString();
     ASSERT_TRUE(Quiet(*form));
     SCOPED_TRACE(("page " + shownGroup + ", refused " + request + "\nbox: " + boxes.texts.join(u'|')).toStdString());
     ASSERT_EQ(form->UIFrame->CurrentPage.data(), page.data());

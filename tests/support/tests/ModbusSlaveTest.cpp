@@ -109,6 +109,23 @@ std::vector<unsigned char> WithCrc(std::vector<unsigned char> bytes)
     return bytes;
 }
 
+// A socket connected to the port on this machine; -1 where it is not.
+int ConnectedSocket(uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Reads count bytes from fd, or what came within two seconds.
 std::vector<unsigned char> ReadBytes(int fd, size_t count)
 {
@@ -135,13 +152,8 @@ TEST(ModbusSlaveFixture, TheMetersPrivateWriteIsTakenAndAnsweredAsTenIs)
     {
         auto slave = ModbusSlave::startTcp();
         ASSERT_TRUE(slave);
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int fd = ConnectedSocket(slave->port());
         ASSERT_GE(fd, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(slave->port());
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         std::vector<unsigned char> adu{0, 1, 0, 0, 0, uint8_t(pdu.size())};
         adu.insert(adu.end(), pdu.begin(), pdu.end());
         ASSERT_EQ(::send(fd, adu.data(), adu.size(), 0), ssize_t(adu.size()));
@@ -198,13 +210,8 @@ TEST(ModbusSlaveFixture, ARequestKeepsTheMomentItReachedTheSocketBesideTheMoment
     auto slave = ModbusSlave::startTcp();
     ASSERT_TRUE(slave);
     slave->setReplyDelayMs(50);
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = ConnectedSocket(slave->port());
     ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(slave->port());
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     // Reads of one register, transaction ids 1 to 3: the first alone, answered; the second
     // alone, and while the slave waits to answer it, the third.
     const auto request = [](unsigned char id) {
