@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,7 +57,24 @@ QString SettingsTimeOrDefaultText(const QTime& time)
     return SettingsTimeText(time.isValid() ? time : SettingsDefaultTime());
 }
 
-QString PaddedIPAddressText(const QString& text) { return text.rightJustified(15, QLatin1Char(' ')); }
+QString PaddedIPAddressText(const QString& text)
+{
+    // Four octets of at most three digits: each right-aligned in its three places, as the meters'
+    // addresses show. One the user typed into the address mask holds its digits left-aligned
+    // ("192.168.1  .5  "), and was filed so.
+    const QStringList octets = text.split(QLatin1Char('.'));
+    const bool digits = octets.size() == 4 && std::all_of(octets.cbegin(), octets.cend(), [](const QString& octet) {
+        const QString number = octet.trimmed();
+        return number.size() <= 3
+            && std::all_of(number.cbegin(), number.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    });
+    if (!digits)
+        return text.rightJustified(15, QLatin1Char(' '));
+    QStringList aligned;
+    for (const QString& octet : octets)
+        aligned << octet.trimmed().rightJustified(3, QLatin1Char(' '));
+    return aligned.join(QLatin1Char('.'));
+}
 
 std::optional<double> ParseSettingsNumber(const QString& text)
 {

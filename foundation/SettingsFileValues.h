@@ -30,7 +30,8 @@ QString SettingsDateOrDefaultText(const QDate& date);
 QString SettingsTimeOrDefaultText(const QTime& time);
 
 // An IP address text read back from a file, right-aligned in the 15 characters of
-// "###.###.###.###": the file has lost the blanks in front of a first octet below 100.
+// "###.###.###.###": the file has lost the blanks in front of a first octet below 100, and an
+// address typed into the mask holds its octets' digits left-aligned; each octet is right-aligned.
 QString PaddedIPAddressText(const QString& text);
 
 // None for a text in neither form (and for a number that is not finite).

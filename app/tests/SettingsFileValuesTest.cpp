@@ -26,6 +26,25 @@ TEST(SettingsFileValues, WrittenInOneFormWhateverTheRegionalSetting)
     }
 }
 
+// An address read back from a file shows in the "###.###.###.###" mask as it was filed: one the
+// meter reported (its leading blanks lost by the file), one typed into the mask (octets left-aligned),
+// and a text of no address as it stands, right-aligned.
+TEST(SettingsFileValues, AnAddressReadBackHasEachOctetRightAligned)
+{
+    const struct {
+        const char* filed;
+        const char* read;
+    } rows[] = {
+        {"192.168.  1.254", "192.168.  1.254"}, {"8.  8.  8.  8", "  8.  8.  8.  8"},
+        {"192.168.1  .5", "192.168.  1.  5"},   {"0  .0  .0  .0", "  0.  0.  0.  0"},
+        {"   .   .   .", "   .   .   .   "},  {"10.0.0.1", " 10.  0.  0.  1"},
+        {"host.name", "      host.name"},      {"1.2.3.4.5", "      1.2.3.4.5"},
+        {"1000.1.1.1", "     1000.1.1.1"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(PaddedIPAddressText(QLatin1String(row.filed)), QLatin1String(row.read)) << row.filed;
+}
+
 TEST(SettingsFileValues, ReadsTheInvariantFormAndTheRegionalFormOfEarlierFiles)
 {
     const struct {
