@@ -264,6 +264,7 @@ bool TDevicePage::SendFromControls(const std::function<void()>& send)
     // Which blocks each entry goes in, learnt before anything goes: the send with another value in
     // the entry writes them otherwise.
     const QHash<const QWidget*, QStringList> blocks = BlocksOfEntries(send, giveBack);
+    const QStringList notReported = m_logic ? m_logic->SettingsFieldsNotReported() : QStringList();
     int run = 0;
     {
         std::optional<TFormDeviceLogic::WritingCommand> command;
@@ -278,6 +279,7 @@ bool TDevicePage::SendFromControls(const std::function<void()>& send)
             giveBack();
         return false;
     }
+    m_logic->NoteFieldsEnteredSince(notReported);
     SettleSentEntries(run, blocks);
     return true;
 }

@@ -21,7 +21,7 @@ QStringList FieldsOfBlocksNotReported(const TFormDeviceLogic& form, const QList<
     }
     QStringList keys;
     for (const QString& key : order)
-        if (!known.value(key) && HoldsOnlyTheWindowsDefault(record, key, holdsDefault(key)))
+        if (!known.value(key) && !form.EnteredByUser(key) && HoldsOnlyTheWindowsDefault(record, key, holdsDefault(key)))
             keys.append(key);
     return keys;
 }

@@ -167,7 +167,8 @@ DecodedFields FindKeyedDecodedFields(const QList<Row>& rows, const std::function
 
 // The keys of fields none of whose blocks has come (nor been refused as lacking) from the meter
 // behind form and that hold only the window's default (holdsDefault: the field holds what a new
-// window holds), in the order of fields.
+// window holds, and the user did not enter it, TFormDeviceLogic::EnteredByUser), in the order of
+// fields.
 QStringList FieldsOfBlocksNotReported(const TFormDeviceLogic& form, const QList<BlockWordField>& fields,
                                       const FieldWords& record,
                                       const std::function<bool(const QString&)>& holdsDefault);

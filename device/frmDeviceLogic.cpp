@@ -537,6 +537,7 @@ bool TFormDeviceLogic::SendGroup(std::optional<WritingCommand>& command, const Q
     if (!page || page->CommandName() != m_writingCommand)
         return send();
     const qint64 before = WritesQueued(*this);
+    const QStringList notReported = SettingsFieldsNotReported();
     // What the user changed in a part of the page that keeps its own record (a time-of-use editor)
     // goes with the group as the page shows it; a group that queues nothing gives the model back.
     QList<SettingsPart*> parts;
@@ -574,6 +575,8 @@ bool TFormDeviceLogic::SendGroup(std::optional<WritingCommand>& command, const Q
         if (settled && page && outcome != m_commandOutcomes.end())
             outcome->pagesSettledByEntry << page.data();
     }
+    if (WritesQueued(*this) > before)
+        NoteFieldsEnteredSince(notReported);
     // A time-of-use editor inside the page keeps its own record: its entries went with the group
     // (and are marked not sent again with the page where the meter does not acknowledge it).
     if (page && WritesQueued(*this) > before) {
@@ -1351,8 +1354,11 @@ bool TFormDeviceLogic::ImportSettings(const QString& /*fileName*/)
 
 void TFormDeviceLogic::ExportSettings(const QString& /*fileName*/, bool takeVisiblePage)
 {
-    if (takeVisiblePage && UIFrame)
-        UIFrame->PageToModel();
+    if (!takeVisiblePage || !UIFrame)
+        return;
+    const QStringList notReported = SettingsFieldsNotReported();
+    UIFrame->PageToModel();
+    NoteFieldsEnteredSince(notReported);
 }
 
 void TFormDeviceLogic::SendAllSettings()
@@ -1371,6 +1377,15 @@ bool TFormDeviceLogic::HasSettingsGroup(const QString& caption) const
 }
 
 std::function<void()> TFormDeviceLogic::KeepSettingsModel() { return {}; }
+
+QStringList TFormDeviceLogic::SettingsFieldsNotReported() const { return {}; }
+
+void TFormDeviceLogic::NoteFieldsEnteredSince(const QStringList& notReported)
+{
+    for (const QString& key : SettingsFieldsNotReported())
+        if (!notReported.contains(key))
+            m_enteredFields.insert(key);
+}
 
 // StartLogSample and FinishLogSample are defined with the logging engine (logging/).
 

@@ -95,6 +95,18 @@ public:
     // at a question) gives the model back through it, so no typed value stays in it for a later
     // write, an export or a page shown again to take for the meter's. None in the base.
     virtual std::function<void()> KeepSettingsModel();
+    // The settings-file keys Export files blank now: the fields of blocks the meter behind the
+    // window has not reported that hold only the window's default (FieldsOfBlocksNotReported,
+    // device/UnreportedFields.h). None in the base.
+    virtual QStringList SettingsFieldsNotReported() const;
+    // The settings page shown went into the model (an export of it, or a write of it that queued):
+    // a field it put a new window's value in, where the model held another (notReported, the
+    // fields not reported before, did not name it), holds the user's entry (an entry exported or
+    // sent before, put back as the page first showed it), filed as it stands from now on, never as
+    // the window's default. A field is asked so only while no word of the meter and no settings
+    // file stands for it: then only the user's entries put a value there.
+    void NoteFieldsEnteredSince(const QStringList& notReported);
+    bool EnteredByUser(const QString& key) const { return m_enteredFields.contains(key); }
     virtual bool StartLogSample();
     virtual void FinishLogSample();
     // The number of reads a logging sample queues: the base counts LogRequests.
@@ -814,6 +826,8 @@ private:
     // function-03 reply, the blocks it refused as lacking, and the moment each block was read at
     // (GroupsReadFromFormerMeter).
     MeterRecord m_record;
+    // The settings-file keys of the fields the user entered (NoteFieldsEnteredSince).
+    QSet<QString> m_enteredFields;
     // The blocks the settings page shown asked for, start and count, by the page's node path and
     // layout (PageBlocksKey): what the same page reads in another layout is no read of it here.
     QHash<QString, QHash<uint16_t, int>> m_blocksOfPage;

@@ -1,6 +1,7 @@
 #include "device/DevicePage.h"
 #include "device/SettingsWrite.h"
 #include "device/SettingsControls.h"
+#include "device/UnreportedFields.h"
 #include "device/frmPModbus.h"
 #include "device/tests/DeviceTestDoubles.h"
 #include "tests/support/kit/ScriptedPrompt.h"
@@ -97,6 +98,19 @@ public:
     std::function<void()> KeepSettingsModel() override { return KeepingParts(model.constant, model.parity); }
 
     TwoFields model;
+};
+
+// The same over a meter that never reported the constant's block: Export files the constant blank
+// while it holds a new window's "1000" that the user did not enter (the window's default).
+class UnreportedConstantLogic : public TwoFieldLogic {
+public:
+    using TwoFieldLogic::TwoFieldLogic;
+    QStringList SettingsFieldsNotReported() const override
+    {
+        return FieldsOfBlocksNotReported(*this, {{QStringLiteral("Constant"), 0x0806, 1, true}}, record,
+                                         [this](const QString&) { return model.constant == QStringLiteral("1000"); });
+    }
+    FieldWords record;
 };
 
 enum Answer { Acknowledged, Silent, Refused };
@@ -299,6 +313,96 @@ TEST_F(SettingsPageRecordTest, EntriesTheMeterDidNotAcknowledgeStayChangesNotSen
             EXPECT_EQ(shown.Parity->currentIndex(), parityRefused ? 0 : 1) << "what was sent stays, or the meter's";
             meter.Connection = nullptr;
         }
+}
+
+// A new window's value the user put back in a field of a block the meter never reported (the
+// model held the user's earlier entry, which the page showed), by a write that went: Export files
+// it as it stands, whatever the meter answered; the meter's read-back never came. A field the page
+// stores as it showed it, the window's default, stays filed blank.
+TEST_F(SettingsPageRecordTest, ANewWindowsValuePutBackByAWriteThatWentIsTheUsersWhateverTheMeterAnswered)
+{
+    const struct {
+        const char* name;
+        const char* held;     // the model's constant when the page showed it
+        const char* entered;  // what the user typed in it, nullptr: only the parity changed
+        QList<Answer> answers;
+        bool filedBlank;
+    } rows[] = {
+        {"the write silent", "5", "1000", {Silent}, false},
+        {"the constant's block refused", "5", "1000", {Refused, Silent}, false},
+        {"the constant as the page showed it, the window's", "1000", nullptr, {Silent}, true},
+        {"another value typed", "1000", "5", {Silent}, false},
+    };
+    TFormPModbus connection;
+    connection.Started = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPrompt prompt;
+        prompt.answer(UserPrompt::Answer::Ok);
+        UnreportedConstantLogic meter;
+        meter.Connection = &connection;
+        meter.DeviceAddress = 1;
+        meter.model.constant = QLatin1String(row.held);
+        TwoFieldPage shown{&meter, meter.model};
+        shown.m_logic = &meter;
+        shown.NameCommands(QStringLiteral("Settings > Two"));
+        if (row.entered)
+            shown.Constant->setText(QLatin1String(row.entered));
+        shown.Parity->setCurrentIndex(1);
+        ASSERT_TRUE(shown.WriteFields());
+        AnswerTwoFields(meter, shown, TwoFieldPage::FieldWrites(meter.model), row.answers);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(meter.model.constant, QLatin1String(row.entered ? row.entered : row.held));
+        EXPECT_EQ(meter.SettingsFieldsNotReported(), row.filedBlank ? QStringList{QStringLiteral("Constant")} : QStringList());
+        meter.Connection = nullptr;
+    }
+}
+
+// A part of a page that keeps its own record (a time-of-use editor) whose entry, a new window's
+// value, goes into the model when Send All writes the page's group: once the group went, Export
+// files it as it stands; a group that queued nothing leaves the field the window's default.
+TEST_F(SettingsPageRecordTest, ANewWindowsValueAPartGaveSendAllIsTheUsersOnceTheGroupWent)
+{
+    class EnteringPart : public QWidget, public SettingsPart {
+    public:
+        EnteringPart(QWidget* page, TwoFields& model) : QWidget(page), m_model(model) {}
+        void StoreChangesToModel() override { m_model.constant = QStringLiteral("1000"); }
+        void ChangesSentWithGroup() override {}
+        void ChangesNotAcknowledged() override {}
+
+    private:
+        TwoFields& m_model;
+    };
+    TFormPModbus connection;
+    connection.Started = true;
+    for (const bool queues : {true, false}) {
+        SCOPED_TRACE(queues ? "the group queued" : "the group queued nothing");
+        UnreportedConstantLogic meter(true);
+        meter.Connection = &connection;
+        meter.DeviceAddress = 1;
+        meter.model.constant = QStringLiteral("5");
+        TwoFieldPage shown{&meter, meter.model};
+        shown.m_logic = &meter;
+        shown.NameCommands(meter.UIFrame->SettingsPageLabel(QStringLiteral("Two")));
+        meter.UIFrame->CurrentPage = &shown;
+        new EnteringPart(&shown, meter.model);
+        {
+            std::optional<TFormDeviceLogic::WritingCommand> command;
+            meter.SendGroup(command, QStringLiteral("Two"), [&] {
+                if (queues)
+                    QueueWrites(meter, TwoFieldPage::FieldWrites(meter.model));
+                return queues;
+            });
+        }
+        EXPECT_EQ(meter.model.constant, QLatin1String(queues ? "1000" : "5"));
+        EXPECT_TRUE(meter.SettingsFieldsNotReported().isEmpty());
+        // The window's value put there by no entry: the field stays the user's where the group
+        // went, the window's default where nothing was entered.
+        meter.model.constant = QStringLiteral("1000");
+        EXPECT_EQ(meter.SettingsFieldsNotReported().isEmpty(), queues);
+        meter.UIFrame->CurrentPage = nullptr;
+        meter.Connection = nullptr;
+    }
 }
 
 // Send All and "Import and Update" write each settings group from the model, which the page of the

@@ -303,12 +303,12 @@ void TFormDornixForm::ExportSettings(const QString& fileName, bool takeVisiblePa
         fileName,
         [this, &fileName](IniFile& file) {
             file.load(fileName);
-            WriteDornixSection(file, *this, FieldsNotReported());
+            WriteDornixSection(file, *this, SettingsFieldsNotReported());
         },
         {{kSettingsSection, QStringLiteral("Password")}});
 }
 
-QStringList TFormDornixForm::FieldsNotReported() const
+QStringList TFormDornixForm::SettingsFieldsNotReported() const
 {
     static const DornixSettings defaults;
     const DornixSettings& settings = *this;

@@ -69,7 +69,7 @@ public:
     void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
     // The fields of blocks the meter has not reported that hold only the window's defaults: filed
     // blank.
-    QStringList FieldsNotReported() const;
+    QStringList SettingsFieldsNotReported() const override;
     void SendAllSettings() override;
     // General, and the alarm of a Dornix+: the groups the settings tree offers a page of are the
     // ones Send All writes.

@@ -312,5 +312,5 @@ void TFormDornixTNForm::ExportSettings(const QString& fileName, bool takeVisible
     const QString firmware = ModelFirmware().isEmpty() ? SettingsFirmware : ModelFirmware();
     // A file that cannot be written stays as it was, which the caller sees and reports.
     ExportDornixTNSettingsFile(fileName, DornixTNSettingsLayout(firmware, ModelIndex), Settings, nullptr, firmware,
-                               FieldsOfBlocksNotReported());
+                               SettingsFieldsNotReported());
 }

@@ -736,7 +736,7 @@ bool DornixTNFiledBlankGivesNothing(const IniFile& file, const QString& section,
     return true;
 }
 
-QStringList TFormDornixTNForm::FieldsOfBlocksNotReported() const
+QStringList TFormDornixTNForm::SettingsFieldsNotReported() const
 {
     return ::FieldsOfBlocksNotReported(*this, AllBlockFields(), Settings.Words,
                                        [this](const QString& key) { return HoldsTheWindowsDefault(Settings, key); });

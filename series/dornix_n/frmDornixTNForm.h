@@ -91,10 +91,11 @@ class TFormDornixTNForm : public TFormDeviceLogic, public DornixTNMeterReports {
     Q_OBJECT
 public:
     // The fields of the meter's blocks (the general and digital I/O ones by their registers, the
-    // others found from their decoders) that the meter has not reported in any layout and that hold nothing of the meter's, a file's or the user's: the window's defaults stand in
-    // them. Export files them blank, and a file that holds them so gives them none
+    // others found from their decoders) that the meter has not reported in any layout and that
+    // hold nothing of the meter's, a file's or the user's: the window's defaults stand in them.
+    // Export files them blank, and a file that holds them so gives them none
     // (DornixTNFieldOfBlockWords).
-    QStringList FieldsOfBlocksNotReported() const;
+    QStringList SettingsFieldsNotReported() const override;
     // Page indexes of the UI frame; the polling tables are keyed by them.
     enum Page {
         PageRealTime = 0,

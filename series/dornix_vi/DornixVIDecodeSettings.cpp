@@ -683,7 +683,7 @@ bool DornixVIFieldOfBlockWords(const QString& key) { return BlockFields().NeverB
 
 bool DornixVITextMayBeBlankFromTheMeter(const QString& key) { return BlockFields().mayBeBlank.contains(key); }
 
-QStringList TFormDornixVIForm::FieldsOfBlocksNotReported() const
+QStringList TFormDornixVIForm::SettingsFieldsNotReported() const
 {
     return ::FieldsOfBlocksNotReported(*this, BlockFields().fields, Settings.Words,
                                        [this](const QString& key) { return HoldsTheWindowsDefault(Settings, key); });

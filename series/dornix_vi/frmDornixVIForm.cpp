@@ -596,10 +596,10 @@ void TFormDornixVIForm::ExportSettings(const QString& fileName, bool takeVisible
         DornixVISettings filed = Settings;
         const QString wiring = QStringLiteral("VoltageWiring");
         filed.SetChoice(wiring, FiledCodePlace(filed.Choice(wiring), kDornixVIVoltageWiringCodesFrom501));
-        ExportDornixVISettingsFile(fileName, ModelIndex, filed, nullptr, FieldsOfBlocksNotReported());
+        ExportDornixVISettingsFile(fileName, ModelIndex, filed, nullptr, SettingsFieldsNotReported());
         return;
     }
-    ExportDornixVISettingsFile(fileName, ModelIndex, Settings, nullptr, FieldsOfBlocksNotReported());
+    ExportDornixVISettingsFile(fileName, ModelIndex, Settings, nullptr, SettingsFieldsNotReported());
 }
 
 // --- logging ----------------------------------------------------------------------------------------

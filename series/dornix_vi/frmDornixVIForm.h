@@ -448,10 +448,11 @@ public:
     // The raw words of the I/O-module block (0x109E) as the meter reported them (or the default of
     // a block refused as lacking: no module), read from the meter's record; all 0 until then.
     DornixVIIOModuleWords IOModuleWords() const;
-    // The fields of the meter's blocks (found from their decoders) that the meter has not reported yet and that hold nothing of the meter's, a file's or the user's:
-    // the window's defaults stand in them. Export files them blank, and a file that holds them so
-    // gives them none (DornixVIFieldOfBlockWords).
-    QStringList FieldsOfBlocksNotReported() const;
+    // The fields of the meter's blocks (found from their decoders) that the meter has not reported
+    // yet and that hold nothing of the meter's, a file's or the user's: the window's defaults stand
+    // in them. Export files them blank, and a file that holds them so gives them none
+    // (DornixVIFieldOfBlockWords).
+    QStringList SettingsFieldsNotReported() const override;
     // Whether the setpoints of a write (keys with their parameter codes) can be converted: a
     // frequency typed waits for the frequency option the meter has not reported (read where polling
     // runs, the user told under command), and the ratios as RatiosReportedFor says.

@@ -517,9 +517,13 @@ void TFormDornixZForm::ExportSettings(const QString& fileName, bool takeVisibleP
 {
     TFormDeviceLogic::ExportSettings(fileName, takeVisiblePage);
     // A failure shows in the file not being written, which the caller reports.
-    ExportDornixZSettingsFile(fileName, Settings, nullptr,
-                              FieldsOfBlocksNotReported(*this, DornixZBlockWordFields(), Settings.Record,
-                                                        [this](const QString& key) { return DornixZHoldsDefault(Settings, key); }));
+    ExportDornixZSettingsFile(fileName, Settings, nullptr, SettingsFieldsNotReported());
+}
+
+QStringList TFormDornixZForm::SettingsFieldsNotReported() const
+{
+    return FieldsOfBlocksNotReported(*this, DornixZBlockWordFields(), Settings.Record,
+                                     [this](const QString& key) { return DornixZHoldsDefault(Settings, key); });
 }
 
 void TFormDornixZForm::ShowWrongPassword()

@@ -118,6 +118,9 @@ public:
     // The section "Dornix-Z" of a device-settings file; a file without it is refused.
     bool ImportSettings(const QString& fileName) override;
     void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
+    // The fields of blocks the meter has not reported that hold only the window's defaults: filed
+    // blank.
+    QStringList SettingsFieldsNotReported() const override;
     // The monitoring log's sample: the reads of the enabled categories, and the values of a
     // logging block that arrives while the sample runs, whoever asked for it.
     bool StartLogSample() override;

@@ -435,6 +435,11 @@ bool TFormFalko350Form::ImportSettings(const QString& fileName)
     return TFormDeviceLogic::ImportSettings(fileName);
 }
 
+QStringList TFormFalko350Form::SettingsFieldsNotReported() const
+{
+    return FalkoFieldsNotReported(*this, ModelIndex, *this);
+}
+
 void TFormFalko350Form::ExportSettings(const QString& fileName, bool takeVisiblePage)
 {
     TFormDeviceLogic::ExportSettings(fileName, takeVisiblePage);
@@ -445,7 +450,7 @@ void TFormFalko350Form::ExportSettings(const QString& fileName, bool takeVisible
         fileName,
         [this, model, &fileName](IniFile& file) {
             file.load(fileName);
-            WriteFalkoSection(file, model, *this, FalkoFieldsNotReported(*this, model, *this));
+            WriteFalkoSection(file, model, *this, SettingsFieldsNotReported());
         },
         FalkoSecretKeys());
 }

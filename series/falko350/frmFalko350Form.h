@@ -84,6 +84,9 @@ public:
     QString MeterPasswordRead() const override;
     bool ImportSettings(const QString& fileName) override;
     void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
+    // The fields of blocks the meter has not reported that hold only the window's defaults: filed
+    // blank (FalkoFieldsNotReported).
+    QStringList SettingsFieldsNotReported() const override;
     void SendAllSettings() override;
     // General, and the data log of a Falko 380 of firmware 2.01 or later with the option: the
     // groups the settings tree offers a page of are the ones Send All writes.

@@ -675,5 +675,7 @@ void TFormSelvar680Form::ExportSettings(const QString& fileName, bool takeVisibl
     ExportSelvar680SettingsFile(fileName, *this);
 }
 
+QStringList TFormSelvar680Form::SettingsFieldsNotReported() const { return Selvar680FieldsNotReported(*this); }
+
 QString TFormSelvar680Form::EncodeModulePassword(const QString& password) { return ::EncodeModulePassword(password); }
 QString TFormSelvar680Form::DecodeModulePassword(const QString& scrambled) { return ::DecodeModulePassword(scrambled); }

@@ -229,6 +229,9 @@ public:
     // --- device-settings file (Selvar680SettingsFile.cpp) ---
     bool ImportSettings(const QString& fileName) override;
     void ExportSettings(const QString& fileName, bool takeVisiblePage) override;
+    // The fields of blocks the meter has not reported that hold only the window's defaults: filed
+    // blank (Selvar680FieldsNotReported).
+    QStringList SettingsFieldsNotReported() const override;
     static QString EncodeModulePassword(const QString& password);
     static QString DecodeModulePassword(const QString& scrambled);
 

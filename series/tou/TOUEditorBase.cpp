@@ -527,6 +527,7 @@ void TOUEditorBase::UpdateDevice(const std::function<void()>& send)
     // as a change not sent.
     const std::function<void()> giveBack = m_access.KeepModel();
     const qsizetype before = m_access.QueuedRequests();
+    const QStringList notReported = m_access.FieldsNotReported();
     QString refusal;
     try {
         // Checked before anything is stored: a refused entry never reaches the model.
@@ -556,6 +557,8 @@ void TOUEditorBase::UpdateDevice(const std::function<void()>& send)
     }
     if (m_access.QueuedRequests() == before && giveBack)
         giveBack();
+    else if (m_access.QueuedRequests() != before)
+        m_access.NoteFieldsEnteredSince(notReported);
     if (!refusal.isEmpty())
         m_access.ReportRefusal(refusal);
 }

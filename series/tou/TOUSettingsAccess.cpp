@@ -23,6 +23,13 @@ void TOUDeviceAccess::SendNamed(const QString& command, const std::function<void
     send();
 }
 
+QStringList TOUDeviceAccess::FieldsNotReported() const { return m_logic.SettingsFieldsNotReported(); }
+
+void TOUDeviceAccess::NoteFieldsEnteredSince(const QStringList& notReported)
+{
+    m_logic.NoteFieldsEnteredSince(notReported);
+}
+
 void TOUDeviceAccess::WhenSentNotAllAcknowledged(std::function<void(const QStringList& acknowledged)> then)
 {
     m_logic.WhenNotAllAcknowledged(m_sentRun, std::move(then));

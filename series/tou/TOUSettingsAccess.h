@@ -50,6 +50,10 @@ public:
     {
         return {};
     }
+    // The fields Export files blank now, and the note that the editor's write that went put the
+    // user's entries where it names others since (TFormDeviceLogic::NoteFieldsEnteredSince).
+    virtual QStringList FieldsNotReported() const { return {}; }
+    virtual void NoteFieldsEnteredSince(const QStringList& /*notReported*/) {}
     // The count of requests the series' writers have queued so far (not the queue's length, which
     // polling drains while a box of the write is open); a send that queued nothing leaves it.
     virtual qsizetype QueuedRequests() const = 0;
@@ -89,6 +93,8 @@ public:
     void WhenSentNotAllAcknowledged(std::function<void(const QStringList& acknowledged)> then) override;
     QHash<const QWidget*, QStringList> BlocksOfEntries(const QList<QWidget*>& changed,
                                                        const std::function<void()>& send) override;
+    QStringList FieldsNotReported() const override;
+    void NoteFieldsEnteredSince(const QStringList& notReported) override;
     qsizetype QueuedRequests() const override;
     std::function<void()> KeepModel() override;
     void ReportRefusal(const QString& message) override;

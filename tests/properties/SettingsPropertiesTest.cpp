@@ -1039,6 +1039,192 @@ TEST_P(SettingsProperties, AFileExportedBeforeAPageWasReadLeavesItsBlocksAsTheOt
         GTEST_SKIP() << "every register a settings page reads is read with the others";
 }
 
+// A value of a line's own at pass 0 or 1: its range's low bound and the next; the first days and
+// times of its format; "0.0.0.0" and "1.1.1.1" for a network address; 0 and 1 for a number (1 and 2
+// for a ratio); "A" for a text at pass 1. None where nothing names its values (the device address, a
+// format of its own).
+std::optional<QString> EntryOf(const QLineEdit* edit, int pass)
+{
+    const QString hint = edit->toolTip();
+    const QString name = edit->objectName();
+    if (name.contains(QStringLiteral("Address"), Qt::CaseInsensitive) || name.contains(QStringLiteral("DevAddr"))
+        || hint.contains(QStringLiteral("1~247")))
+        return std::nullopt;
+    if (hint.contains(QStringLiteral("HH:MM:SS")))
+        return pass ? QStringLiteral("01 01:01:01") : QStringLiteral("00 00:00:00");
+    if (hint.contains(QStringLiteral("HH:MM")))
+        return pass ? QStringLiteral("01:01 1") : QStringLiteral("00:00 0");
+    if (hint.contains(QStringLiteral("MM-DD")))
+        return pass ? QStringLiteral("02-02 1") : QStringLiteral("01-01 0");
+    static const QRegularExpression range(QStringLiteral("Range: *([0-9]+)(\\.[0-9]+)?(~| or )([0-9]+)(\\.[0-9]+)?"));
+    if (const QRegularExpressionMatch m = range.match(hint); m.hasMatch()) {
+        const int low = m.captured(1).toInt();
+        const int value = pass == 0 || m.captured(3) != QStringLiteral("~") ? (pass ? m.captured(4).toInt() : low)
+                                                                            : std::min(low + 1, m.captured(4).toInt());
+        QString text = m.captured(1).size() > 1 && m.captured(1).startsWith(u'0')
+                           ? QStringLiteral("%1").arg(value, int(m.captured(1).size()), 10, QLatin1Char('0'))
+                           : QString::number(value);
+        if (!m.captured(2).isEmpty())
+            text += u'.' + QString(m.captured(2).size() - 1, u'0');
+        return text;
+    }
+    static const QRegularExpression number(QStringLiteral("^ *-?[0-9]+(\\.[0-9]+)? *$"));
+    static const QRegularExpression address(QStringLiteral("^ *[0-9]{0,3}(\\. *[0-9]{0,3}){3} *$"));
+    if (name.startsWith(QStringLiteral("MaskEdit")) || address.match(edit->text()).hasMatch())
+        return pass ? QStringLiteral("1.1.1.1") : QStringLiteral("0.0.0.0");
+    // A ratio is never 0.
+    if (number.match(edit->text()).hasMatch())
+        return QString::number(name.contains(QStringLiteral("Ratio")) ? pass + 1 : pass);
+    // A text cleared is none: a file holds a blank for what it does not know.
+    if (!hint.isEmpty() || edit->text().contains(u':') || pass == 0)
+        return std::nullopt;
+    return QStringLiteral("A");
+}
+
+// Every entry a user can make on a page at its `pass`-th value (a line's as EntryOf gives it, a
+// list's first or second item, the first or second radio button, a box cleared or checked), as a
+// user makes it; what each entry then shows, by the control's name, for those the entry changed.
+// A control the entries before it took away (a list that rebuilt its rows) is passed by.
+QHash<QString, QString> EnterEverywhere(QWidget* page, int pass)
+{
+    QHash<QString, QString> entered;
+    QStringList names;
+    for (const QWidget* control : FieldControls(page))
+        if (!control->objectName().isEmpty() && !names.contains(control->objectName())
+            && !qobject_cast<const QDateTimeEdit*>(control) && !control->objectName().contains(QStringLiteral("Password")))
+            names << control->objectName();
+    for (const QString& name : names) {
+        const QList<QWidget*> found = FieldControls(page);
+        const auto it = std::find_if(found.cbegin(), found.cend(),
+                                     [&](const QWidget* control) { return control->objectName() == name; });
+        if (it == found.cend())
+            continue;
+        QWidget* control = *it;
+        const QString before = Shown(control);
+        if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            const std::optional<QString> text = EntryOf(edit, pass);
+            if (!text)
+                continue;
+            edit->setText(*text);
+            emit edit->editingFinished();
+        } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+            if (pass < combo->count() && !combo->itemText(pass).startsWith(QStringLiteral("(as read"))) {
+                combo->setCurrentIndex(pass);
+                emit combo->activated(pass);
+            }
+        } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            if (box->isChecked() != (pass == 1))
+                box->click();
+        } else {
+            const QList<QRadioButton*> buttons = ValueDraw::RadioButtons(control);
+            if (pass < buttons.size() && buttons[pass]->isEnabled() && !buttons[pass]->isChecked())
+                buttons[pass]->click();
+        }
+        if (Shown(control) != before)
+            entered.insert(name, Shown(control));
+    }
+    // What an entry shows once the others were made (a list another entry filled anew).
+    for (QWidget* control : FieldControls(page))
+        if (entered.contains(control->objectName()))
+            entered[control->objectName()] = Shown(control);
+    return entered;
+}
+
+// What a user enters on a settings page whose blocks never came (the meter identified only) goes to
+// the file as entered, a value a new window holds among it. Each settings page in turn: its entries
+// made at their first values (EnterEverywhere), then at their second, then, the page shown anew from
+// the model that now holds those, at their first again, most of them what a new window holds; an
+// export after each. A new window of the same meter, not read either, that imported the file before
+// (none for the first) imports each file: its page shows each entry as made. The entries of the last
+// round that show as a new window's page shows untouched show that the case happened.
+TEST_P(SettingsProperties, AnEntryOnAPageNotReadGoesToTheFileAsEnteredAValueOfANewWindowAmongIt)
+{
+    const QList<ExceptionRow> rows = RowsFor(GetParam(), Property::FileRoundTrip);
+    SkipUnlessFullBranch(rows);
+    if (IsSkipped())
+        return;
+    PropertyPrompt prompt;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const RegisterImage meter(Fill::Zeros, 0, rows, GetParam().row.type);
+    QStringList paths;
+    {
+        ImageWindow window(GetParam().row, Firmware().c_str(), meter, ImageWindow::Mode::Identified);
+        ASSERT_NE(window.Frame(), nullptr);
+        paths = window.SettingsPaths();
+    }
+    // What the page of a new window that imported files in turn shows of the controls named.
+    const auto shownAfter = [&](const QString& path, const QStringList& files, const QStringList& names) {
+        QHash<QString, QString> shown;
+        ImageWindow fresh(GetParam().row, Firmware().c_str(), meter, ImageWindow::Mode::Identified);
+        EXPECT_NE(fresh.Frame(), nullptr);
+        for (const QString& file : files)
+            EXPECT_TRUE(fresh.Frame() && fresh.Device()->ImportSettings(file)) << file.toStdString();
+        TDevicePage* page = fresh.Frame() ? fresh.ShowUnread(path) : nullptr;
+        EXPECT_NE(page, nullptr);
+        for (const QString& name : names) {
+            const QWidget* control = page ? page->findChild<QWidget*>(name) : nullptr;
+            shown.insert(name, control ? Shown(control) : QStringLiteral("(no such control)"));
+        }
+        return shown;
+    };
+    // An address shows its octets aligned as the meters' are.
+    const auto same = [](const QString& entered, const QString& shown) {
+        static const QRegularExpression address(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,3}){3}$"));
+        const auto bare = [](QString text) { return text.remove(u' '); };
+        return shown == entered || (address.match(bare(entered)).hasMatch() && bare(shown) == bare(entered));
+    };
+    int entries = 0;
+    int ofANewWindow = 0;
+    const struct {
+        int pass;
+        bool anew;
+        const char* what;
+    } rounds[] = {{0, false, "at their first values"}, {1, false, "at their second values"},
+                  {0, true, "at their first values again, the page shown anew"}};
+    for (const QString& path : paths) {
+        // What each round entered and the file it exported; what the page showed untouched. (The
+        // new windows come after this one: windows of the test share their line's name.)
+        QList<QHash<QString, QString>> entered;
+        QStringList files;
+        QHash<QString, QString> untouched;
+        {
+            ImageWindow window(GetParam().row, Firmware().c_str(), meter, ImageWindow::Mode::Identified);
+            ASSERT_NE(window.Frame(), nullptr);
+            TDevicePage* page = window.ShowUnread(path);
+            ASSERT_NE(page, nullptr);
+            for (const QWidget* control : FieldControls(page))
+                untouched.insert(control->objectName(), Shown(control));
+            for (const auto& round : rounds) {
+                if (round.anew) {
+                    window.Frame()->TreeViewSettings->setCurrentItem(nullptr);
+                    page = window.ShowUnread(path);
+                    ASSERT_NE(page, nullptr);
+                }
+                entered << EnterEverywhere(page, round.pass);
+                files << folder.filePath(QStringLiteral("%1-%2.pmt").arg(paths.indexOf(path)).arg(files.size()));
+                window.Device()->ExportSettings(files.last(), true);
+                entries += int(entered.last().size());
+            }
+        }
+        for (qsizetype r = 0; r < files.size(); ++r) {
+            SCOPED_TRACE(QStringLiteral("%1, entries %2").arg(path, QLatin1String(rounds[r].what)).toStdString());
+            const QHash<QString, QString> shown = shownAfter(path, files.mid(0, r + 1), entered[r].keys());
+            QStringList faults;
+            for (auto it = entered[r].cbegin(); it != entered[r].cend(); ++it) {
+                if (!same(it.value(), shown.value(it.key())))
+                    faults << QStringLiteral("%1: entered \"%2\", the new window shows \"%3\"")
+                                  .arg(it.key(), it.value(), shown.value(it.key()));
+                else if (rounds[r].anew && untouched.value(it.key()) == it.value())
+                    ++ofANewWindow;
+            }
+            EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+        }
+    }
+    EXPECT_GT(entries, 0) << "no entry was made";
+    EXPECT_GT(ofANewWindow, 0) << "no entry made again was what a new window shows";
+}
+
 // The settings files of the older form (as this program filed them before untouched fields went
 // back as read: a meter's 0 in a "+1" list filed as -1, a setpoint of no quantity filed empty): one
 // exported from a meter of drawn values for each device type's newest and oldest firmware, the

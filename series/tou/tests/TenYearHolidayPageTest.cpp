@@ -122,6 +122,26 @@ TEST_F(VIHolidayPageTest, UpdateDeviceSendsTheTablesAndDefinitionsThroughTheWrit
 
 // A reply that rebuilds the window's frame while the holiday-code dialog is open: the dialog is
 // freed once when its run ends, and the page it belongs to only after its handler has returned.
+// An entry of the holidays' blocks, which the meter never reported, put back to what a new window
+// holds (the model held the user's earlier entry, which the page showed) and sent by Update Device:
+// the write went, so Export files it as it stands, not blank as the window's default.
+TEST_F(VIHolidayPageTest, ANewWindowsValueSentByUpdateIsFiledAsEntered)
+{
+    Make(2);
+    ReadableModel(form->Settings, "2016", "2025");
+    const QString key = QStringLiteral("HoliSetEnable");
+    const bool fresh = TFormDornixVIForm(nullptr, 2).Settings.Flag(key);
+    form->Settings.SetFlag(key, !fresh);
+    ASSERT_TRUE(Reopen());
+    ASSERT_FALSE(form->SettingsFieldsNotReported().contains(key));
+    Tick("CheckHoliSetEnable", fresh);
+    prompt.answer(A::Yes, kSend);
+    Click("ButtonSetTOUHolidaySetting");
+    ASSERT_FALSE(Queue().isEmpty());
+    EXPECT_EQ(form->Settings.Flag(key), fresh);
+    EXPECT_FALSE(form->SettingsFieldsNotReported().contains(key));
+}
+
 TEST_F(VIHolidayPageTest, AFrameRebuiltWhileTheHolidayDialogIsOpen)
 {
     QPointer<TenYearHolidayEditor> editor = Open();
