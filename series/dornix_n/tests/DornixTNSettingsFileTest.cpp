@@ -261,7 +261,7 @@ TEST_F(DornixTNSettingsFileTest, ImportReadsKindsAndLeavesAddressAndUnreadKeys)
     EXPECT_EQ(Text(s, "PT1"), "230.0");
     EXPECT_EQ(Text(s, "CT41"), "kept");  // below "3.01" not read
     EXPECT_EQ(Text(s, "DO1AlarmSetpoint"), "gone");  // a key the file lacks keeps the model's value
-    EXPECT_EQ(Text(s, "MNet_IPAddr"), "        1.2.3.4");
+    EXPECT_EQ(Text(s, "MNet_IPAddr"), "  1.  2.  3.  4");  // each octet right-aligned, as the meter's
     EXPECT_TRUE(s.Flag(QStringLiteral("TOUEnable")));
     EXPECT_FALSE(s.Flag(QStringLiteral("DSTEnable")));
     EXPECT_EQ(s.Integer(QStringLiteral("Parity")), 0);

@@ -182,7 +182,7 @@ TEST_F(Selvar680SettingsFileTest, MissingKeysKeepTheWindowsValues)
     EXPECT_EQ(s.UserNames[0], "Shop");
     EXPECT_EQ(s.DiTypes[0], 1);
     EXPECT_TRUE(s.HolidayYearsEnable);
-    EXPECT_EQ(s.NetIpTexts[0], "    192.168.1.2");
+    EXPECT_EQ(s.NetIpTexts[0], "192.168.  1.  2");  // each octet right-aligned, as the meter's
     EXPECT_EQ(s.NetIpTexts[3], "1.2.3.4.5.6.7.8.9");
     EXPECT_EQ(s.DiUnitValueTexts[1], "2.5");  // an earlier de_DE file's decimal comma, read under en_US
     // The keys the file lacks keep what the window holds.
